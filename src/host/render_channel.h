@@ -1,0 +1,36 @@
+// The mod's packets in the host's own render queue, under the host command number 29: the game
+// thread pushes them, the render thread executes them in queue order with the host's commands.
+#pragma once
+
+#include <cstdint>
+
+enum RenderCommandType : uint32_t {
+    Viewport = 0,
+    ActiveTexture = 1,
+    BindTexture = 2,
+    CreateTargets = 3,
+    CopyScreen = 4,
+    LogProgram = 6,
+    AttachDepth = 7,
+};
+
+struct RenderCommand {
+    uint32_t commandId; // always 29
+    uint32_t type;      // a RenderCommandType
+    int32_t args[5];    // meaning by type; unused words are 0
+};
+static_assert(sizeof(RenderCommand) == 28);
+
+// Appends one packet. Game thread.
+void PushRenderCommand(RenderCommandType type, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0,
+                       int32_t a4 = 0);
+
+// Replaces the host's handler of command 29; readPointer points just past the command number.
+void DispatchRenderCommand(char*& readPointer);
+
+// Replaces the host's only sender of command 29 with the mod's Viewport command.
+void OnRenderTargetViewport(int x, int y, unsigned int width, unsigned int height);
+
+// True once the channel's host functions and queue are known and its two hooks are placed;
+// nothing may push before.
+extern bool RenderChannelReady;

@@ -1,0 +1,59 @@
+// The OpenGL ES 3 calls and enums the mod makes, declared from the GLES C interface. The mod calls
+// GL only on the render thread. LV_GLES_FUNCTIONS is the one list of them.
+#pragma once
+
+#include <cstdint>
+
+using GLenum = uint32_t;
+using GLint = int32_t;
+using GLuint = uint32_t;
+using GLsizei = int32_t;
+using GLfloat = float;
+using GLubyte = uint8_t;
+using GLchar = char;
+
+// X(result, name, parameters)
+#define LV_GLES_FUNCTIONS(X)                                                                                 \
+    X(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height))                                   \
+    X(void, glActiveTexture, (GLenum unit))                                                                  \
+    X(void, glBindTexture, (GLenum target, GLuint texture))                                                  \
+    X(void, glDeleteTextures, (GLsizei n, const GLuint* textures))                                           \
+    X(void, glTexParameteri, (GLenum target, GLenum name, GLint value))                                      \
+    X(void, glTexImage2D, (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, \
+                              GLint border, GLenum format, GLenum type, const void* pixels))                 \
+    X(void, glCopyTexSubImage2D, (GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x, GLint y, \
+                                     GLsizei width, GLsizei height))                                         \
+    X(void, glFramebufferTexture2D, (GLenum target, GLenum attachment, GLenum texTarget, GLuint texture,     \
+                                        GLint level))                                                        \
+    X(void, glGetIntegerv, (GLenum name, GLint * values))                                                    \
+    X(void, glGetFloatv, (GLenum name, GLfloat * values))                                                    \
+    X(const GLubyte*, glGetString, (GLenum name))                                                            \
+    X(GLint, glGetUniformLocation, (GLuint program, const GLchar* name))                                     \
+    X(void, glUniform1i, (GLint location, GLint value))
+
+#define LV_GLES_DECLARE(result, name, params) result name params;
+extern "C" {
+LV_GLES_FUNCTIONS(LV_GLES_DECLARE)
+}
+#undef LV_GLES_DECLARE
+
+inline constexpr GLenum GL_TEXTURE_2D = 3553;
+inline constexpr GLenum GL_TEXTURE0 = 33984;
+inline constexpr GLenum GL_VIEWPORT = 2978;
+inline constexpr GLenum GL_CURRENT_PROGRAM = 35725;
+inline constexpr GLenum GL_VERSION = 7938;
+inline constexpr GLenum GL_TEXTURE_WRAP_S = 10242;
+inline constexpr GLenum GL_TEXTURE_WRAP_T = 10243;
+inline constexpr GLenum GL_TEXTURE_MIN_FILTER = 10241;
+inline constexpr GLenum GL_TEXTURE_MAG_FILTER = 10240;
+inline constexpr GLint GL_CLAMP_TO_EDGE = 33071;
+inline constexpr GLint GL_NEAREST = 9728;
+inline constexpr GLenum GL_RGB = 6407;
+inline constexpr GLenum GL_UNSIGNED_BYTE = 5121;
+inline constexpr GLenum GL_DEPTH_COMPONENT = 6402;
+inline constexpr GLenum GL_UNSIGNED_INT = 5125;
+inline constexpr GLenum GL_FRAMEBUFFER = 36160;
+inline constexpr GLenum GL_DEPTH_ATTACHMENT = 36096;
+// The anisotropic-filtering extension's two enums.
+inline constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY_EXT = 34046;
+inline constexpr GLenum GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT = 34047;

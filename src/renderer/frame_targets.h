@@ -1,0 +1,17 @@
+// The four textures the passes use, under fixed names, and their render-thread handlers.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint32_t kSceneCopyTexture = 65450;
+inline constexpr uint32_t kBlurTexture = 65451;
+inline constexpr uint32_t kPrevFrameTexture = 65452;
+inline constexpr uint32_t kDepthTexture = 65453;
+
+// Render thread, as handlers of CreateTargets, CopyScreen and AttachDepth.
+void CreateFrameTargets();
+void CopyFramebufferToTexture();
+void AttachDepthTexture();
+
+// Replaces the host function behind the stored pointer at kReattachDepthPointer. Game thread.
+void ReattachDepthHook();

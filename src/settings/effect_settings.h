@@ -1,0 +1,93 @@
+// The one table of the mod's settings: section, key, kind and default of each, and the entry
+// that holds it once bound. Readers take `fValue` or `nValue` through the helpers below.
+#pragma once
+
+#include <cstdint>
+
+#include "settings/config.h"
+
+enum class SettingKind : uint8_t { Bool, Int, Float };
+
+struct SettingDef {
+    const char* section;
+    const char* key;
+    SettingKind kind;
+    float defaultValue; // bools as 0 or 1; every integer default is exact in a float
+};
+
+// Rows 1 to 34: the effect settings, each kept in a global of its own for the life of the process.
+extern ConfigEntry* BloomEnable;
+extern ConfigEntry* BloomDarkness;
+extern ConfigEntry* BloomDarknessNightAdd;
+extern ConfigEntry* BloomChroma;
+extern ConfigEntry* BloomPower;
+extern ConfigEntry* BloomBlurRadius;
+extern ConfigEntry* BloomBlurPasses;
+extern ConfigEntry* BloomDebug;
+extern ConfigEntry* ColorCorrectionEnable;
+extern ConfigEntry* ColorCorrectionBrightness;
+extern ConfigEntry* ColorCorrectionSaturation;
+extern ConfigEntry* ColorCorrectionContrast;
+extern ConfigEntry* ColorCorrectionGamma;
+extern ConfigEntry* ColorCorrectionHue;
+extern ConfigEntry* FxaaEnable;
+extern ConfigEntry* FxaaMulReduce;
+extern ConfigEntry* FxaaMinReduce;
+extern ConfigEntry* FxaaMaxSpan;
+extern ConfigEntry* DofEnable;
+extern ConfigEntry* DofBlurPasses;
+extern ConfigEntry* DofNear;
+extern ConfigEntry* DofFar;
+extern ConfigEntry* DofFocusDistance;
+extern ConfigEntry* DofOnlyOnCutscene;
+extern ConfigEntry* VignetteEnable;
+extern ConfigEntry* VignettePower;
+extern ConfigEntry* VignetteAspect;
+extern ConfigEntry* EmbossEnable;
+extern ConfigEntry* EmbossPower;
+extern ConfigEntry* EmbossOffset;
+extern ConfigEntry* EmbossAngle;
+extern ConfigEntry* MiscTrails;
+extern ConfigEntry* MiscTrailsIntensity;
+extern ConfigEntry* MiscAnisotropy;
+
+struct EffectSetting {
+    SettingDef def;
+    ConfigEntry** entry;
+};
+inline constexpr int kEffectSettingCount = 34;
+extern const EffectSetting EffectSettingTable[kEffectSettingCount];
+
+// Row 35, read once at load by the speed blur's set-up.
+extern const SettingDef SpeedFXSetting;
+
+// Rows 36 to 41, bound by the menu's set-up in this order.
+enum MenuWidget : uint8_t { WidgetAdd, WidgetMinus, WidgetUp, WidgetDown, WidgetMenu, WidgetExitMenu };
+inline constexpr int kMenuWidgetCount = 6;
+extern const SettingDef MenuWidgetSettings[kMenuWidgetCount];
+
+// Binds one setting on the mod's config store with the overload of its kind.
+ConfigEntry* BindSetting(const SettingDef& def);
+
+// Binds rows 1 to 34 in the table's order into their globals.
+void BindEffectSettings();
+
+// True when every effect setting has an entry (the store gives none while it is not initialised).
+bool EffectSettingsBound();
+
+// Values are single aligned words written whole by the setters on the game thread; readers on
+// either thread take them whole, with no order between settings relied on.
+inline float ReadFloat(const ConfigEntry* entry)
+{
+    float value;
+    __atomic_load(&entry->fValue, &value, __ATOMIC_RELAXED);
+    return value;
+}
+inline int32_t ReadInt(const ConfigEntry* entry)
+{
+    return __atomic_load_n(&entry->nValue, __ATOMIC_RELAXED);
+}
+inline bool ReadSwitch(const ConfigEntry* entry)
+{
+    return ReadInt(entry) != 0;
+}

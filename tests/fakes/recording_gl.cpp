@@ -1,0 +1,78 @@
+#include "recording_gl.h"
+
+#include <initializer_list>
+
+#include "modframe/gles.h"
+
+namespace recgl {
+
+int32_t viewport[4] = {0, 0, 0, 0};
+int32_t currentProgram = 0;
+float maxAnisotropy = 0.0f;
+const char* version = "OpenGL ES 3.0 recording";
+std::map<std::pair<uint32_t, std::string>, int32_t> uniformLocations;
+
+namespace {
+std::vector<Call> calls;
+void Record(const char* name, std::initializer_list<int64_t> args)
+{
+    calls.push_back({name, args});
+}
+} // namespace
+
+std::vector<Call>& Calls() { return calls; }
+void Reset()
+{
+    calls.clear();
+    uniformLocations.clear();
+}
+
+} // namespace recgl
+
+using recgl::Record;
+
+extern "C" {
+void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) { Record("glViewport", {x, y, width, height}); }
+void glActiveTexture(GLenum unit) { Record("glActiveTexture", {unit}); }
+void glBindTexture(GLenum target, GLuint texture) { Record("glBindTexture", {target, texture}); }
+void glDeleteTextures(GLsizei n, const GLuint* textures) { Record("glDeleteTextures", {n, textures[0]}); }
+void glTexParameteri(GLenum target, GLenum name, GLint value) { Record("glTexParameteri", {target, name, value}); }
+void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
+                  GLenum format, GLenum type, const void* pixels)
+{
+    Record("glTexImage2D", {target, level, internalFormat, width, height, border, format, type, pixels != nullptr});
+}
+void glCopyTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x, GLint y, GLsizei width,
+                         GLsizei height)
+{
+    Record("glCopyTexSubImage2D", {target, level, xOffset, yOffset, x, y, width, height});
+}
+void glFramebufferTexture2D(GLenum target, GLenum attachment, GLenum texTarget, GLuint texture, GLint level)
+{
+    Record("glFramebufferTexture2D", {target, attachment, texTarget, texture, level});
+}
+void glGetIntegerv(GLenum name, GLint* values)
+{
+    Record("glGetIntegerv", {name});
+    if (name == GL_VIEWPORT)
+        for (int i = 0; i < 4; ++i) values[i] = recgl::viewport[i];
+    if (name == GL_CURRENT_PROGRAM) values[0] = recgl::currentProgram;
+}
+void glGetFloatv(GLenum name, GLfloat* values)
+{
+    Record("glGetFloatv", {name});
+    if (name == GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT) values[0] = recgl::maxAnisotropy;
+}
+const GLubyte* glGetString(GLenum name)
+{
+    Record("glGetString", {name});
+    return reinterpret_cast<const GLubyte*>(recgl::version);
+}
+GLint glGetUniformLocation(GLuint program, const GLchar* name)
+{
+    recgl::Calls().push_back({std::string("glGetUniformLocation ") + name, {program}});
+    auto it = recgl::uniformLocations.find({program, name});
+    return it == recgl::uniformLocations.end() ? -1 : it->second;
+}
+void glUniform1i(GLint location, GLint value) { Record("glUniform1i", {location, value}); }
+}

@@ -1,0 +1,29 @@
+// A GL that records the calls the mod makes, for unit tests; queries answer from settable values.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace recgl {
+
+struct Call {
+    std::string name;
+    std::vector<int64_t> args;
+    bool operator==(const Call& other) const { return name == other.name && args == other.args; }
+};
+
+std::vector<Call>& Calls();
+void Reset();
+
+// Answers of the queries.
+extern int32_t viewport[4];
+extern int32_t currentProgram;
+extern float maxAnisotropy;
+extern const char* version;
+// Uniform locations by (program, name); absent names answer -1.
+extern std::map<std::pair<uint32_t, std::string>, int32_t> uniformLocations;
+
+} // namespace recgl
