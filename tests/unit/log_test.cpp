@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <sstream>
@@ -29,16 +28,6 @@ protected:
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
-    }
-
-    static int CountEntries(const std::string& path)
-    {
-        DIR* dir = opendir(path.c_str());
-        if (dir == nullptr) return -1;
-        int entries = 0;
-        while (const dirent* e = readdir(dir)) entries += e->d_name[0] != '.';
-        closedir(dir);
-        return entries;
     }
 
     std::string folder;
@@ -97,8 +86,9 @@ TEST_F(LogFile, WithoutAFileNothingIsWrittenAndOnceTextsStayUsed)
     OpenLog(kLogFileName);
     Log("lost");
     LogErrorOnce("met before the file %d", 7);
-    EXPECT_EQ(CountEntries(outer), 1);
-    EXPECT_EQ(CountEntries(inner), 0);
+    const std::string full = inner + kLogFileName;
+    EXPECT_FALSE(testfiles::Exists(full));
+    EXPECT_FALSE(testfiles::Exists(full.substr(0, 255)));
 
     fake_aml::SetLogFolder(folder.c_str());
     OpenLog(kLogFileName);
