@@ -1,0 +1,68 @@
+// The cost of one push into the host's render queue against the floor of the same work done bare:
+// the seven words, two full fences and the atomic operation.
+#include <cstdint>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "host/host_symbols.h"
+#include "host/render_channel.h"
+
+namespace {
+
+constexpr int kPacketsPerRewind = 1024;
+RenderQueueView queueView{};
+uint32_t queueObject = 0;
+std::vector<uint32_t> buffer(kPacketsPerRewind * 7 + 64);
+
+void NoHostCall(void*) {}
+
+uint32_t BufferStart()
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer.data()));
+}
+
+void Pushes(int calls)
+{
+    for (int i = 0; i < calls; ++i) {
+        if (i % kPacketsPerRewind == 0) queueView.cursor = BufferStart();
+        PushRenderCommand(BindTexture, 65450, i);
+    }
+}
+
+void BarePushes(int calls)
+{
+    uint32_t cursor = BufferStart();
+    for (int i = 0; i < calls; ++i) {
+        if (i % kPacketsPerRewind == 0) cursor = BufferStart();
+        auto* packet = reinterpret_cast<volatile uint32_t*>(static_cast<uintptr_t>(cursor));
+        cursor += 28;
+        packet[0] = 29;
+        packet[1] = BindTexture;
+        packet[2] = 65450;
+        packet[3] = static_cast<uint32_t>(i);
+        packet[4] = 0;
+        packet[5] = 0;
+        packet[6] = 0;
+        __atomic_thread_fence(__ATOMIC_SEQ_CST);
+        __atomic_fetch_or(&queueView.position, 0u, __ATOMIC_SEQ_CST);
+        __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    }
+}
+
+} // namespace
+
+void RunChannelBench()
+{
+    queueView.hasRenderThread = 1;
+    queueView.commitWithMutex = 0;
+    queueView.position = BufferStart();
+    queueView.limit = 0xFFFFFFFFu - 4096;
+    queueObject = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&queueView));
+    host::renderQueue = &queueObject;
+    host::OS_MutexObtain = NoHostCall;
+    host::OS_MutexRelease = NoHostCall;
+    host::RenderQueue_Process = NoHostCall;
+    host::RenderQueue_Flush = NoHostCall;
+
+    bench::PrintRatio("PushRenderCommand / bare push", bench::Compare(Pushes, BarePushes, 200000), 1.5);
+}
