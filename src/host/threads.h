@@ -1,0 +1,15 @@
+// Every datum that crosses the game thread and the render thread, and what orders it. The mod has
+// no thread and no lock of its own; anything not listed here is touched by one thread only.
+//
+// | datum                                   | written by            | read by            | ordering |
+// |-----------------------------------------|-----------------------|--------------------|----------|
+// | packets in the host's render queue      | game (PushRenderCommand) | render (DispatchRenderCommand) | the host's commit: a full fence, an atomic RMW of the position word and a full fence, under the host's mutex when it asks; the host publishes and runs the queue |
+// | effect program handles                  | game (first emu_SetAltRenderTarget) | render (OnShaderSelected) | published by the programs-created flag: release store, acquire load |
+// | setting values (`fValue`, `nValue`)     | game (menu's setters) | both (passes, OnTextureSetup) | whole aligned words, relaxed atomics; no order between settings relied on |
+// | `RsGlobal` width and height             | host                  | both               | relaxed atomic loads at every use |
+// | log file and `LoggedTexts`              | both                  | both               | one mutex around every writer |
+// | kept host addresses, hook old-code globals, `RenderChannelReady` | the loading thread, in OnModLoad | both | written before the hooks that read them are placed; read-only afterwards |
+//
+// Render thread only: `FrameTargets`, `ProgramIdRange`, `ConfiguredPrograms`, the shader records'
+// slots, `MaxAnisotropy`. Game thread only: the config store after load, the menu, the speed blur.
+#pragma once
