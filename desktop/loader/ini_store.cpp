@@ -1,0 +1,217 @@
+#include "ini_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::string_view kSpace = " \t";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+std::string_view Trim(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(kSpace);
+    return text.substr(first, last - first + 1);
+}
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+bool IsTrimmed(std::string_view text) { return Trim(text).size() == text.size(); }
+
+IniSection& SectionNamed(IniDocument& document, std::string_view name)
+{
+    for (IniSection& section : document.sections) {
+        if (section.name == name) return section;
+    }
+    document.sections.push_back({std::string(name), {}});
+    return document.sections.back();
+}
+
+void SetValue(IniSection& section, std::string_view key, std::string_view value)
+{
+    for (IniKey& entry : section.keys) {
+        if (entry.name == key) {
+            entry.value = value;
+            return;
+        }
+    }
+    section.keys.push_back({std::string(key), std::string(value)});
+}
+
+void AppendOneLine(std::string& out, std::string_view text)
+{
+    for (char c : text) out += (c == '\r' || c == '\n') ? ' ' : c;
+}
+
+void AppendSection(std::string& out, const IniSection& section)
+{
+    if (!section.name.empty()) {
+        if (!out.empty()) out += '\n';
+        out += '[';
+        AppendOneLine(out, section.name);
+        out += "]\n";
+    }
+    for (const IniKey& entry : section.keys) {
+        AppendOneLine(out, entry.name);
+        out += '=';
+        AppendOneLine(out, entry.value);
+        out += '\n';
+    }
+}
+
+std::string Reason(const char* what, const std::string& path, int error)
+{
+    return std::string(what) + " " + path + ": " + strerror(error);
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+IniDocument ParseIni(std::string_view text)
+{
+    IniDocument document;
+    if (text.substr(0, kUtf8Mark.size()) == kUtf8Mark) text.remove_prefix(kUtf8Mark.size());
+
+    IniSection* current = nullptr;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        line = Trim(line);
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (line.front() == '[') {
+            // Up to the last ']', so a name may hold ']' and a header may carry a trailing remark.
+            const size_t close = line.rfind(']');
+            if (close == std::string_view::npos) continue;
+            current = &SectionNamed(document, Trim(line.substr(1, close - 1)));
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string_view key = Trim(line.substr(0, equals));
+        if (key.empty()) continue;
+        if (current == nullptr) current = &SectionNamed(document, "");
+        SetValue(*current, key, Trim(line.substr(equals + 1)));
+    }
+    return document;
+}
+
+std::string SerialiseIni(const IniDocument& document)
+{
+    std::string out;
+    for (const IniSection& section : document.sections) {
+        if (section.name.empty()) AppendSection(out, section);
+    }
+    for (const IniSection& section : document.sections) {
+        if (!section.name.empty()) AppendSection(out, section);
+    }
+    return out;
+}
+
+const std::string* FindIniValue(const IniDocument& document, std::string_view section, std::string_view key)
+{
+    for (const IniSection& s : document.sections) {
+        if (s.name != section) continue;
+        for (const IniKey& entry : s.keys) {
+            if (entry.name == key) return &entry.value;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+const std::string& SetIniValue(
+    IniDocument& document, std::string_view section, std::string_view key, std::string_view value)
+{
+    IniSection& s = SectionNamed(document, section);
+    SetValue(s, key, value);
+    return *FindIniValue(document, section, key);
+}
+
+const char* IniEntryProblem(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return "holds a line break";
+    if (!IsTrimmed(section) || !IsTrimmed(key) || !IsTrimmed(value)) {
+        return "starts or ends with a space or tab";
+    }
+    if (key.empty()) return "has an empty key";
+    if (key.find('=') != std::string_view::npos) return "has '=' in the key";
+    if (key.front() == ';' || key.front() == '#' || key.front() == '[') {
+        return "has a key that starts with ';', '#' or '['";
+    }
+    return nullptr;
+}
+
+bool LoadIniFile(const std::string& path, IniDocument& document, std::string& error)
+{
+    document = {};
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        if (errno == ENOENT) return true;
+        error = Reason("cannot open", path, errno);
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool failed = ferror(file) != 0;
+    const int readError = errno;
+    fclose(file);
+    if (failed) {
+        error = Reason("cannot read", path, readError);
+        return false;
+    }
+    document = ParseIni(text);
+    return true;
+}
+
+bool SaveIniFile(const std::string& path, const IniDocument& document, std::string& error)
+{
+    // Same folder as the file, so the rename replaces it in one step and never crosses devices.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        error = Reason("cannot create a temporary file for", path, errno);
+        return false;
+    }
+    // mkstemp makes the file private; keep the mode the user's file had.
+    struct stat old { };
+    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+
+    // Written and synced before the rename: a crash leaves the old file or the whole new one.
+    const bool written = WriteAll(fd, SerialiseIni(document)) && fsync(fd) == 0;
+    const int writeError = errno;
+    if (close(fd) != 0 || !written) {
+        error = Reason("cannot write", temporary, written ? errno : writeError);
+        unlink(temporary.c_str());
+        return false;
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        error = Reason("cannot replace", path, errno);
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,275 @@
+// "AMLConfig" of the loader stand-in: stores in memory, one INI file per mod id, saved safely.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "aml_standin.h"
+#include "modframe/aml.h"
+#include "test_support.h"
+
+namespace {
+
+class ConfigStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(folder.path().empty());
+        const AmlStandInOptions options{
+            nullptr, nullptr, folder.path().c_str(), folder.path().c_str(), folder.path().c_str()};
+        ASSERT_TRUE(AmlStandInLoad(&options));
+        AmlStandInClearDiagnostics();
+        config = static_cast<AMLConfig*>(GetInterface("AMLConfig"));
+        ASSERT_NE(config, nullptr);
+    }
+
+    std::string IniPath(const char* modId) const { return folder / (std::string(modId) + ".ini"); }
+
+    // Every file name in the folder: a failed save must leave no temporary file behind.
+    std::vector<std::string> FileNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    bool Reported(const char* text) const
+    {
+        for (const std::string& diagnostic : test::Diagnostics()) {
+            if (diagnostic.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    // A store holding the user's file plus one changed value, ready to be saved over it.
+    uint32_t ChangedStore(const char* modId)
+    {
+        test::WriteFile(IniPath(modId), kUserFile);
+        const uint32_t store = config->CreateStore();
+        config->LoadStore(store, modId);
+        config->WriteValue(store, "A", "x", std::string(4000, 'n').c_str());
+        return store;
+    }
+
+    static constexpr const char* kUserFile = "; my settings\n[A]\nx=1\n";
+
+    test::Folder folder;
+    AMLConfig* config = nullptr;
+};
+
+TEST(ConfigInterface, GetInterfaceAnswersOnlyTheTwoNames)
+{
+    void* loader = GetInterface("AMLInterface");
+    void* config = GetInterface("AMLConfig");
+    EXPECT_NE(loader, nullptr);
+    EXPECT_NE(config, nullptr);
+    EXPECT_NE(loader, config);
+    EXPECT_EQ(GetInterface("AMLInterface"), loader);
+    EXPECT_EQ(GetInterface("AMLConfig"), config);
+    EXPECT_EQ(GetInterface("AMLSomethingElse"), nullptr);
+    EXPECT_EQ(GetInterface(""), nullptr);
+    EXPECT_EQ(GetInterface(nullptr), nullptr);
+}
+
+TEST_F(ConfigStore, HandlesCountUpFromOne)
+{
+    const uint32_t first = config->CreateStore();
+    EXPECT_GE(first, 1u);
+    EXPECT_EQ(config->CreateStore(), first + 1);
+}
+
+TEST_F(ConfigStore, ReadValueIsNeverNull)
+{
+    const uint32_t store = config->CreateStore();
+    ASSERT_NE(config->ReadValue(store, "S", "absent"), nullptr);
+    EXPECT_STREQ(config->ReadValue(store, "S", "absent"), "");
+    EXPECT_STREQ(config->ReadValue(store, nullptr, nullptr), "");
+    EXPECT_STREQ(config->ReadValue(0, "S", "k"), "");
+    EXPECT_STREQ(config->ReadValue(store + 1000, "S", "k"), "");
+}
+
+TEST_F(ConfigStore, WriteValueStaysInMemoryUntilSaved)
+{
+    const uint32_t store = config->CreateStore();
+    config->WriteValue(store, "Bloom", "Power", "0.5");
+    EXPECT_STREQ(config->ReadValue(store, "Bloom", "Power"), "0.5");
+    EXPECT_FALSE(std::filesystem::exists(IniPath("test.memory")));
+
+    config->SaveStore(store, "test.memory");
+    EXPECT_EQ(test::ReadFile(IniPath("test.memory")), "[Bloom]\nPower=0.5\n");
+    const uint32_t again = config->CreateStore();
+    config->LoadStore(again, "test.memory");
+    EXPECT_STREQ(config->ReadValue(again, "Bloom", "Power"), "0.5");
+    EXPECT_TRUE(test::Diagnostics().empty());
+}
+
+TEST_F(ConfigStore, AReadTextStaysInPlaceUntilItsKeyIsWritten)
+{
+    const uint32_t store = config->CreateStore();
+    config->WriteValue(store, "S", "k", "short");
+    const char* text = config->ReadValue(store, "S", "k");
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "key" + std::to_string(i);
+        config->WriteValue(store, ("S" + std::to_string(i % 7)).c_str(), name.c_str(), "other");
+        config->WriteValue(store, "S", name.c_str(), "other");
+        config->CreateStore();
+    }
+    EXPECT_EQ(config->ReadValue(store, "S", "k"), text);
+    EXPECT_STREQ(text, "short");
+    config->WriteValue(store, "S", "k", "changed");
+    EXPECT_STREQ(config->ReadValue(store, "S", "k"), "changed");
+}
+
+TEST_F(ConfigStore, SaveKeepsTheKeysTheModDoesNotWrite)
+{
+    test::WriteFile(IniPath("test.keep"), "; user notes\n[A]\nx=1\n\n[B]\nunknown=kept\n");
+    const uint32_t store = config->CreateStore();
+    config->LoadStore(store, "test.keep");
+    config->WriteValue(store, "A", "x", "2");
+    config->WriteValue(store, "C", "new", "3");
+    config->WriteValue(store, "A", "y", "4");
+    config->SaveStore(store, "test.keep");
+    EXPECT_EQ(test::ReadFile(IniPath("test.keep")), "[A]\nx=2\ny=4\n\n[B]\nunknown=kept\n\n[C]\nnew=3\n");
+}
+
+TEST_F(ConfigStore, LongValuesAndSemicolonsSurviveASaveAndLoad)
+{
+    const std::string value = "a;b # c = d " + std::string(370, 'q');
+    ASSERT_EQ(value.size(), 382u);
+    const uint32_t store = config->CreateStore();
+    config->WriteValue(store, "Text", "Long", value.c_str());
+    config->SaveStore(store, "test.long");
+    const uint32_t again = config->CreateStore();
+    config->LoadStore(again, "test.long");
+    EXPECT_EQ(config->ReadValue(again, "Text", "Long"), value);
+}
+
+TEST_F(ConfigStore, LoadReadsAUserFileWithCrlfCommentsAndDuplicates)
+{
+    test::WriteFile(
+        IniPath("test.user"), "# edited by hand\r\n[Menu]\r\n  Open = 1 \r\nOpen=0\r\n; Size=9\r\n\r\n");
+    const uint32_t store = config->CreateStore();
+    config->LoadStore(store, "test.user");
+    EXPECT_STREQ(config->ReadValue(store, "Menu", "Open"), "0");
+    EXPECT_STREQ(config->ReadValue(store, "Menu", "Size"), "");
+}
+
+TEST_F(ConfigStore, LoadOfAMissingFileEmptiesTheStore)
+{
+    const uint32_t store = config->CreateStore();
+    config->WriteValue(store, "S", "k", "v");
+    config->LoadStore(store, "test.absent");
+    EXPECT_STREQ(config->ReadValue(store, "S", "k"), "");
+    EXPECT_TRUE(test::Diagnostics().empty());
+}
+
+TEST_F(ConfigStore, SaveReplacesTheFileByRenamingANewOne)
+{
+    const std::string path = IniPath("test.rename");
+    test::WriteFile(path, "[A]\nx=1\n");
+    // A second name for the old file: an in-place rewrite would change what it shows.
+    ASSERT_EQ(link(path.c_str(), (folder / "old-link").c_str()), 0);
+    struct stat before { };
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    const uint32_t store = config->CreateStore();
+    config->LoadStore(store, "test.rename");
+    config->WriteValue(store, "A", "x", "2");
+    config->SaveStore(store, "test.rename");
+
+    struct stat after { };
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(test::ReadFile(path), "[A]\nx=2\n");
+    EXPECT_EQ(test::ReadFile(folder / "old-link"), "[A]\nx=1\n");
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"old-link", "test.rename.ini"}));
+}
+
+TEST_F(ConfigStore, ASaveThatFailsWhileWritingKeepsTheOldFile)
+{
+    const uint32_t store = ChangedStore("test.full");
+    // The disk fills up after 16 bytes of the new file.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit full{16, limit.rlim_max};
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    config->SaveStore(store, "test.full");
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(test::ReadFile(IniPath("test.full")), kUserFile);
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"test.full.ini"}));
+    EXPECT_TRUE(Reported("SaveStore: cannot write")) << ::testing::PrintToString(test::Diagnostics());
+}
+
+TEST_F(ConfigStore, ASaveThatCannotCreateAFileKeepsTheOldFile)
+{
+    const uint32_t store = ChangedStore("test.nofile");
+    // No descriptor left for the temporary file: as root can still write anywhere, this is how a
+    // folder that takes no new file is made.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowestFree = open("/dev/null", O_RDONLY);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    const rlimit none{static_cast<rlim_t>(lowestFree), limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    config->SaveStore(store, "test.nofile");
+    setrlimit(RLIMIT_NOFILE, &limit);
+
+    EXPECT_EQ(test::ReadFile(IniPath("test.nofile")), kUserFile);
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"test.nofile.ini"}));
+    EXPECT_TRUE(Reported("SaveStore: cannot create a temporary file"))
+        << ::testing::PrintToString(test::Diagnostics());
+}
+
+TEST_F(ConfigStore, ASaveIntoAnUnwritableFolderKeepsTheOldFile)
+{
+    const uint32_t store = ChangedStore("test.locked");
+    ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+    if (access(folder.path().c_str(), W_OK) == 0) {
+        chmod(folder.path().c_str(), 0755);
+        GTEST_SKIP() << "permissions do not bind this user (root); ASaveThatCannotCreateAFileKeepsTheOldFile "
+                        "covers it";
+    }
+    config->SaveStore(store, "test.locked");
+    chmod(folder.path().c_str(), 0755);
+
+    EXPECT_EQ(test::ReadFile(IniPath("test.locked")), kUserFile);
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"test.locked.ini"}));
+    EXPECT_TRUE(Reported("SaveStore: cannot create a temporary file"))
+        << ::testing::PrintToString(test::Diagnostics());
+}
+
+TEST_F(ConfigStore, AValueThatCannotReadBackIsReportedButKept)
+{
+    const uint32_t store = config->CreateStore();
+    config->WriteValue(store, "S", "k", "two\nlines");
+    EXPECT_STREQ(config->ReadValue(store, "S", "k"), "two\nlines");
+    EXPECT_TRUE(Reported("WriteValue: [S] k holds a line break"))
+        << ::testing::PrintToString(test::Diagnostics());
+}
+
+TEST_F(ConfigStore, BadHandlesAndNullTextsAreReported)
+{
+    config->WriteValue(0, "S", "k", "v");
+    config->LoadStore(12345, "test.bad");
+    config->SaveStore(12345, "test.bad");
+    config->WriteValue(config->CreateStore(), "S", "k", nullptr);
+    EXPECT_EQ(test::Diagnostics().size(), 4u);
+    EXPECT_FALSE(std::filesystem::exists(IniPath("test.bad")));
+}
+
+} // namespace

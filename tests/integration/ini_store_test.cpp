@@ -1,0 +1,174 @@
+// The INI reader and writer of the loader stand-in, on texts in memory and on files.
+#include "ini_store.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+// "section/key=value" for every entry, in document order.
+std::vector<std::string> Entries(const IniDocument& document)
+{
+    std::vector<std::string> entries;
+    for (const IniSection& section : document.sections) {
+        for (const IniKey& key : section.keys)
+            entries.push_back(section.name + "/" + key.name + "=" + key.value);
+    }
+    return entries;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(IniStore, KeepsSectionsAndKeysInTheOrderFirstSeen)
+{
+    const IniDocument document = ParseIni("[B]\nz=1\na=2\n[A]\nk=v\n[B]\nm=3\n");
+    EXPECT_EQ(Entries(document), (Lines{"B/z=1", "B/a=2", "B/m=3", "A/k=v"}));
+    EXPECT_EQ(SerialiseIni(document), "[B]\nz=1\na=2\nm=3\n\n[A]\nk=v\n");
+}
+
+TEST(IniStore, WritesNewSectionsAndKeysAtTheEndAndOldOnesInPlace)
+{
+    IniDocument document = ParseIni("[A]\nx=1\ny=2\n");
+    SetIniValue(document, "B", "n", "3");
+    SetIniValue(document, "A", "z", "4");
+    SetIniValue(document, "A", "x", "5");
+    EXPECT_EQ(Entries(document), (Lines{"A/x=5", "A/y=2", "A/z=4", "B/n=3"}));
+}
+
+TEST(IniStore, ReadsValuesOfAnyLength)
+{
+    const std::string longest(382, 'v'), over200(250, 'w'), huge(100000, 'x');
+    const IniDocument document =
+        ParseIni("[S]\na=" + longest + "\nb=" + over200 + "\nc=" + huge + "\nd=after\n");
+    ASSERT_NE(FindIniValue(document, "S", "a"), nullptr);
+    EXPECT_EQ(*FindIniValue(document, "S", "a"), longest);
+    EXPECT_EQ(*FindIniValue(document, "S", "b"), over200);
+    EXPECT_EQ(*FindIniValue(document, "S", "c"), huge);
+    EXPECT_EQ(*FindIniValue(document, "S", "d"), "after");
+}
+
+TEST(IniStore, KeepsSemicolonsHashesAndEqualsInValues)
+{
+    const IniDocument document = ParseIni("[S]\na=1;2 ; not a comment\nb=# also text\nc=x=y\nd=\n");
+    EXPECT_EQ(Entries(document), (Lines{"S/a=1;2 ; not a comment", "S/b=# also text", "S/c=x=y", "S/d="}));
+}
+
+TEST(IniStore, ReadsCrlfLines)
+{
+    const IniDocument document = ParseIni("[S]\r\nk=v\r\n\r\nj = w \r\n[T]\r\nl=last");
+    EXPECT_EQ(Entries(document), (Lines{"S/k=v", "S/j=w", "T/l=last"}));
+}
+
+TEST(IniStore, RepeatedKeyTakesTheLastValueAtTheFirstPosition)
+{
+    const IniDocument document = ParseIni("[S]\nk=first\nj=1\nk=second\n[T]\n[S]\nk=third\n");
+    EXPECT_EQ(Entries(document), (Lines{"S/k=third", "S/j=1"}));
+}
+
+TEST(IniStore, SkipsCommentsBlankLinesAndLinesWithoutEquals)
+{
+    const IniDocument document = ParseIni("; comment\n# comment\n   ; indented comment\n\n  \t \nno equals "
+                                          "here\n[S]\njunk\n;k=hidden\nk=v\n=no key\n[unclosed\nj=w\n");
+    EXPECT_EQ(Entries(document), (Lines{"S/k=v", "S/j=w"}));
+}
+
+TEST(IniStore, TrimsSpaceAroundNamesAndValues)
+{
+    const IniDocument document =
+        ParseIni("  [  My Section  ]  \n \t key name \t =  \t value with  spaces \t \n");
+    EXPECT_EQ(Entries(document), (Lines{"My Section/key name=value with  spaces"}));
+}
+
+TEST(IniStore, KeysBeforeAnySectionBelongToTheEmptySectionWrittenFirst)
+{
+    IniDocument document = ParseIni("top=1\n[S]\nk=v\n");
+    EXPECT_EQ(Entries(document), (Lines{"/top=1", "S/k=v"}));
+
+    IniDocument later;
+    SetIniValue(later, "S", "k", "v");
+    SetIniValue(later, "", "top", "1");
+    EXPECT_EQ(SerialiseIni(later), "top=1\n\n[S]\nk=v\n");
+    EXPECT_EQ(Entries(ParseIni(SerialiseIni(later))), (Lines{"/top=1", "S/k=v"}));
+}
+
+TEST(IniStore, SkipsAByteOrderMark)
+{
+    EXPECT_EQ(Entries(ParseIni("\xEF\xBB\xBF[S]\nk=v\n")), (Lines{"S/k=v"}));
+}
+
+TEST(IniStore, SerialisedTextReadsBackTheSame)
+{
+    IniDocument document;
+    SetIniValue(document, "Bloom", "Power", "0.500000");
+    SetIniValue(document, "Bloom", "Enabled", "1");
+    SetIniValue(document, "Misc", "Text", "a;b#c=d [e] " + std::string(300, 'z'));
+    SetIniValue(document, "Section ] with bracket", "key", "value");
+    SetIniValue(document, "Empty", "e", "");
+    const std::string text = SerialiseIni(document);
+    EXPECT_EQ(Entries(ParseIni(text)), Entries(document));
+    EXPECT_EQ(SerialiseIni(ParseIni(text)), text);
+}
+
+TEST(IniStore, ALineBreakInAValueIsWrittenAsASpace)
+{
+    IniDocument document;
+    SetIniValue(document, "S", "k", "one\ntwo\r\n[Injected]");
+    EXPECT_EQ(SerialiseIni(document), "[S]\nk=one two  [Injected]\n");
+}
+
+TEST(IniStore, NamesTheEntriesThatWouldNotReadBack)
+{
+    EXPECT_EQ(IniEntryProblem("S", "k", "any; text # here = 1"), nullptr);
+    EXPECT_EQ(IniEntryProblem("", "k", ""), nullptr);
+    EXPECT_NE(IniEntryProblem("S", "k", "two\nlines"), nullptr);
+    EXPECT_NE(IniEntryProblem("S", "k", " padded"), nullptr);
+    EXPECT_NE(IniEntryProblem("S ", "k", "v"), nullptr);
+    EXPECT_NE(IniEntryProblem("S", "", "v"), nullptr);
+    EXPECT_NE(IniEntryProblem("S", "a=b", "v"), nullptr);
+    EXPECT_NE(IniEntryProblem("S", ";k", "v"), nullptr);
+    EXPECT_NE(IniEntryProblem("S", "[k", "v"), nullptr);
+}
+
+TEST(IniStoreFile, AMissingFileIsAnEmptyDocument)
+{
+    test::Folder folder;
+    IniDocument document = ParseIni("[S]\nk=v\n");
+    std::string error;
+    EXPECT_TRUE(LoadIniFile(folder / "absent.ini", document, error));
+    EXPECT_TRUE(document.sections.empty());
+}
+
+TEST(IniStoreFile, AnUnreadableFileIsAnError)
+{
+    test::Folder folder;
+    mkdir((folder / "folder.ini").c_str(), 0755);
+    IniDocument document;
+    std::string error;
+    EXPECT_FALSE(LoadIniFile(folder / "folder.ini", document, error));
+    EXPECT_NE(error.find("folder.ini"), std::string::npos) << error;
+}
+
+TEST(IniStoreFile, SaveWritesTheTextAndKeepsTheFileMode)
+{
+    test::Folder folder;
+    const std::string path = folder / "mod.ini";
+    test::WriteFile(path, "[Old]\nk=v\n");
+    chmod(path.c_str(), 0640);
+    IniDocument document;
+    SetIniValue(document, "S", "k", "v");
+    std::string error;
+    ASSERT_TRUE(SaveIniFile(path, document, error)) << error;
+    EXPECT_EQ(test::ReadFile(path), "[S]\nk=v\n");
+    struct stat info { };
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+} // namespace

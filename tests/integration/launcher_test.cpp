@@ -1,0 +1,85 @@
+// lumenvista-preview as a user runs it: the real libLumenvista.so from a mods folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+class Launcher : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(folder.path().empty());
+        std::filesystem::create_directory(mods);
+        std::filesystem::create_symlink(LV_MOD, mods + "/libLumenvista.so");
+    }
+
+    test::ProgramResult Preview(std::vector<std::string> options) const
+    {
+        options.insert(options.begin(), LV_LAUNCHER);
+        return test::Run(options, folder);
+    }
+
+    test::Folder folder;
+    const std::string mods = folder / "mods";
+    const std::string data = folder / "data";
+    const std::string log = folder / "log";
+    const std::string config = folder / "config";
+};
+
+TEST_F(Launcher, RunsTheModWithoutAGameLibrary)
+{
+    const test::ProgramResult result =
+        Preview({"--no-game", "--mods", mods, "--data", data, "--log", log, "--config", config});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+
+    const std::string logText = test::ReadFile(log + "/morvek.Lumenvista.log");
+    const std::string title = "Lumenvista v1.2\nBy morvek\n\n";
+    EXPECT_EQ(logText.substr(0, title.size()), title) << logText;
+    EXPECT_NE(result.out.find("game library: none\n"), std::string::npos) << result.out;
+    EXPECT_NE(
+        result.out.find(
+            "mod morvek.lumenvista: name \"Lumenvista\", version \"1.2\" (1.2.0.0), author \"morvek\"\n"),
+        std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("log folder: " + log + "/\n"), std::string::npos) << result.out;
+}
+
+TEST_F(Launcher, AMissingModsFolderFails)
+{
+    const test::ProgramResult result =
+        Preview({"--no-game", "--mods", folder / "absent", "--log", log, "--config", config});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("cannot read the mods folder"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("loading failed"), std::string::npos) << result.err;
+}
+
+TEST_F(Launcher, AMissingGameLibraryFails)
+{
+    const test::ProgramResult result =
+        Preview({"--game", folder / "libGTASA.so", "--mods", mods, "--log", log, "--config", config});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("cannot load the game library"), std::string::npos) << result.err;
+}
+
+TEST_F(Launcher, WrongOptionsAreAUsageError)
+{
+    for (const std::vector<std::string>& options :
+        {std::vector<std::string>{"--frames"}, {"--mods"}, {"--log", ""}, {"extra"}}) {
+        const test::ProgramResult result = Preview(options);
+        EXPECT_EQ(result.exitCode, 2) << options[0];
+        EXPECT_NE(result.err.find("usage: lumenvista-preview"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(Launcher, HelpPrintsTheUsage)
+{
+    const test::ProgramResult result = Preview({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out.rfind("usage: lumenvista-preview ", 0), 0u) << result.out;
+}
+
+} // namespace

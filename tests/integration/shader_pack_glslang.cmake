@@ -1,0 +1,25 @@
+# Every stage of every shader file in SHADER_DIR, as cut out by EXTRACTOR, compiles with GLSLANG
+# as GLSL ES 1.00 (the language of a stage without a #version line).
+file(GLOB files "${SHADER_DIR}/*.glsl")
+if(NOT files)
+  message(FATAL_ERROR "no shader files in ${SHADER_DIR}")
+endif()
+set(failed 0)
+foreach(file IN LISTS files)
+  get_filename_component(name ${file} NAME)
+  foreach(stage vertex fragment)
+    string(SUBSTRING ${stage} 0 4 short)
+    execute_process(COMMAND ${EXTRACTOR} ${file} ${stage}
+      COMMAND ${GLSLANG} --stdin -S ${short}
+      RESULTS_VARIABLE results OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(results STREQUAL "0;0")
+      message(STATUS "${name} ${stage}: valid")
+    else()
+      message(SEND_ERROR "${name} ${stage}: ${output}")
+      set(failed 1)
+    endif()
+  endforeach()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "shader pack check failed")
+endif()

@@ -1,0 +1,102 @@
+// Helpers of the desktop world's integration tests: a fresh folder per test, whole-file reads and
+// writes, the loader stand-in's diagnostics, and running a program.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aml_standin.h"
+
+namespace test {
+
+// A new empty folder, removed with everything in it at the end of the test. Its path ends in '/'.
+class Folder {
+public:
+    Folder()
+    {
+        const char* base = getenv("TMPDIR");
+        std::string pattern =
+            std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/lv_test_XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
+    }
+    ~Folder()
+    {
+        if (path_.empty()) return;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, error)) {
+            if (entry.is_directory(error)) chmod(entry.path().c_str(), 0755); // a test may lock one
+        }
+        chmod(path_.c_str(), 0755);
+        std::filesystem::remove_all(path_, error);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + name; }
+
+private:
+    std::string path_;
+};
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::vector<std::string> Diagnostics()
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < AmlStandInDiagnosticCount(); ++i) texts.push_back(AmlStandInDiagnostic(i));
+    return texts;
+}
+
+struct ProgramResult {
+    int exitCode = -1; // -1 when it could not start or did not exit normally
+    std::string out, err;
+};
+
+// Runs the program with its standard output and error sent to files in `folder`.
+inline ProgramResult Run(const std::vector<std::string>& arguments, const Folder& folder)
+{
+    const std::string outPath = folder / "stdout.txt", errPath = folder / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    ProgramResult result;
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return result;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    return result;
+}
+
+} // namespace test
