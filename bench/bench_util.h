@@ -25,8 +25,8 @@ struct Ratio {
     double ratio() const { return caseNs / floorNs; }
 };
 
-inline Ratio Compare(const std::function<void(int)>& subject, const std::function<void(int)>& floor, int calls,
-                     int rounds = 15)
+inline Ratio Compare(const std::function<void(int)>& subject, const std::function<void(int)>& floor,
+    int calls, int rounds = 15)
 {
     Ratio best{1e300, 1e300};
     for (int r = 0; r < rounds; ++r) {
@@ -44,7 +44,7 @@ inline void PrintHeader()
 inline void PrintRatio(const char* name, const Ratio& r, double target)
 {
     std::printf("%-44s %12.2f %12.2f %8.3f %8.2f%s\n", name, r.caseNs, r.floorNs, r.ratio(), target,
-                r.ratio() <= target ? "" : "  over target");
+        r.ratio() <= target ? "" : "  over target");
 }
 
 } // namespace bench

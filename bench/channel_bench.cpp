@@ -14,12 +14,9 @@ RenderQueueView queueView{};
 uint32_t queueObject = 0;
 std::vector<uint32_t> buffer(kPacketsPerRewind * 7 + 64);
 
-void NoHostCall(void*) {}
+void NoHostCall(void*) { }
 
-uint32_t BufferStart()
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer.data()));
-}
+uint32_t BufferStart() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer.data())); }
 
 void Pushes(int calls)
 {

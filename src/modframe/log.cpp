@@ -69,13 +69,13 @@ void OpenLog(const char* fileName)
     if (logFile != nullptr) fflush(logFile);
 }
 
-#define LV_DEFINE_WRITER(name, writer, prefix)                                                     \
-    void name(const char* format, ...)                                                             \
-    {                                                                                              \
-        va_list args;                                                                              \
-        va_start(args, format);                                                                    \
-        writer(prefix, format, args);                                                              \
-        va_end(args);                                                                              \
+#define LV_DEFINE_WRITER(name, writer, prefix)                                                               \
+    void name(const char* format, ...)                                                                       \
+    {                                                                                                        \
+        va_list args;                                                                                        \
+        va_start(args, format);                                                                              \
+        writer(prefix, format, args);                                                                        \
+        va_end(args);                                                                                        \
     }
 
 LV_DEFINE_WRITER(Log, WriteLocked, "")

@@ -71,7 +71,4 @@ AMLConfig* icfg = nullptr;
 uintptr_t pGame = 0;
 void* hGame = nullptr;
 
-ModInfo* __GetModInfo()
-{
-    return modinfo;
-}
+ModInfo* __GetModInfo() { return modinfo; }

@@ -83,11 +83,5 @@ inline float ReadFloat(const ConfigEntry* entry)
     __atomic_load(&entry->fValue, &value, __ATOMIC_RELAXED);
     return value;
 }
-inline int32_t ReadInt(const ConfigEntry* entry)
-{
-    return __atomic_load_n(&entry->nValue, __ATOMIC_RELAXED);
-}
-inline bool ReadSwitch(const ConfigEntry* entry)
-{
-    return ReadInt(entry) != 0;
-}
+inline int32_t ReadInt(const ConfigEntry* entry) { return __atomic_load_n(&entry->nValue, __ATOMIC_RELAXED); }
+inline bool ReadSwitch(const ConfigEntry* entry) { return ReadInt(entry) != 0; }

@@ -88,8 +88,10 @@ void SetLogFolder(const char* folder) { logFolder = folder; }
 void SetDataFolder(const char* folder) { dataFolder = folder; }
 void SetMissingInterface(const char* name, bool isMissing)
 {
-    if (isMissing) missing.insert(name);
-    else missing.erase(name);
+    if (isMissing)
+        missing.insert(name);
+    else
+        missing.erase(name);
 }
 
 } // namespace fake_aml

@@ -20,8 +20,8 @@ using Store = std::map<std::pair<std::string, std::string>, std::string>;
 // Forgets the recorded calls; the store keeps its texts unless clearStore is set.
 void Reset(bool clearStore = true);
 const std::vector<Call>& Calls();
-Store& Values();        // the texts in memory
-const Store& Saved();   // the texts as of the last SaveStore
+Store& Values();      // the texts in memory
+const Store& Saved(); // the texts as of the last SaveStore
 int SaveCount();
 int CountOf(const char* op);
 

@@ -13,8 +13,8 @@ class EglContext {
 public:
     EglContext()
     {
-        const auto getPlatformDisplay
-            = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        const auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getPlatformDisplay == nullptr) {
             error_ = "eglGetPlatformDisplayEXT is missing";
             return;
@@ -25,13 +25,14 @@ public:
             return;
         }
         const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
-        if (!eglBindAPI(EGL_OPENGL_ES_API)
-            || (context_ = eglCreateContext(display_, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes))
-                == EGL_NO_CONTEXT) {
+        if (!eglBindAPI(EGL_OPENGL_ES_API) ||
+            (context_ = eglCreateContext(display_, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes)) ==
+                EGL_NO_CONTEXT) {
             error_ = "cannot create an OpenGL ES 3 context";
             return;
         }
-        if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) error_ = "cannot make it current";
+        if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_))
+            error_ = "cannot make it current";
     }
     ~EglContext()
     {

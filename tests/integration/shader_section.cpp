@@ -16,7 +16,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
-    const auto stage = strcmp(argv[2], "vertex") == 0 ? shader_pack::Stage::Vertex : shader_pack::Stage::Fragment;
+    const auto stage =
+        strcmp(argv[2], "vertex") == 0 ? shader_pack::Stage::Vertex : shader_pack::Stage::Fragment;
     const std::optional<std::string> section = shader_pack::Section(*text, stage);
     if (!section) {
         fprintf(stderr, "%s: no %s section\n", argv[1], argv[2]);

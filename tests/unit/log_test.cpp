@@ -119,7 +119,8 @@ TEST_F(LogFile, TwoThreadsNeverInterleaveLinesNorLogAOnceTextTwice)
     for (const std::string& line : Lines(Contents())) {
         int n = -1;
         char body[64] = {};
-        if (sscanf(line.c_str(), "[ERROR]: shared %d", &n) == 1 && line == "[ERROR]: shared " + std::to_string(n)) {
+        if (sscanf(line.c_str(), "[ERROR]: shared %d", &n) == 1 &&
+            line == "[ERROR]: shared " + std::to_string(n)) {
             ASSERT_GE(n, 0);
             ASSERT_LT(n, kOnceTexts);
             ++onceSeen[n];

@@ -23,7 +23,7 @@ struct VersionCase {
     uint16_t parts[4];
 };
 
-class VersionParsing : public testing::TestWithParam<VersionCase> {};
+class VersionParsing : public testing::TestWithParam<VersionCase> { };
 
 TEST_P(VersionParsing, ReadsUpToFourDottedNumbers)
 {
@@ -55,7 +55,8 @@ TEST(ModInfoRecord, CutsLongTextsAndStillEndsInZero)
     const std::string longText(100, 'N');
     const std::string longVersion = "10.20.30.40-" + std::string(40, 'x');
     FreshRecord record;
-    const ModInfo* info = record.Make(longText.c_str(), longText.c_str(), longVersion.c_str(), longText.c_str());
+    const ModInfo* info =
+        record.Make(longText.c_str(), longText.c_str(), longVersion.c_str(), longText.c_str());
     EXPECT_EQ(std::string(info->idText), std::string(47, 'n'));
     EXPECT_EQ(std::string(info->nameText), std::string(47, 'N'));
     EXPECT_EQ(std::string(info->authorText), std::string(47, 'N'));

@@ -24,9 +24,6 @@ inline std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-inline bool Exists(const std::string& path)
-{
-    return std::ifstream(path).good();
-}
+inline bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
 } // namespace testfiles
