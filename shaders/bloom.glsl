@@ -1,0 +1,31 @@
+// Bloom, last step: the frame with the blurred bright layer added on top.
+VERTEX_START
+// Full-screen quad: corners in clip space, texture coordinates passed on unchanged.
+attribute vec2 a_Position;
+attribute vec2 a_TexCoord;
+varying vec2 v_TexCoord;
+
+void main()
+{
+    v_TexCoord = a_TexCoord;
+    gl_Position = vec4(a_Position, 0.0, 1.0);
+}
+VERTEX_END
+FRAGMENT_START
+precision highp float;
+
+uniform sampler2D Diffuse;     // the frame
+uniform sampler2D BlurTexture; // the blurred bright layer
+uniform vec2 u_settings;       // x: power (strength of the layer), y: chroma (saturation of the layer)
+varying vec2 v_TexCoord;
+
+const vec3 LUMA = vec3(0.299, 0.587, 0.114);
+
+void main()
+{
+    vec3 scene = texture2D(Diffuse, v_TexCoord).rgb;
+    vec3 glow = texture2D(BlurTexture, v_TexCoord).rgb;
+    glow = max(mix(vec3(dot(glow, LUMA)), glow, u_settings.y), 0.0);
+    gl_FragColor = vec4(clamp(scene + u_settings.x * glow, 0.0, 1.0), 1.0);
+}
+FRAGMENT_END
