@@ -17,7 +17,8 @@ bool DecodeThumbCall(uint16_t first, uint16_t second, uint32_t address, uint32_t
     const uint32_t s = (first >> 10) & 1u;
     const uint32_t i1 = ~(((second >> 13) & 1u) ^ s) & 1u;
     const uint32_t i2 = ~(((second >> 11) & 1u) ^ s) & 1u;
-    uint32_t offset = (s << 24) | (i1 << 23) | (i2 << 22) | ((first & 0x3FFu) << 12) | ((second & 0x7FFu) << 1);
+    uint32_t offset =
+        (s << 24) | (i1 << 23) | (i2 << 22) | ((first & 0x3FFu) << 12) | ((second & 0x7FFu) << 1);
     if (s != 0) offset |= 0xFE000000u; // sign-extend the 25-bit offset
     const uint32_t pc = address + 4;
     *target = isBl ? pc + offset : (pc & ~3u) + offset;

@@ -13,7 +13,7 @@ void (*RenderQueue_Flush)(void*) = nullptr;
 uint32_t* renderQueue = nullptr;
 
 RsGlobalView* RsGlobal = nullptr;
-uint8_t* TheCamera = nullptr;
+CameraView* TheCamera = nullptr;
 uint8_t* CCutsceneMgr_ms_running = nullptr;
 uint32_t* CTimer_m_snTimeInMilliseconds = nullptr;
 void* (*FindPlayerVehicle)(int, bool) = nullptr;

@@ -18,15 +18,16 @@ extern uint32_t* renderQueue; // holds the address of the RenderQueue object
 
 // The renderer.
 extern RsGlobalView* RsGlobal;
-extern uint8_t* TheCamera;
+extern CameraView* TheCamera;
 extern uint8_t* CCutsceneMgr_ms_running;
 extern uint32_t* CTimer_m_snTimeInMilliseconds;
 extern void* (*FindPlayerVehicle)(int player, bool remote);
 extern float* (*FindPlayerSpeed)(int player);
 extern void (*RwIm2DRenderPrimitive_BUGFIX)(int primitiveType, void* vertices, int count);
-extern void (*emu_CustomShaderSet)(void* handle);
-extern void* (*emu_CustomShaderCreate)(const char* fragmentText, const char* vertexText);
-extern void (*emu_CustomShaderUniform)(void* handle, unsigned int slot, int count, float* values);
+extern void (*emu_CustomShaderSet)(CustomShaderHandle handle);
+extern CustomShaderHandle (*emu_CustomShaderCreate)(const char* fragmentText, const char* vertexText);
+extern void (*emu_CustomShaderUniform)(
+    CustomShaderHandle handle, unsigned int slot, int count, float* values);
 extern void (*emu_glBegin)(unsigned int mode);
 extern void (*emu_glEnd)();
 extern void (*SetTargetCoords)(bool wholeTarget);
@@ -43,13 +44,7 @@ template <typename T> bool Resolve(T& out, const char* name)
 }
 
 // The screen size, read from `RsGlobal` at each use.
-inline int32_t ScreenWidth()
-{
-    return __atomic_load_n(&RsGlobal->width, __ATOMIC_RELAXED);
-}
-inline int32_t ScreenHeight()
-{
-    return __atomic_load_n(&RsGlobal->height, __ATOMIC_RELAXED);
-}
+inline int32_t ScreenWidth() { return __atomic_load_n(&RsGlobal->width, __ATOMIC_RELAXED); }
+inline int32_t ScreenHeight() { return __atomic_load_n(&RsGlobal->height, __ATOMIC_RELAXED); }
 
 } // namespace host

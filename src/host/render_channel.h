@@ -22,8 +22,8 @@ struct RenderCommand {
 static_assert(sizeof(RenderCommand) == 28);
 
 // Appends one packet. Game thread.
-void PushRenderCommand(RenderCommandType type, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0,
-                       int32_t a4 = 0);
+void PushRenderCommand(
+    RenderCommandType type, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0);
 
 // Replaces the host's handler of command 29; readPointer points just past the command number.
 void DispatchRenderCommand(char*& readPointer);

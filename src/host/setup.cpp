@@ -9,7 +9,10 @@
 #include "modframe/aml.h"
 #include "modframe/log.h"
 #include "modframe/modinfo.h"
+#include "renderer/compositor.h"
+#include "renderer/effect_programs.h"
 #include "renderer/frame_targets.h"
+#include "renderer/texture_filtering.h"
 #include "settings/effect_settings.h"
 
 void* OldRQTargetViewport = nullptr;
@@ -25,15 +28,9 @@ void (*OldFlushAltRenderTarget)() = nullptr;
 
 namespace {
 
-template <typename Fn> void* Code(Fn function)
-{
-    return reinterpret_cast<void*>(function);
-}
+template <typename Fn> void* Code(Fn function) { return reinterpret_cast<void*>(function); }
 
-template <typename Fn> void** OldSlot(Fn& old)
-{
-    return reinterpret_cast<void**>(&old);
-}
+template <typename Fn> void** OldSlot(Fn& old) { return reinterpret_cast<void**>(&old); }
 
 } // namespace
 
@@ -73,7 +70,7 @@ void SetUpRenderer()
     host::Resolve(host::FindPlayerVehicle, "_Z17FindPlayerVehicleib");
     host::Resolve(host::FindPlayerSpeed, "_Z15FindPlayerSpeedi");
     host::Resolve(host::RwIm2DRenderPrimitive_BUGFIX,
-                  "_Z28RwIm2DRenderPrimitive_BUGFIX15RwPrimitiveTypeP14RwOpenGLVertexi");
+        "_Z28RwIm2DRenderPrimitive_BUGFIX15RwPrimitiveTypeP14RwOpenGLVertexi");
     found &= host::Resolve(host::emu_CustomShaderSet, "_Z19emu_CustomShaderSetPv");
     found &= host::Resolve(host::emu_CustomShaderCreate, "_Z22emu_CustomShaderCreatePKcS0_");
     found &= host::Resolve(host::emu_CustomShaderUniform, "_Z23emu_CustomShaderUniformPvjiPf");
@@ -88,6 +85,19 @@ void SetUpRenderer()
         return;
     }
 
+    // A hooked function the host does not export is left alone (its lookup logged the name).
+    if (void* setAltRenderTarget = host::FindHostSymbol("_Z22emu_SetAltRenderTargetii"))
+        aml->HookFunction(setAltRenderTarget, Code(OnSetAltRenderTarget), OldSlot(OldSetAltRenderTarget));
+    if (void* rqInit = host::FindHostSymbol("_Z17RQ_Command_rqInitRPc"))
+        aml->HookFunction(rqInit, Code(OnRenderInit), OldSlot(OldRQInit));
+    aml->HookCallSite(reinterpret_cast<void*>(pGame + kShaderCompileFailedCall), Code(OnShaderCompileFailed),
+        OldSlot(OldShaderCompileFailed));
+    aml->HookCallSite(
+        reinterpret_cast<void*>(pGame + kCustomShaderSetCall), Code(ComposeFrame), &OldCustomShaderSetCall);
+    aml->HookPointer(reinterpret_cast<void*>(pGame + kShaderSelectPointer), Code(OnShaderSelected),
+        OldSlot(OldShaderSelect));
+    aml->HookFunction(reinterpret_cast<void*>(pGame + kTextureSetupFunction), Code(OnTextureSetup),
+        OldSlot(OldTextureSetup));
     auto* reattachPointer = reinterpret_cast<void*>(pGame + kReattachDepthPointer);
     aml->HookPointer(reattachPointer, Code(ReattachDepthHook), OldSlot(OldReattachDepth));
 }

@@ -1,3 +1,4 @@
+// clang-format off
 // Every datum that crosses the game thread and the render thread, and what orders it. The mod has
 // no thread and no lock of its own; anything not listed here is touched by one thread only.
 //
@@ -12,4 +13,5 @@
 //
 // Render thread only: `FrameTargets`, `ProgramIdRange`, `ConfiguredPrograms`, the shader records'
 // slots, `MaxAnisotropy`. Game thread only: the config store after load, the menu, the speed blur.
+// clang-format on
 #pragma once

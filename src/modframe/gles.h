@@ -19,12 +19,14 @@ using GLchar = char;
     X(void, glBindTexture, (GLenum target, GLuint texture))                                                  \
     X(void, glDeleteTextures, (GLsizei n, const GLuint* textures))                                           \
     X(void, glTexParameteri, (GLenum target, GLenum name, GLint value))                                      \
-    X(void, glTexImage2D, (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, \
-                              GLint border, GLenum format, GLenum type, const void* pixels))                 \
-    X(void, glCopyTexSubImage2D, (GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x, GLint y, \
-                                     GLsizei width, GLsizei height))                                         \
-    X(void, glFramebufferTexture2D, (GLenum target, GLenum attachment, GLenum texTarget, GLuint texture,     \
-                                        GLint level))                                                        \
+    X(void, glTexImage2D,                                                                                    \
+        (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,      \
+            GLenum format, GLenum type, const void* pixels))                                                 \
+    X(void, glCopyTexSubImage2D,                                                                             \
+        (GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x, GLint y, GLsizei width,          \
+            GLsizei height))                                                                                 \
+    X(void, glFramebufferTexture2D,                                                                          \
+        (GLenum target, GLenum attachment, GLenum texTarget, GLuint texture, GLint level))                   \
     X(void, glGetIntegerv, (GLenum name, GLint * values))                                                    \
     X(void, glGetFloatv, (GLenum name, GLfloat * values))                                                    \
     X(const GLubyte*, glGetString, (GLenum name))                                                            \

@@ -51,7 +51,7 @@ void CreateFrameTargets()
     Remake(t.depth, kDepthTexture);
     SetSampling(true);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, t.lastViewport[2], t.lastViewport[3], 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, kDepthTexture, 0);
 
     // The colour textures are made once, at the screen size.
@@ -60,7 +60,7 @@ void CreateFrameTargets()
     const GLsizei width = host::ScreenWidth();
     const GLsizei height = host::ScreenHeight();
     for (auto [record, name] : {std::pair<GLuint*, GLuint>{&t.sceneCopy, kSceneCopyTexture},
-                                {&t.blur, kBlurTexture}, {&t.prevFrame, kPrevFrameTexture}}) {
+             {&t.blur, kBlurTexture}, {&t.prevFrame, kPrevFrameTexture}}) {
         Remake(*record, name);
         SetSampling(false);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
@@ -83,5 +83,6 @@ void ReattachDepthHook()
     OldReattachDepth();
     // Resolved on every call: the host sets and clears its shadow target between frames.
     auto* shadowTarget = static_cast<uint32_t*>(host::FindHostSymbol("shadowTarget"));
-    if (shadowTarget != nullptr && __atomic_load_n(shadowTarget, __ATOMIC_RELAXED) != 0) PushRenderCommand(AttachDepth);
+    if (shadowTarget != nullptr && __atomic_load_n(shadowTarget, __ATOMIC_RELAXED) != 0)
+        PushRenderCommand(AttachDepth);
 }

@@ -15,6 +15,9 @@ int saves = 0;
 std::string logFolder = "./";
 std::string dataFolder = "./";
 std::set<std::string> missing;
+std::map<std::string, void*> symbols;
+std::vector<std::string> lookups;
+std::vector<Hook> hooks;
 
 void Record(const char* op, const char* section = "", const char* key = "", const char* value = "")
 {
@@ -24,13 +27,30 @@ void Record(const char* op, const char* section = "", const char* key = "", cons
 class Loader final : public AMLInterface {
 public:
     uintptr_t FindLibraryBase(const char*) override { return 0; }
-    void* FindSymbol(void*, const char*) override { return nullptr; }
-    void HookFunction(void*, void*, void** oldCode) override { *oldCode = nullptr; }
-    void HookPointer(void*, void*, void** oldPointer) override { *oldPointer = nullptr; }
+    void* FindSymbol(void*, const char* name) override
+    {
+        lookups.emplace_back(name);
+        auto it = symbols.find(name);
+        return it == symbols.end() ? nullptr : it->second;
+    }
+    void HookFunction(void* target, void* replacement, void** oldCode) override
+    {
+        hooks.push_back({"HookFunction", target, replacement});
+        *oldCode = target;
+    }
+    void HookPointer(void* storedPointer, void* replacement, void** oldPointer) override
+    {
+        hooks.push_back({"HookPointer", storedPointer, replacement});
+        *oldPointer = nullptr;
+    }
     const char* GetDataFolder() override { return dataFolder.c_str(); }
     void* OpenLibraryHandle(const char*) override { return nullptr; }
     const char* GetLogFolder() override { return logFolder.c_str(); }
-    void HookCallSite(void*, void*, void** oldCallee) override { *oldCallee = nullptr; }
+    void HookCallSite(void* callInstruction, void* replacement, void** oldCallee) override
+    {
+        hooks.push_back({"HookCallSite", callInstruction, replacement});
+        *oldCallee = nullptr;
+    }
 };
 
 class Settings final : public AMLConfig {
@@ -68,6 +88,8 @@ Settings settings;
 void Reset(bool clearStore)
 {
     calls.clear();
+    lookups.clear();
+    hooks.clear();
     saves = 0;
     if (clearStore) {
         values.clear();
@@ -93,6 +115,16 @@ void SetMissingInterface(const char* name, bool isMissing)
     else
         missing.erase(name);
 }
+void SetSymbol(const char* name, void* address)
+{
+    if (address != nullptr)
+        symbols[name] = address;
+    else
+        symbols.erase(name);
+}
+void ClearSymbols() { symbols.clear(); }
+const std::vector<std::string>& Lookups() { return lookups; }
+const std::vector<Hook>& Hooks() { return hooks; }
 
 } // namespace fake_aml
 

@@ -17,7 +17,14 @@ struct Call {
 
 using Store = std::map<std::pair<std::string, std::string>, std::string>;
 
-// Forgets the recorded calls; the store keeps its texts unless clearStore is set.
+// A hook placed through the loader: "HookFunction", "HookPointer" or "HookCallSite".
+struct Hook {
+    std::string op;
+    void* target;
+    void* replacement;
+};
+
+// Forgets the recorded calls, lookups and hooks; the store keeps its texts unless clearStore is set.
 void Reset(bool clearStore = true);
 const std::vector<Call>& Calls();
 Store& Values();      // the texts in memory
@@ -29,5 +36,12 @@ void SetLogFolder(const char* folder);
 void SetDataFolder(const char* folder);
 // While set, GetInterface answers null for the named interface.
 void SetMissingInterface(const char* name, bool missing);
+
+// The address FindSymbol answers for a name; a name never set, or set to null, answers null.
+void SetSymbol(const char* name, void* address);
+void ClearSymbols();
+const std::vector<std::string>& Lookups(); // the names FindSymbol was asked for, in order
+// In order. HookFunction patches nothing, so the old code it gives back is the target itself.
+const std::vector<Hook>& Hooks();
 
 } // namespace fake_aml

@@ -14,10 +14,7 @@ std::map<std::pair<uint32_t, std::string>, int32_t> uniformLocations;
 
 namespace {
 std::vector<Call> calls;
-void Record(const char* name, std::initializer_list<int64_t> args)
-{
-    calls.push_back({name, args});
-}
+void Record(const char* name, std::initializer_list<int64_t> args) { calls.push_back({name, args}); }
 } // namespace
 
 std::vector<Call>& Calls() { return calls; }
@@ -32,18 +29,25 @@ void Reset()
 using recgl::Record;
 
 extern "C" {
-void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) { Record("glViewport", {x, y, width, height}); }
+void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    Record("glViewport", {x, y, width, height});
+}
 void glActiveTexture(GLenum unit) { Record("glActiveTexture", {unit}); }
 void glBindTexture(GLenum target, GLuint texture) { Record("glBindTexture", {target, texture}); }
 void glDeleteTextures(GLsizei n, const GLuint* textures) { Record("glDeleteTextures", {n, textures[0]}); }
-void glTexParameteri(GLenum target, GLenum name, GLint value) { Record("glTexParameteri", {target, name, value}); }
-void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
-                  GLenum format, GLenum type, const void* pixels)
+void glTexParameteri(GLenum target, GLenum name, GLint value)
 {
-    Record("glTexImage2D", {target, level, internalFormat, width, height, border, format, type, pixels != nullptr});
+    Record("glTexParameteri", {target, name, value});
 }
-void glCopyTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x, GLint y, GLsizei width,
-                         GLsizei height)
+void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+    GLint border, GLenum format, GLenum type, const void* pixels)
+{
+    Record("glTexImage2D",
+        {target, level, internalFormat, width, height, border, format, type, pixels != nullptr});
+}
+void glCopyTexSubImage2D(
+    GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x, GLint y, GLsizei width, GLsizei height)
 {
     Record("glCopyTexSubImage2D", {target, level, xOffset, yOffset, x, y, width, height});
 }

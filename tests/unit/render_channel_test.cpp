@@ -91,7 +91,7 @@ struct PushRuleCase {
     std::vector<std::string> events;
 };
 
-class PushRules : public RenderChannel, public testing::WithParamInterface<PushRuleCase> {};
+class PushRules : public RenderChannel, public testing::WithParamInterface<PushRuleCase> { };
 
 TEST_P(PushRules, TakeTheMutexOnlyForTheCommitThenProcessThenFlush)
 {
@@ -140,22 +140,63 @@ TEST(Dispatcher, CarriesOutEachActionAndConsumesTwentyFourBytes)
 {
     recgl::Reset();
     std::vector<uint32_t> words = {
-        29, Viewport, 1, 2, 300, 400, 99,  //
-        29, ActiveTexture, 33995, 0, 0, 0, 0, //
-        29, BindTexture, 65452, 7, 0, 0, 0,   //
-        29, 5, 1, 2, 3, 4, 5,                 //
-        29, 8, 1, 2, 3, 4, 5,                 //
-        29, 0xFFFFFFFF, 9, 9, 9, 9, 9,        //
-        29, Viewport, 0, 0, 16, 8, 0,
+        29,
+        Viewport,
+        1,
+        2,
+        300,
+        400,
+        99, //
+        29,
+        ActiveTexture,
+        33995,
+        0,
+        0,
+        0,
+        0, //
+        29,
+        BindTexture,
+        65452,
+        7,
+        0,
+        0,
+        0, //
+        29,
+        5,
+        1,
+        2,
+        3,
+        4,
+        5, //
+        29,
+        8,
+        1,
+        2,
+        3,
+        4,
+        5, //
+        29,
+        0xFFFFFFFF,
+        9,
+        9,
+        9,
+        9,
+        9, //
+        29,
+        Viewport,
+        0,
+        0,
+        16,
+        8,
+        0,
     };
     const std::vector<char*> stops = DispatchAll(words);
     ASSERT_EQ(stops.size(), 7u);
     for (size_t i = 0; i < stops.size(); ++i)
         EXPECT_EQ(stops[i], reinterpret_cast<char*>(words.data() + 7 * (i + 1)));
-    EXPECT_EQ(recgl::Calls(), (std::vector<recgl::Call>{{"glViewport", {1, 2, 300, 400}},
-                                  {"glActiveTexture", {33995}},
-                                  {"glBindTexture", {GL_TEXTURE_2D, 65452}},
-                                  {"glViewport", {0, 0, 16, 8}}}));
+    EXPECT_EQ(recgl::Calls(),
+        (std::vector<recgl::Call>{{"glViewport", {1, 2, 300, 400}}, {"glActiveTexture", {33995}},
+            {"glBindTexture", {GL_TEXTURE_2D, 65452}}, {"glViewport", {0, 0, 16, 8}}}));
 }
 
 TEST(Dispatcher, LogProgramWritesOncePerProgram)
@@ -168,7 +209,8 @@ TEST(Dispatcher, LogProgramWritesOncePerProgram)
     DispatchAll(words);
     recgl::currentProgram = 42;
     DispatchAll(words);
-    EXPECT_EQ(testfiles::ReadFile(folder + kLogFileName), "[INFO]: CurrentProg: 41\n[INFO]: CurrentProg: 42\n");
+    EXPECT_EQ(
+        testfiles::ReadFile(folder + kLogFileName), "[INFO]: CurrentProg: 41\n[INFO]: CurrentProg: 42\n");
 }
 
 struct ThumbCase {
@@ -178,7 +220,7 @@ struct ThumbCase {
     uint32_t target;
 };
 
-class ThumbCalls : public testing::TestWithParam<ThumbCase> {};
+class ThumbCalls : public testing::TestWithParam<ThumbCase> { };
 
 // Encodings as the GNU assembler produces them for armv7-a Thumb-2.
 TEST_P(ThumbCalls, DecodeToTheirTargets)
@@ -193,12 +235,12 @@ TEST_P(ThumbCalls, DecodeToTheirTargets)
 
 INSTANTIATE_TEST_SUITE_P(Encodings, ThumbCalls,
     testing::Values(ThumbCase{0xF344, 0xFB3A, 0x1000, true, 0x345678}, // bl, far forward
-        ThumbCase{0xF000, 0xF8FC, 0x1004, true, 0x1200},                 // bl, near forward
-        ThumbCase{0xF7FF, 0xFC7E, 0x1000, true, 0x900},                  // bl, backward
-        ThumbCase{0xF344, 0xEB38, 0x1008, true, 0x34567C},               // blx to ARM code
-        ThumbCase{0xF7FF, 0xEBFC, 0x1006, true, 0x800},                  // blx from a halfword address
-        ThumbCase{0xF000, 0xB800, 0x1000, false, 0},                     // b.w is no call
-        ThumbCase{0x4770, 0xBF00, 0x1000, false, 0},                     // bx lr; nop
-        ThumbCase{0xF344, 0xEB39, 0x1008, false, 0}));                   // blx with bit 0 set is undefined
+        ThumbCase{0xF000, 0xF8FC, 0x1004, true, 0x1200},               // bl, near forward
+        ThumbCase{0xF7FF, 0xFC7E, 0x1000, true, 0x900},                // bl, backward
+        ThumbCase{0xF344, 0xEB38, 0x1008, true, 0x34567C},             // blx to ARM code
+        ThumbCase{0xF7FF, 0xEBFC, 0x1006, true, 0x800},                // blx from a halfword address
+        ThumbCase{0xF000, 0xB800, 0x1000, false, 0},                   // b.w is no call
+        ThumbCase{0x4770, 0xBF00, 0x1000, false, 0},                   // bx lr; nop
+        ThumbCase{0xF344, 0xEB39, 0x1008, false, 0}));                 // blx with bit 0 set is undefined
 
 } // namespace

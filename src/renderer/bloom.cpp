@@ -1,0 +1,65 @@
+// Bloom: the darkened frame, blurred, drawn back over the scene copy.
+#include "host/host_symbols.h"
+#include "host/render_channel.h"
+#include "renderer/compositor.h"
+#include "renderer/effect_programs.h"
+#include "renderer/frame_targets.h"
+#include "renderer/passes.h"
+#include "settings/effect_settings.h"
+
+namespace {
+
+// Lowered at night: only a positive balance changes it.
+float Darkness()
+{
+    const float balance = host::GetDayNightBalance();
+    float darkness = ReadFloat(BloomDarkness);
+    if (balance > 0.0f) {
+        const float night = balance * ReadFloat(BloomDarknessNightAdd);
+        darkness = static_cast<float>(static_cast<double>(darkness) - 0.25 * static_cast<double>(night));
+    }
+    return darkness;
+}
+
+} // namespace
+
+void RenderBloom()
+{
+    const EffectProgramHandles& p = EffectPrograms;
+    CaptureFrame();
+
+    const float darkness = Darkness();
+    UseEffectProgram(p.bloomDarken);
+    SetEffectUniform(p.bloomDarken, SettingsSlot, {darkness, ReadFloat(BloomChroma)});
+    DrawFullscreenQuad();
+    PushRenderCommand(BindTexture, kBlurTexture);
+    PushRenderCommand(CopyScreen);
+
+    // Each half of a blur pass goes back into the blur texture, still bound on unit 0.
+    const float radius = ReadFloat(BloomBlurRadius);
+    UseEffectProgram(p.bloomBlur);
+    if (ReadInt(BloomBlurPasses) >= 1) {
+        const float stepX = 1.0f / static_cast<float>(host::ScreenWidth());
+        const float stepY = 1.0f / static_cast<float>(host::ScreenHeight());
+        // Read again before each repetition: the menu may change it meanwhile.
+        for (int pass = 0; pass < ReadInt(BloomBlurPasses); ++pass) {
+            SetEffectUniform(p.bloomBlur, BlurSlot, {stepX, 0.0f, radius});
+            DrawFullscreenQuad();
+            PushRenderCommand(CopyScreen);
+            SetEffectUniform(p.bloomBlur, BlurSlot, {0.0f, stepY, radius});
+            DrawFullscreenQuad();
+            PushRenderCommand(CopyScreen);
+        }
+    }
+
+    // Debug shows the bloom layer alone: the blur texture as both inputs.
+    PushRenderCommand(BindTexture, ReadSwitch(BloomDebug) ? kBlurTexture : kSceneCopyTexture);
+    SelectTextureUnit(BlurTextureUnit);
+    PushRenderCommand(BindTexture, kBlurTexture);
+    SelectTextureUnit(DiffuseUnit);
+
+    UseEffectProgram(p.bloom);
+    SetEffectUniform(p.bloom, SettingsSlot, {ReadFloat(BloomPower), ReadFloat(BloomChroma)});
+    DrawFullscreenQuad();
+    ClearEffectProgram();
+}

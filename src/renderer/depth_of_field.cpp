@@ -1,0 +1,39 @@
+// Depth of field: the sharp scene copy, a blurred copy and the scene's depth, drawn together.
+#include "host/host_symbols.h"
+#include "host/render_channel.h"
+#include "renderer/compositor.h"
+#include "renderer/effect_programs.h"
+#include "renderer/frame_targets.h"
+#include "renderer/passes.h"
+#include "settings/effect_settings.h"
+
+void RenderDepthOfField()
+{
+    const EffectProgramHandles& p = EffectPrograms;
+    CaptureFrame();
+
+    UseEffectProgram(p.dofBlur);
+    PushRenderCommand(BindTexture, kBlurTexture);
+    PushRenderCommand(CopyScreen);
+    // The pass count and the screen size are read in every repetition.
+    for (int pass = 0; pass < ReadInt(DofBlurPasses); ++pass) {
+        SetEffectUniform(p.dofBlur, BlurSlot, {1.0f / static_cast<float>(host::ScreenWidth()), 0.0f});
+        DrawFullscreenQuad();
+        PushRenderCommand(CopyScreen);
+        SetEffectUniform(p.dofBlur, BlurSlot, {0.0f, 1.0f / static_cast<float>(host::ScreenHeight())});
+        DrawFullscreenQuad();
+        PushRenderCommand(CopyScreen);
+    }
+
+    UseEffectProgram(p.dof);
+    PushRenderCommand(BindTexture, kSceneCopyTexture);
+    SelectTextureUnit(BlurTextureUnit);
+    PushRenderCommand(BindTexture, kBlurTexture);
+    SelectTextureUnit(DepthTextureUnit);
+    PushRenderCommand(BindTexture, kDepthTexture);
+    SelectTextureUnit(DiffuseUnit);
+    SetEffectUniform(
+        p.dof, SettingsSlot, {ReadFloat(DofFocusDistance), ReadFloat(DofNear), ReadFloat(DofFar)});
+    DrawFullscreenQuad();
+    ClearEffectProgram();
+}

@@ -1,0 +1,92 @@
+#include "renderer/shader_files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host_symbols.h"
+#include "modframe/aml.h"
+#include "modframe/log.h"
+#include "modframe/modinfo.h"
+
+namespace {
+
+struct StageTags {
+    const char* start;
+    const char* end;
+    const char* name; // as the missing-tag line names the stage
+};
+
+const StageTags& TagsOf(ShaderStage stage)
+{
+    static const StageTags vertex = {"VERTEX_START", "VERTEX_END", "vertex"};
+    static const StageTags fragment = {"FRAGMENT_START", "FRAGMENT_END", "fragment"};
+    return stage == ShaderStage::Vertex ? vertex : fragment;
+}
+
+// The whole file in a fresh NUL-terminated buffer; null when it cannot be opened or read.
+char* ReadWholeFile(const char* fileName)
+{
+    char path[256];
+    // A path that does not fit would open some other file if cut.
+    const int length = snprintf(path, sizeof path, "%s%s%s", aml->GetDataFolder(), "shaders/", fileName);
+    FILE* file = length >= 0 && static_cast<size_t>(length) < sizeof path ? fopen(path, "rb") : nullptr;
+    if (file == nullptr) {
+        LogError("Failed to open shader file: %s", fileName);
+        return nullptr;
+    }
+    fseek(file, 0, SEEK_END);
+    const long size = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    // Zeroed, so a short read still leaves a NUL-bounded text; the count read is not examined.
+    char* buffer = size >= 0 ? static_cast<char*>(calloc(static_cast<size_t>(size) + 1, 1)) : nullptr;
+    if (buffer != nullptr) fread(buffer, 1, static_cast<size_t>(size), file);
+    fclose(file);
+    if (buffer == nullptr) LogError("Failed to open shader file: %s", fileName);
+    return buffer;
+}
+
+struct Section {
+    char* buffer; // what to release if the text is not handed on
+    const char* text;
+};
+
+Section ReadSection(const char* fileName, ShaderStage stage)
+{
+    char* buffer = ReadWholeFile(fileName);
+    if (buffer == nullptr) return {nullptr, nullptr};
+    const StageTags& tags = TagsOf(stage);
+    char* start = strstr(buffer, tags.start);
+    // The end tag is searched from the start tag on, so an end tag before it does not count.
+    char* end = start != nullptr ? strstr(start, tags.end) : nullptr;
+    if (end == nullptr) {
+        LogError("Missing %s tag in %s shader file: %s", start == nullptr ? tags.start : tags.end, tags.name,
+            fileName);
+        free(buffer);
+        return {nullptr, nullptr};
+    }
+    *end = '\0';
+    return {buffer, start + strlen(tags.start)};
+}
+
+} // namespace
+
+const char* ReadShaderSection(const char* fileName, ShaderStage stage)
+{
+    return ReadSection(fileName, stage).text;
+}
+
+CustomShaderHandle CompileEffectShader(const char* fileName)
+{
+    LogInfo("Compiling %s", fileName);
+    const Section fragment = ReadSection(fileName, ShaderStage::Fragment);
+    const Section vertex = ReadSection(fileName, ShaderStage::Vertex);
+    // The host is given no missing text: the program is left absent and its passes are skipped.
+    if (fragment.text == nullptr || vertex.text == nullptr) {
+        free(fragment.buffer);
+        free(vertex.buffer);
+        return nullptr;
+    }
+    // The host keeps both texts for the life of the process.
+    return host::emu_CustomShaderCreate(fragment.text, vertex.text);
+}

@@ -1,0 +1,36 @@
+#include "renderer/texture_filtering.h"
+
+#include "host/hook_table.h"
+#include "modframe/gles.h"
+#include "modframe/log.h"
+#include "settings/effect_settings.h"
+
+float MaxAnisotropy = 0.0f;
+
+void OnRenderInit(char*& data)
+{
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    LogInfo("GLES version: %s", version != nullptr ? version : "");
+    // Left at 0 when the query fails.
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &MaxAnisotropy);
+    LogInfo("Max Aniso: %f", static_cast<double>(MaxAnisotropy));
+    OldRQInit(data);
+}
+
+void OnTextureSetup(uint32_t target, uint32_t value)
+{
+    // The host leaves the texture it set up bound, so the parameter reaches that texture.
+    OldTextureSetup(target, value);
+    if (target == GL_TEXTURE_2D && MaxAnisotropy > 1.0f) {
+        // Read at each set-up, so a change applies to textures set up afterwards; not clamped.
+        const int32_t level = ReadInt(MiscAnisotropy);
+        if (level >= 2) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, level);
+    }
+}
+
+void OnShaderCompileFailed(const char* text)
+{
+    LogErrorOnce("Failed to Compile Shader");
+    Log("%s", text);
+    OldShaderCompileFailed(text);
+}
