@@ -1,0 +1,123 @@
+// The in-game settings menu: its state, its item table and pages, and the operations that set it
+// up, draw it and run it inside the host's 2-D drawing pass.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/host_layout.h"
+#include "modframe/log.h"
+
+class ConfigEntry;
+
+enum class MenuItemKind : int32_t { Int = 0, Float = 1, Bool = 2 };
+
+// One 32-bit word, read in the form of the item's kind; a bool lives in the first byte.
+union MenuValue {
+    int32_t asInt;
+    float asFloat;
+    bool asBool;
+};
+static_assert(sizeof(MenuValue) == 4);
+
+// One row of the menu, copied by value. The bounds of Bool items are never set nor read.
+struct MenuItem {
+    const char* label;
+    MenuItemKind kind;
+    bool isLink;   // main page: opens an effect page; inside a page: the page header
+    bool isBack;   // page header: returns to the main page
+    bool isAction; // "Save Config"
+    MenuValue value;
+    MenuValue minimum;
+    MenuValue maximum;
+};
+
+// Which page and row are shown. Inside a page, table index `rowOffset` is drawn as row 0.
+struct MenuSelection {
+    int32_t cursor = 1;
+    int32_t end = 9;
+    int32_t first = 1;
+    int32_t rowOffset = 1;
+};
+extern MenuSelection Selection;
+
+// Zero-filled at load; filled in by SetUpMenu.
+struct SettingsMenu {
+    bool isOpen;
+    bool inPage;
+    void (*CFont_SetScale)(float scale);
+    void (*CFont_SetFontStyle)(uint8_t style);
+    void (*CFont_SetOrientation)(uint8_t orientation);
+    void (*CFont_SetDropColor)(const CRGBA* colour);
+    void (*CFont_SetColor)(const CRGBA* colour);
+    void (*CFont_PrintString)(float x, float y, uint16_t* text);
+    void (*AsciiToGxtChar)(const char* text, uint16_t* gxtText);
+    void (*CSprite2d_DrawRect)(const CRect* rect, const CRGBA* colour);
+    void (*CPlayerInfo_MakePlayerSafe)(void* player, bool, float);
+    bool (*CTouchInterface_IsTouched)(int widgetId, void* position, int);
+    void* players; // `CWorld::Players`: the first player's CPlayerInfo
+    ConfigEntry* widgetAdd;
+    ConfigEntry* widgetMinus;
+    ConfigEntry* widgetUp;
+    ConfigEntry* widgetDown;
+    ConfigEntry* widgetMenu;
+    ConfigEntry* widgetExitMenu;
+    uint32_t holdStartMs;  // host time at which the current Add/Minus hold began; 0: none
+    uint32_t lastActionMs; // host time of the last cursor move, toggle or save
+    void (*hostRender2dStuff)();
+    std::vector<MenuItem> items;
+};
+extern SettingsMenu Menu;
+
+// The item table as built at load: what each row shows and the setting it edits, if any.
+// Bounds are of the item's kind; every integer bound is exact in a float.
+struct MenuRow {
+    const char* label;
+    MenuItemKind kind;
+    bool isLink;
+    bool isBack;
+    bool isAction;
+    ConfigEntry** setting;
+    float minimum;
+    float maximum;
+};
+inline constexpr int kMenuItemCount = 50;
+extern const MenuRow MenuRows[kMenuItemCount];
+
+// The main page: table indexes 1 to 8 in rows 1 to 8, index 0 being a placeholder.
+inline constexpr int32_t kMainPageEnd = 9;
+
+// The page that the link on main-page row r opens is MenuPages[r - 1].
+struct MenuPage {
+    int32_t first;
+    int32_t end;
+    int32_t rowOffset;
+};
+inline constexpr int kMenuPageCount = 7;
+extern const MenuPage MenuPages[kMenuPageCount];
+
+// Rows of the shown page, the blank row 0 included.
+int32_t MenuRowCount();
+// Table index of the selected item.
+int32_t SelectedItemIndex();
+// The row in which table index `index` is drawn.
+int32_t MenuRowOf(int32_t index);
+
+// Resolves the menu's host symbols, binds the widget settings, builds the item table and hooks
+// Render2dStuff; the last step of OnModLoad.
+void SetUpMenu();
+
+// Draws the open menu; reads the menu's state and changes nothing.
+void DrawMenu();
+inline constexpr int kMenuTextBytes = 120;
+// printf into a 120-byte text buffer, cut at its end.
+void FormatMenuText(char (&text)[kMenuTextBytes], const char* format, ...) LV_PRINTF(2, 3);
+
+// The replacement of the host's Render2dStuff: opens, closes, draws and runs the menu.
+void MenuRender2dStuff();
+// Cursor, pages, numbers, toggles, apply and save; each frame the menu is open, after DrawMenu.
+void HandleMenuInput();
+// Writes every item that edits a setting into that setting.
+void ApplyMenuValues();
+// True while the host reports the widget whose id the setting holds as touched.
+bool IsWidgetTouched(const ConfigEntry* widget);

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_aml.h"
+#include "menu/menu_model.h"
+#include "modframe/log.h"
+#include "modframe/modinfo.h"
+#include "settings/effect_settings.h"
+#include "unit/menu_host.h"
+#include "unit/test_files.h"
+
+namespace {
+
+using Kind = MenuItemKind;
+
+struct RowCase {
+    int index;
+    const char* label;
+    Kind kind;
+    const char* flags; // L link, B back, A action
+    ConfigEntry** setting;
+    float minimum;
+    float maximum;
+};
+
+const RowCase kRows[] = {
+    {0, "Text", Kind::Int, "", nullptr, 0, 0},
+    {1, "FXAA", Kind::Bool, "L", nullptr, 0, 0},
+    {2, "ColorCorrection", Kind::Bool, "L", nullptr, 0, 0},
+    {3, "Bloom", Kind::Bool, "L", nullptr, 0, 0},
+    {4, "DOF", Kind::Bool, "L", nullptr, 0, 0},
+    {5, "Vignette", Kind::Bool, "L", nullptr, 0, 0},
+    {6, "Emboss", Kind::Bool, "L", nullptr, 0, 0},
+    {7, "Misc", Kind::Bool, "L", nullptr, 0, 0},
+    {8, "Save Config", Kind::Bool, "A", nullptr, 0, 0},
+    {9, "FXAA", Kind::Bool, "LB", nullptr, 0, 0},
+    {10, "Enable", Kind::Bool, "", &FxaaEnable, 0, 0},
+    {11, "MaxSpan", Kind::Float, "", &FxaaMaxSpan, 0, 16},
+    {12, "MulReduce", Kind::Float, "", &FxaaMulReduce, 0, 32},
+    {13, "MinReduce", Kind::Float, "", &FxaaMinReduce, 0, 256},
+    {14, "ColorCorrection", Kind::Bool, "LB", nullptr, 0, 0},
+    {15, "Enable", Kind::Bool, "", &ColorCorrectionEnable, 0, 0},
+    {16, "Brightness", Kind::Float, "", &ColorCorrectionBrightness, -10, 10},
+    {17, "Saturation", Kind::Float, "", &ColorCorrectionSaturation, -10, 10},
+    {18, "Contrast", Kind::Float, "", &ColorCorrectionContrast, -10, 10},
+    {19, "Gamma", Kind::Float, "", &ColorCorrectionGamma, -10, 10},
+    {20, "Hue", Kind::Int, "", &ColorCorrectionHue, 0, 255},
+    {21, "Bloom", Kind::Bool, "LB", nullptr, 0, 0},
+    {22, "Enable", Kind::Bool, "", &BloomEnable, 0, 0},
+    {23, "DebugBloom", Kind::Bool, "", &BloomDebug, 0, 0},
+    {24, "Darkness", Kind::Float, "", &BloomDarkness, -5, 5},
+    {25, "DarknessNightAdd", Kind::Float, "", &BloomDarknessNightAdd, -5, 5},
+    {26, "Chroma", Kind::Float, "", &BloomChroma, 0, 10},
+    {27, "Power", Kind::Float, "", &BloomPower, 0, 20},
+    {28, "BlurRadius", Kind::Float, "", &BloomBlurRadius, 0, 20},
+    {29, "BlurPasses", Kind::Int, "", &BloomBlurPasses, 0, 10},
+    {30, "DOF", Kind::Bool, "LB", nullptr, 0, 0},
+    {31, "Enable", Kind::Bool, "", &DofEnable, 0, 0},
+    {32, "OnlyOnCutscene", Kind::Bool, "", &DofOnlyOnCutscene, 0, 0},
+    {33, "BlurPasses", Kind::Int, "", &DofBlurPasses, 0, 10},
+    {34, "BlurDist", Kind::Float, "", &DofFocusDistance, 0, 5},
+    {35, "Near", Kind::Float, "", &DofNear, 0, 1},
+    {36, "Far", Kind::Float, "", &DofFar, 0, 1},
+    {37, "Vignette", Kind::Bool, "LB", nullptr, 0, 0},
+    {38, "Enable", Kind::Bool, "", &VignetteEnable, 0, 0},
+    {39, "Power", Kind::Float, "", &VignettePower, 0, 10},
+    {40, "Aspect", Kind::Float, "", &VignetteAspect, 0, 10},
+    {41, "Emboss", Kind::Bool, "LB", nullptr, 0, 0},
+    {42, "Enable", Kind::Bool, "", &EmbossEnable, 0, 0},
+    {43, "Power", Kind::Float, "", &EmbossPower, 0, 2},
+    {44, "Offset", Kind::Float, "", &EmbossOffset, 0, 5},
+    {45, "Angle", Kind::Float, "", &EmbossAngle, 0, 360},
+    {46, "Misc", Kind::Bool, "LB", nullptr, 0, 0},
+    {47, "Anisotropy", Kind::Int, "", &MiscAnisotropy, 0, 16},
+    {48, "Trails", Kind::Bool, "", &MiscTrails, 0, 0},
+    {49, "TrailsIntensity", Kind::Float, "", &MiscTrailsIntensity, 0, 1},
+};
+static_assert(sizeof kRows / sizeof kRows[0] == kMenuItemCount);
+
+bool Has(const char* flags, char flag) { return std::string(flags).find(flag) != std::string::npos; }
+
+using MenuModel = MenuFixture;
+
+TEST_F(MenuModel, ItemTableHoldsTheFiftyRowsInOrder)
+{
+    ASSERT_EQ(Menu.items.size(), static_cast<size_t>(kMenuItemCount));
+    for (const RowCase& row : kRows) {
+        SCOPED_TRACE(row.index);
+        const MenuItem& item = Item(row.index);
+        EXPECT_STREQ(item.label, row.label);
+        EXPECT_EQ(item.kind, row.kind);
+        EXPECT_EQ(item.isLink, Has(row.flags, 'L'));
+        EXPECT_EQ(item.isBack, Has(row.flags, 'B'));
+        EXPECT_EQ(item.isAction, Has(row.flags, 'A'));
+        EXPECT_EQ(MenuRows[row.index].setting, row.setting);
+        if (row.kind == Kind::Int) {
+            EXPECT_EQ(item.minimum.asInt, static_cast<int32_t>(row.minimum));
+            EXPECT_EQ(item.maximum.asInt, static_cast<int32_t>(row.maximum));
+        }
+        if (row.kind == Kind::Float) {
+            EXPECT_EQ(item.minimum.asFloat, row.minimum);
+            EXPECT_EQ(item.maximum.asFloat, row.maximum);
+        }
+    }
+}
+
+TEST_F(MenuModel, EveryEffectSettingHasExactlyOneItem)
+{
+    for (const EffectSetting& setting : EffectSettingTable) {
+        int items = 0;
+        for (const MenuRow& row : MenuRows) items += row.setting == setting.entry;
+        EXPECT_EQ(items, 1) << setting.def.section << "/" << setting.def.key;
+    }
+    int bound = 0;
+    for (const MenuRow& row : MenuRows) bound += row.setting != nullptr;
+    EXPECT_EQ(bound, kEffectSettingCount);
+}
+
+TEST_F(MenuModel, EachPageBeginsWithTheHeaderOfItsLink)
+{
+    const MenuPage expected[kMenuPageCount] = {
+        {9, 14, 8}, {14, 21, 13}, {21, 30, 20}, {30, 37, 29}, {37, 41, 36}, {41, 46, 40}, {46, 50, 45}};
+    for (int row = 1; row <= kMenuPageCount; ++row) {
+        SCOPED_TRACE(row);
+        const MenuPage& page = MenuPages[row - 1];
+        EXPECT_EQ(page.first, expected[row - 1].first);
+        EXPECT_EQ(page.end, expected[row - 1].end);
+        EXPECT_EQ(page.rowOffset, expected[row - 1].rowOffset);
+        // The header is row 1, so row 0 stays blank.
+        EXPECT_EQ(page.first - page.rowOffset, 1);
+        EXPECT_TRUE(Item(page.first).isLink && Item(page.first).isBack);
+        EXPECT_STREQ(Item(page.first).label, Item(row).label);
+        for (int i = page.first + 1; i < page.end; ++i) EXPECT_FALSE(Item(i).isLink) << i;
+        EXPECT_EQ(page.end, row < kMenuPageCount ? MenuPages[row].first : kMenuItemCount);
+    }
+}
+
+TEST(MenuSelectionRecord, StartsOnTheFirstRowOfTheMainPage)
+{
+    const MenuSelection selection;
+    EXPECT_EQ(selection.cursor, 1);
+    EXPECT_EQ(selection.end, 9);
+    EXPECT_EQ(selection.first, 1);
+    EXPECT_EQ(selection.rowOffset, 1);
+}
+
+TEST_F(MenuModel, ItemsTakeTheStoredValuesAsTheyAre)
+{
+    Start({{{"Fxaa", "MinReduce"}, "300"}, {{"Bloom", "Enable"}, "2"}, {{"ColorCorrection", "Hue"}, "-5"},
+        {{"DOF", "Far"}, "0.5"}, {{"Misc", "Trails"}, "true"}});
+    EXPECT_EQ(Item(13).value.asFloat, 300.0f); // outside its bounds, taken over unchanged
+    EXPECT_TRUE(Item(22).value.asBool);        // any non-zero integer is on
+    EXPECT_EQ(Item(20).value.asInt, -5);
+    EXPECT_EQ(Item(36).value.asFloat, 0.5f);
+    EXPECT_FALSE(Item(48).value.asBool); // "true" reads as 0
+    EXPECT_EQ(Item(11).value.asFloat, 8.0f);
+    EXPECT_EQ(Item(47).value.asInt, 4);
+    EXPECT_EQ(Item(0).value.asInt, 1);
+    for (int i = 1; i <= 9; ++i) EXPECT_FALSE(Item(i).value.asBool) << i;
+    for (const MenuPage& page : MenuPages) EXPECT_FALSE(Item(page.first).value.asBool) << page.first;
+}
+
+TEST_F(MenuModel, SetUpBindsTheSixWidgetSettingsInOrder)
+{
+    fake_aml::Reset();
+    BindEffectSettings();
+    fake_aml::Reset(false);
+    SetUpMenu();
+    std::vector<std::string> written;
+    for (const fake_aml::Call& call : fake_aml::Calls()) {
+        if (call.op == "WriteValue") written.push_back(call.section + "/" + call.key + "=" + call.value);
+    }
+    EXPECT_EQ(written,
+        (std::vector<std::string>{"Menu/Widget_Add=62", "Menu/Widget_Minus=63", "Menu/Widget_Up=53",
+            "Menu/Widget_Down=52", "Menu/Widget_Menu=70", "Menu/Widget_ExitMenu=55"}));
+    const ConfigEntry* widgets[] = {Menu.widgetAdd, Menu.widgetMinus, Menu.widgetUp, Menu.widgetDown,
+        Menu.widgetMenu, Menu.widgetExitMenu};
+    const int ids[] = {62, 63, 53, 52, 70, 55};
+    for (int i = 0; i < kMenuWidgetCount; ++i) {
+        ASSERT_NE(widgets[i], nullptr) << i;
+        EXPECT_EQ(widgets[i]->nValue, ids[i]);
+        EXPECT_STREQ(widgets[i]->szSection, "Menu");
+    }
+}
+
+const char* const kMenuSymbols[] = {
+    "_ZN5CFont8SetScaleEf",
+    "_ZN5CFont12SetFontStyleEh",
+    "_ZN5CFont14SetOrientationEh",
+    "_ZN5CFont12SetDropColorE5CRGBA",
+    "_ZN5CFont8SetColorE5CRGBA",
+    "_ZN5CFont11PrintStringEffPt",
+    "_Z14AsciiToGxtCharPKcPt",
+    "_ZN9CSprite2d8DrawRectERK5CRectRK5CRGBA",
+    "_ZN11CPlayerInfo14MakePlayerSafeEbf",
+    "_ZN15CTouchInterface9IsTouchedENS_9WidgetIDsEP9CVector2Di",
+    "_ZN6CWorld7PlayersE",
+    "_Z13Render2dStuffv",
+};
+constexpr int kMenuSymbolCount = 12;
+
+// Distinct stand-in addresses, never called.
+char symbolTargets[kMenuSymbolCount];
+
+void GiveMenuSymbols()
+{
+    for (int i = 0; i < kMenuSymbolCount; ++i) fake_aml::SetSymbol(kMenuSymbols[i], &symbolTargets[i]);
+}
+
+template <typename T> void* Address(T field) { return reinterpret_cast<void*>(field); }
+
+TEST_F(MenuModel, SetUpResolvesTheHostSymbolsInOrderAndHooksRender2dStuffLast)
+{
+    fake_aml::Reset(false);
+    GiveMenuSymbols();
+    Menu = SettingsMenu{};
+    SetUpMenu();
+    EXPECT_EQ(fake_aml::Lookups(), std::vector<std::string>(kMenuSymbols, kMenuSymbols + kMenuSymbolCount));
+    void* const fields[] = {Address(Menu.CFont_SetScale), Address(Menu.CFont_SetFontStyle),
+        Address(Menu.CFont_SetOrientation), Address(Menu.CFont_SetDropColor), Address(Menu.CFont_SetColor),
+        Address(Menu.CFont_PrintString), Address(Menu.AsciiToGxtChar), Address(Menu.CSprite2d_DrawRect),
+        Address(Menu.CPlayerInfo_MakePlayerSafe), Address(Menu.CTouchInterface_IsTouched), Menu.players};
+    for (int i = 0; i < kMenuSymbolCount - 1; ++i) EXPECT_EQ(fields[i], &symbolTargets[i]) << kMenuSymbols[i];
+    ASSERT_EQ(fake_aml::Hooks().size(), 1u);
+    EXPECT_EQ(fake_aml::Hooks()[0].op, "HookFunction");
+    EXPECT_EQ(fake_aml::Hooks()[0].target, &symbolTargets[kMenuSymbolCount - 1]);
+    EXPECT_EQ(fake_aml::Hooks()[0].replacement, Address(MenuRender2dStuff));
+    // The loader's trampoline; the fake gives back the target itself.
+    EXPECT_EQ(Address(Menu.hostRender2dStuff), &symbolTargets[kMenuSymbolCount - 1]);
+    EXPECT_EQ(Menu.items.size(), static_cast<size_t>(kMenuItemCount));
+    fake_aml::ClearSymbols();
+}
+
+TEST_F(MenuModel, AnyMissingHostSymbolLeavesTheMenuOut)
+{
+    const std::string folder = testfiles::MakeTempFolder();
+    fake_aml::SetLogFolder(folder.c_str());
+    OpenLog(kLogFileName);
+    for (const char* missing : kMenuSymbols) {
+        SCOPED_TRACE(missing);
+        fake_aml::Reset(false);
+        GiveMenuSymbols();
+        fake_aml::SetSymbol(missing, nullptr);
+        SetUpMenu();
+        EXPECT_TRUE(fake_aml::Hooks().empty());
+        // Every lookup is still made, so that each missing name is logged.
+        EXPECT_EQ(fake_aml::Lookups().size(), static_cast<size_t>(kMenuSymbolCount));
+    }
+    fake_aml::ClearSymbols();
+    const std::string log = testfiles::ReadFile(folder + kLogFileName);
+    EXPECT_NE(log.find("[ERROR]: Settings menu left out"), std::string::npos) << log;
+}
+
+TEST_F(MenuModel, MissingScreenOrClockLeavesTheMenuOut)
+{
+    for (int missing = 0; missing < 2; ++missing) {
+        SCOPED_TRACE(missing);
+        fake_aml::Reset(false);
+        GiveMenuSymbols();
+        menuhost::Install();
+        if (missing == 0)
+            host::RsGlobal = nullptr;
+        else
+            host::CTimer_m_snTimeInMilliseconds = nullptr;
+        SetUpMenu();
+        EXPECT_TRUE(fake_aml::Hooks().empty());
+    }
+    fake_aml::ClearSymbols();
+}
+
+TEST_F(MenuModel, UnboundWidgetSettingsAreNamedAndLeaveTheMenuOut)
+{
+    const std::string folder = testfiles::MakeTempFolder();
+    fake_aml::SetLogFolder(folder.c_str());
+    OpenLog(kLogFileName);
+    fake_aml::Reset(false);
+    GiveMenuSymbols();
+    Menu = SettingsMenu{};
+    cfg->bInitialized = false;
+    SetUpMenu();
+    cfg->bInitialized = true;
+    fake_aml::ClearSymbols();
+    EXPECT_EQ(Menu.widgetAdd, nullptr);
+    EXPECT_TRUE(Menu.items.empty());
+    EXPECT_TRUE(fake_aml::Hooks().empty());
+    const std::string log = testfiles::ReadFile(folder + kLogFileName);
+    EXPECT_NE(log.find("[ERROR]: Setting not bound: Menu/Widget_Add\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[ERROR]: Setting not bound: Menu/Widget_ExitMenu\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[ERROR]: Settings menu left out"), std::string::npos) << log;
+}
+
+TEST_F(MenuModel, OnModLoadSetsUpTheMenuLast)
+{
+    const std::string folder = testfiles::MakeTempFolder();
+    fake_aml::SetLogFolder(folder.c_str());
+    Menu = SettingsMenu{};
+    OnModLoad();
+    EXPECT_NE(Menu.widgetExitMenu, nullptr);
+    EXPECT_EQ(Menu.items.size(), static_cast<size_t>(kMenuItemCount));
+    const std::string log = testfiles::ReadFile(folder + kLogFileName);
+    const size_t menu = log.find("Settings menu left out");
+    ASSERT_NE(menu, std::string::npos) << log;
+    EXPECT_EQ(log.find("[ERROR]", menu + 1), std::string::npos) << log;
+}
+
+} // namespace
