@@ -1,5 +1,6 @@
 // "AMLInterface": libraries, symbols, hooks and folders. Libraries are known only once the
 // stand-in has loaded them; hooks are real redirections through the words the libraries expose.
+#include <cstring>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -125,9 +126,9 @@ void SwapStoredWord(const char* operation, void* address, void* replacement, voi
         return;
     }
     std::lock_guard<std::mutex> lock(mutex);
-    void** word = static_cast<void**>(address);
-    if (old != nullptr) *old = *word;
-    *word = replacement;
+    // Call sites sit on halfword boundaries, so the word may be unaligned.
+    if (old != nullptr) std::memcpy(old, address, sizeof(void*));
+    std::memcpy(address, &replacement, sizeof(void*));
 }
 
 class LoaderInterfaceImpl final : public AMLInterface {

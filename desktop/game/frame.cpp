@@ -1,0 +1,45 @@
+#include "frame.h"
+
+#include "call_log.h"
+#include "host_internal.h"
+#include "host_symbols.h"
+#include "image_region.h"
+#include "session.h"
+
+namespace {
+
+uint32_t frameTime = 33;
+uint32_t framesRun = 0;
+FrameImage lastFrame;
+
+} // namespace
+
+void RunFrame(bool readBack)
+{
+    ClearCalls();
+    CTimer::m_snTimeInMilliseconds += frameTime;
+    const int width = RsGlobal.width;
+    const int height = RsGlobal.height;
+    emu_SetAltRenderTarget(width, height);
+    StoredCallee<void (*)()>(kShadowPassPointer)();
+    QueueSceneDraw();
+    RQRenderTarget::Viewport(0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    StoredCallee<void (*)(void*)>(kFrameShaderCallSite)(nullptr);
+    emu_FlushAltRenderTarget();
+    Render2dStuff();
+    QueueFrameEnd(readBack);
+    renderQueue->Flush();
+    ++framesRun;
+}
+
+void ResetFrames()
+{
+    framesRun = 0;
+    lastFrame = FrameImage{};
+}
+
+uint32_t FramesRun() { return framesRun; }
+
+FrameImage& LastFrameImage() { return lastFrame; }
+
+void SetFrameTime(uint32_t milliseconds) { frameTime = milliseconds; }

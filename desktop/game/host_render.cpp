@@ -1,0 +1,146 @@
+// The game's render-target, viewport and frame commands: the game-thread senders and their
+// queue-thread handlers. Their GL work is in the GL backend.
+#include <atomic>
+#include <cassert>
+
+#include "frame.h"
+#include "gl_backend.h"
+#include "gl_shaders.h"
+#include "hookable.h"
+#include "host_internal.h"
+#include "host_symbols.h"
+#include "image_region.h"
+#include "render_queue.h"
+#include "render_thread.h"
+#include "scene.h"
+
+namespace {
+
+// Relaxed: each is read only once the queue is idle.
+std::atomic<uint32_t> viewportSenderRuns{0};
+std::atomic<uint32_t> viewportHandlerRuns{0};
+
+struct ViewportPayload {
+    int32_t x, y;
+    uint32_t width, height;
+};
+
+struct SizePayload {
+    int32_t width, height;
+};
+
+} // namespace
+
+HOOKABLE_HOST_FUNCTION(void, RQRenderTarget::Viewport, renderTargetViewportSlot, HostViewport,
+    (int x, int y, unsigned int width, unsigned int height), (x, y, width, height))
+{
+    viewportSenderRuns.fetch_add(1, std::memory_order_relaxed);
+    const ViewportPayload payload{x, y, width, height};
+    QueueCommand(kCommandTargetViewport, &payload, sizeof payload);
+}
+
+HOOKABLE_HOST_FUNCTION(void, RQ_Command_rqTargetViewport, rqTargetViewportSlot, HostTargetViewport,
+    (char*& readPointer), (readPointer))
+{
+    assert(OnQueueThread());
+    viewportHandlerRuns.fetch_add(1, std::memory_order_relaxed);
+    const auto payload = ReadPayload<ViewportPayload>(readPointer);
+    GlSetViewport(payload.x, payload.y, static_cast<int>(payload.width), static_cast<int>(payload.height));
+}
+
+// The renderer's start: every GL object of the game is made here, on the queue thread.
+HOOKABLE_HOST_FUNCTION(
+    void, RQ_Command_rqInit, rqInitSlot, HostRenderInit, (char*& readPointer), (readPointer))
+{
+    assert(OnQueueThread());
+    (void)readPointer;
+    GlCreateTargets();
+    GlCreateShaderObjects();
+    SceneCreate();
+}
+
+HOOKABLE_HOST_FUNCTION(void, emu_SetAltRenderTarget, setAltRenderTargetSlot, HostSetAltRenderTarget,
+    (int width, int height), (width, height))
+{
+    const SizePayload payload{width, height};
+    QueueCommand(kCommandSetAltTarget, &payload, sizeof payload);
+}
+
+HOOKABLE_HOST_FUNCTION(
+    void, emu_FlushAltRenderTarget, flushAltRenderTargetSlot, HostFlushAltRenderTarget, (), ())
+{
+    QueueCommand(kCommandFlushAltTarget, nullptr, 0);
+}
+
+HOOKABLE_HOST_FUNCTION(void, SetUpTexture, textureSetUpSlot, HostSetUpTexture,
+    (uint32_t target, int32_t filter), (target, filter))
+{
+    assert(OnQueueThread());
+    GlSetTextureFilter(target, filter);
+}
+
+void RQ_Command_rqSetAltRenderTarget(char*& readPointer)
+{
+    assert(OnQueueThread());
+    const auto payload = ReadPayload<SizePayload>(readPointer);
+    GlBindAltTarget(payload.width, payload.height);
+}
+
+void RQ_Command_rqFlushAltRenderTarget(char*& readPointer)
+{
+    assert(OnQueueThread());
+    (void)readPointer;
+    GlFlushAltTarget();
+}
+
+// The shadow pass draws into shadowTarget and leaves the alternative target bound with its own
+// depth buffer.
+void EndShadowPass()
+{
+    if (shadowTarget != nullptr) QueueCommand(kCommandEndShadowPass, nullptr, 0);
+}
+
+void RQ_Command_rqEndShadowPass(char*& readPointer)
+{
+    assert(OnQueueThread());
+    (void)readPointer;
+    GlRestoreAltDepth();
+}
+
+void QueueSceneDraw() { QueueCommand(kCommandDrawScene, nullptr, 0); }
+
+void RQ_Command_rqDrawScene(char*& readPointer)
+{
+    assert(OnQueueThread());
+    (void)readPointer;
+    SceneDraw();
+}
+
+void QueueRenderInit() { QueueCommand(kCommandRenderInit, nullptr, 0); }
+
+// The buffer swap: nothing is flushed since it until the frame's final flush.
+void QueueFrameEnd(bool readBack)
+{
+    flushedSinceSwap = false;
+    const uint32_t payload = readBack ? 1 : 0;
+    QueueCommand(kCommandFrameEnd, &payload, sizeof payload);
+}
+
+void RQ_Command_rqFrameEnd(char*& readPointer)
+{
+    assert(OnQueueThread());
+    if (ReadPayload<uint32_t>(readPointer) != 0) {
+        FrameImage& image = LastFrameImage();
+        GlReadScreen(image.pixels, image.width, image.height);
+    }
+}
+
+uint32_t ViewportSenderRuns() { return viewportSenderRuns.load(std::memory_order_relaxed); }
+
+uint32_t ViewportHandlerRuns() { return viewportHandlerRuns.load(std::memory_order_relaxed); }
+
+void ResetViewportCounters()
+{
+    viewportSenderRuns.store(0, std::memory_order_relaxed);
+    viewportHandlerRuns.store(0, std::memory_order_relaxed);
+}

@@ -1,0 +1,93 @@
+// The render thread and the game's OS mutex functions.
+#include "render_thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <thread>
+
+#include "gl_backend.h"
+#include "host_symbols.h"
+#include "render_queue.h"
+
+namespace {
+
+std::thread renderThread;
+// Guards `stopping` and, while the thread runs, the queue's readPointer; the thread checks for
+// work only while holding it, so a wake that locks it after a commit is never lost.
+std::mutex wakeMutex;
+std::condition_variable workCondition; // game thread to render thread: work or stop
+std::condition_variable idleCondition; // render thread to game thread: caught up
+bool stopping = false;
+std::atomic<std::thread::id> queueThread;
+
+void RenderThreadMain(RenderQueue* queue, std::promise<bool> ready)
+{
+    BecomeQueueThread();
+    const bool current = MakeGlContextCurrent();
+    ready.set_value(current);
+    if (!current) return;
+    std::unique_lock<std::mutex> lock(wakeMutex);
+    for (;;) {
+        workCondition.wait(lock, [queue] {
+            return stopping || queue->committed.load(std::memory_order_acquire) != queue->readPointer;
+        });
+        const char* end = queue->committed.load(std::memory_order_acquire);
+        if (end == queue->readPointer) break; // stopping, with nothing left
+        char* read = queue->readPointer;
+        lock.unlock();
+        ExecutePackets(read, end);
+        lock.lock();
+        queue->readPointer = read;
+        idleCondition.notify_all();
+    }
+    lock.unlock();
+    ReleaseGlContext();
+}
+
+} // namespace
+
+bool StartRenderThread(RenderQueue& queue)
+{
+    std::promise<bool> ready;
+    std::future<bool> current = ready.get_future();
+    renderThread = std::thread(RenderThreadMain, &queue, std::move(ready));
+    if (current.get()) return true;
+    renderThread.join();
+    return false;
+}
+
+void StopRenderThread()
+{
+    {
+        const std::lock_guard<std::mutex> lock(wakeMutex);
+        stopping = true;
+    }
+    workCondition.notify_one();
+    renderThread.join();
+    stopping = false;
+}
+
+void WakeRenderThread()
+{
+    {
+        const std::lock_guard<std::mutex> lock(wakeMutex);
+    }
+    workCondition.notify_one();
+}
+
+std::unique_lock<std::mutex> WaitForRenderThread(RenderQueue& queue)
+{
+    std::unique_lock<std::mutex> lock(wakeMutex);
+    idleCondition.wait(
+        lock, [&queue] { return queue.readPointer == queue.committed.load(std::memory_order_acquire); });
+    return lock;
+}
+
+void BecomeQueueThread() { queueThread.store(std::this_thread::get_id(), std::memory_order_release); }
+
+bool OnQueueThread() { return queueThread.load(std::memory_order_acquire) == std::this_thread::get_id(); }
+
+void OS_MutexObtain(void* mutex) { static_cast<std::mutex*>(mutex)->lock(); }
+
+void OS_MutexRelease(void* mutex) { static_cast<std::mutex*>(mutex)->unlock(); }

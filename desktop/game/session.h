@@ -1,0 +1,9 @@
+// Session variables that the control API sets between frames and the game's functions answer
+// from. Game thread.
+#pragma once
+
+#include <cstdint>
+
+void SetHeldWidgets(const int* widgetIds, int count);
+void SetDayNightBalance(float balance);
+void SetFrameTime(uint32_t milliseconds);
