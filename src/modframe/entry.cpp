@@ -1,9 +1,11 @@
 // The one entry that the loader calls after loading: sets up every subsystem in a fixed order.
 #include "host/setup.h"
+#include "menu/menu_model.h"
 #include "modframe/aml.h"
 #include "modframe/log.h"
 #include "modframe/modinfo.h"
 #include "settings/config.h"
+#include "speedblur/speed_blur.h"
 
 void OnModLoad()
 {
@@ -17,4 +19,6 @@ void OnModLoad()
     hGame = aml->OpenLibraryHandle(kHostLibrary);
     SetUpRenderChannel();
     SetUpRenderer();
+    SetUpSpeedBlur();
+    SetUpMenu();
 }
