@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bare_push.h"
 #include "bench/bench_util.h"
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
@@ -31,18 +32,8 @@ void BarePushes(int calls)
     uint32_t cursor = BufferStart();
     for (int i = 0; i < calls; ++i) {
         if (i % kPacketsPerRewind == 0) cursor = BufferStart();
-        auto* packet = reinterpret_cast<volatile uint32_t*>(static_cast<uintptr_t>(cursor));
-        cursor += 28;
-        packet[0] = 29;
-        packet[1] = BindTexture;
-        packet[2] = 65450;
-        packet[3] = static_cast<uint32_t>(i);
-        packet[4] = 0;
-        packet[5] = 0;
-        packet[6] = 0;
-        __atomic_thread_fence(__ATOMIC_SEQ_CST);
-        __atomic_fetch_or(&queueView.position, 0u, __ATOMIC_SEQ_CST);
-        __atomic_thread_fence(__ATOMIC_SEQ_CST);
+        bench::BarePush(cursor, &queueView.position, BindTexture, 65450, static_cast<uint32_t>(i));
+        cursor += sizeof(RenderCommand);
     }
 }
 
@@ -61,5 +52,7 @@ void RunChannelBench()
     host::RenderQueue_Process = NoHostCall;
     host::RenderQueue_Flush = NoHostCall;
 
+    bench::PrintSection("render channel (game thread)");
+    bench::PrintHeader();
     bench::PrintRatio("PushRenderCommand / bare push", bench::Compare(Pushes, BarePushes, 200000), 1.5);
 }

@@ -1,13 +1,18 @@
 // The control API of standin_game.h.
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "call_log.h"
+#include "font.h"
 #include "frame.h"
 #include "gl_backend.h"
 #include "host_internal.h"
 #include "host_symbols.h"
+#include "png_io.h"
 #include "render_queue.h"
 #include "render_thread.h"
+#include "scene_layout.h"
 #include "session.h"
 #include "standin_game.h"
 #include "trace.h"
@@ -25,6 +30,7 @@ void Reset()
     ResetFrames();
     ClearCalls();
     ClearTrace();
+    ResetTextureRecords();
 }
 
 } // namespace
@@ -39,6 +45,8 @@ bool GameStandInStart(const GameStandInOptions* options)
         fprintf(stderr, "libGTASA.so: start needs a screen size\n");
         return false;
     }
+    // The 2-D overlay's text needs the font; it is read once, on the first start.
+    if (!LoadFont()) return false;
     if (!CreateGlContext()) return false;
     Reset();
     EnableTrace(options->trace);
@@ -97,6 +105,16 @@ void GameStandInSetFrameTime(uint32_t milliseconds) { SetFrameTime(milliseconds)
 
 void GameStandInSetHeldWidgets(const int* widgetIds, int count) { SetHeldWidgets(widgetIds, count); }
 
+void GameStandInSetVehicle(bool present, int kind) { SetPlayerVehicle(present, kind); }
+
+void GameStandInSetPlayerSpeed(float speed) { SetPlayerSpeed(speed); }
+
+void GameStandInSetCameraMode(int mode) { TheCamera.cams[TheCamera.activeCam].mode = mode; }
+
+void GameStandInSetTime(uint32_t milliseconds) { CTimer::m_snTimeInMilliseconds = milliseconds; }
+
+void GameStandInShowHud(bool shown) { SetHudShown(shown); }
+
 uint32_t GameStandInFrameCount() { return FramesRun(); }
 
 const uint8_t* GameStandInLastFrame(int* width, int* height)
@@ -106,6 +124,43 @@ const uint8_t* GameStandInLastFrame(int* width, int* height)
     if (height != nullptr) *height = image.height;
     return image.pixels.empty() ? nullptr : image.pixels.data();
 }
+
+bool GameStandInWriteLastFrame(const char* path)
+{
+    std::string reason;
+    if (path != nullptr && WriteFramePng(path, LastFrameImage(), reason)) return true;
+    fprintf(stderr, "libGTASA.so: %s\n", path == nullptr ? "no path to write the frame to" : reason.c_str());
+    return false;
+}
+
+bool GameStandInSetBackdrop(const char* colourPath, const char* depthPath)
+{
+    if (!running) {
+        fprintf(stderr, "libGTASA.so: a backdrop needs a started game\n");
+        return false;
+    }
+    if (colourPath == nullptr) {
+        QueueBackdrop(nullptr);
+        return true;
+    }
+    auto image = std::make_unique<BackdropImage>();
+    std::string reason;
+    if (!ReadBackdrop(colourPath, depthPath, *image, reason)) {
+        fprintf(stderr, "libGTASA.so: %s\n", reason.c_str());
+        return false;
+    }
+    QueueBackdrop(image.release());
+    return true;
+}
+
+bool GameStandInSceneObjectView(int object, uint32_t frame, GameStandInSceneView* view)
+{
+    return view != nullptr && SceneObjectView(object, frame, RsGlobal.width, RsGlobal.height, *view);
+}
+
+int GameStandInTextureCount() { return TextureRecordCount(); }
+
+const GameStandInTexture* GameStandInTextureAt(int index) { return TextureRecordAt(index); }
 
 int GameStandInTraceCount() { return TraceCount(); }
 

@@ -22,11 +22,13 @@ void RunFrame(bool readBack)
     const int height = RsGlobal.height;
     emu_SetAltRenderTarget(width, height);
     StoredCallee<void (*)()>(kShadowPassPointer)();
-    QueueSceneDraw();
+    QueueSceneDraw(framesRun);
     RQRenderTarget::Viewport(0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     StoredCallee<void (*)(void*)>(kFrameShaderCallSite)(nullptr);
     emu_FlushAltRenderTarget();
     Render2dStuff();
+    // The text printed after the game's own 2-D pass (the mods') goes over all of it.
+    CFont::DrawFonts();
     QueueFrameEnd(readBack);
     renderQueue->Flush();
     ++framesRun;

@@ -3,6 +3,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
+// After gl3.h, which gives it its types.
+#include <GLES2/gl2ext.h>
 
 #include <cstdio>
 
@@ -134,7 +136,20 @@ void GlGetViewport(int32_t viewport[4]) { glGetIntegerv(GL_VIEWPORT, viewport); 
 void GlSetTextureFilter(uint32_t target, int32_t filter)
 {
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
+    // Magnification has no mipmaps: a mipmapped filter magnifies as its level filter does.
+    const bool linear =
+        filter == GL_LINEAR || filter == GL_LINEAR_MIPMAP_NEAREST || filter == GL_LINEAR_MIPMAP_LINEAR;
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+}
+
+void GlReadBoundTexture(uint32_t target, uint32_t& name, float& maxAnisotropy)
+{
+    GLint bound = 0;
+    glGetIntegerv(
+        target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &bound);
+    name = static_cast<uint32_t>(bound);
+    maxAnisotropy = 0.0f;
+    glGetTexParameterfv(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
 }
 
 void GlReadScreen(std::vector<uint8_t>& pixels, int& width, int& height)

@@ -24,6 +24,10 @@ void GlRestoreAltDepth();
 void GlFlushAltTarget();
 void GlSetViewport(int x, int y, int width, int height);
 void GlGetViewport(int32_t viewport[4]);
+// Minification by `filter`; magnification by its level filter, GL_LINEAR or GL_NEAREST.
 void GlSetTextureFilter(uint32_t target, int32_t filter);
+// The texture bound to `target` (GL_TEXTURE_2D or GL_TEXTURE_CUBE_MAP) on the active unit, and
+// its GL_TEXTURE_MAX_ANISOTROPY_EXT.
+void GlReadBoundTexture(uint32_t target, uint32_t& name, float& maxAnisotropy);
 // The screen's pixels, RGBA8, rows bottom-up.
 void GlReadScreen(std::vector<uint8_t>& pixels, int& width, int& height);

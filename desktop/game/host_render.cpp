@@ -2,9 +2,13 @@
 // queue-thread handlers. Their GL work is in the GL backend.
 #include <atomic>
 #include <cassert>
+#include <memory>
+#include <vector>
 
 #include "frame.h"
+#include "gl_2d.h"
 #include "gl_backend.h"
+#include "gl_post_effects.h"
 #include "gl_shaders.h"
 #include "hookable.h"
 #include "host_internal.h"
@@ -28,6 +32,14 @@ struct ViewportPayload {
 struct SizePayload {
     int32_t width, height;
 };
+
+struct ScenePayload {
+    uint32_t frame;
+    int32_t width, height;
+};
+
+// Queue thread.
+std::vector<GameStandInTexture> textureRecords;
 
 } // namespace
 
@@ -57,6 +69,8 @@ HOOKABLE_HOST_FUNCTION(
     GlCreateTargets();
     GlCreateShaderObjects();
     SceneCreate();
+    Gl2dCreate(FontAtlasImage());
+    GlCreatePostEffectObjects();
 }
 
 HOOKABLE_HOST_FUNCTION(void, emu_SetAltRenderTarget, setAltRenderTargetSlot, HostSetAltRenderTarget,
@@ -69,15 +83,37 @@ HOOKABLE_HOST_FUNCTION(void, emu_SetAltRenderTarget, setAltRenderTargetSlot, Hos
 HOOKABLE_HOST_FUNCTION(
     void, emu_FlushAltRenderTarget, flushAltRenderTargetSlot, HostFlushAltRenderTarget, (), ())
 {
+    RunPostEffectsAtFlush();
     QueueCommand(kCommandFlushAltTarget, nullptr, 0);
 }
 
-HOOKABLE_HOST_FUNCTION(void, SetUpTexture, textureSetUpSlot, HostSetUpTexture,
-    (uint32_t target, int32_t filter), (target, filter))
+// The game's texture set-up, reached through its hook slot like HOOKABLE_HOST_FUNCTION's; after
+// it (and any hook of it) returns, the texture's anisotropy is read back for the control API.
+static void HostSetUpTexture(uint32_t target, int32_t filter);
+void* textureSetUpSlot = reinterpret_cast<void*>(&HostSetUpTexture);
+
+void SetUpTexture(uint32_t target, int32_t filter)
+{
+    reinterpret_cast<void (*)(uint32_t, int32_t)>(textureSetUpSlot)(target, filter);
+    GameStandInTexture record{target, 0, 0.0f};
+    GlReadBoundTexture(target, record.name, record.maxAnisotropy);
+    textureRecords.push_back(record);
+}
+
+static void HostSetUpTexture(uint32_t target, int32_t filter)
 {
     assert(OnQueueThread());
     GlSetTextureFilter(target, filter);
 }
+
+int TextureRecordCount() { return static_cast<int>(textureRecords.size()); }
+
+const GameStandInTexture* TextureRecordAt(int index)
+{
+    return index >= 0 && index < TextureRecordCount() ? &textureRecords[index] : nullptr;
+}
+
+void ResetTextureRecords() { textureRecords.clear(); }
 
 void RQ_Command_rqSetAltRenderTarget(char*& readPointer)
 {
@@ -107,13 +143,26 @@ void RQ_Command_rqEndShadowPass(char*& readPointer)
     GlRestoreAltDepth();
 }
 
-void QueueSceneDraw() { QueueCommand(kCommandDrawScene, nullptr, 0); }
+void QueueSceneDraw(uint32_t frame)
+{
+    const ScenePayload payload{frame, RsGlobal.width, RsGlobal.height};
+    QueueCommand(kCommandDrawScene, &payload, sizeof payload);
+}
 
 void RQ_Command_rqDrawScene(char*& readPointer)
 {
     assert(OnQueueThread());
-    (void)readPointer;
-    SceneDraw();
+    const auto payload = ReadPayload<ScenePayload>(readPointer);
+    SceneDraw(payload.frame, payload.width, payload.height);
+}
+
+void QueueBackdrop(BackdropImage* image) { QueueCommand(kCommandSetBackdrop, &image, sizeof image); }
+
+void RQ_Command_rqSetBackdrop(char*& readPointer)
+{
+    assert(OnQueueThread());
+    const std::unique_ptr<BackdropImage> image(ReadPayload<BackdropImage*>(readPointer));
+    SceneSetBackdrop(image.get());
 }
 
 void QueueRenderInit() { QueueCommand(kCommandRenderInit, nullptr, 0); }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #define HOST_EXPORT __attribute__((visibility("default")))
 
@@ -56,9 +57,22 @@ static_assert(offsetof(RenderQueue, cursor) == 0x274 + kBuildShift);
 static_assert(offsetof(RenderQueue, lastCommand) == 0x278 + kBuildShift);
 static_assert(std::atomic<char*>::is_always_lock_free && sizeof(std::atomic<char*>) == 4);
 
+// A surface of the renderer, polymorphic as on the phone: its first word is the address of its
+// table of operations, of which the game's flush (and a mod that replaces it) calls slot 6.
+struct RQSurface;
+struct RQSurfaceOperations {
+    void* unused[6]; // operations that no one calls here
+    void (*markUsed)(RQSurface* surface, int buffer);
+};
+static_assert(offsetof(RQSurfaceOperations, markUsed) == 6 * 4);
+struct RQSurface {
+    const RQSurfaceOperations* operations;
+};
+
 class HOST_EXPORT RQRenderTarget {
 public:
     static void Viewport(int x, int y, unsigned int width, unsigned int height);
+    RQSurface* surface; // byte 0
 };
 
 class CVector {
@@ -71,7 +85,39 @@ public:
     float x, y;
 };
 
-class CVehicle;
+// An entity's matrix: its axes and position.
+class CMatrix {
+public:
+    CVector right;
+    uint32_t flags;
+    CVector forward; // byte 16: the direction it heads
+    uint32_t pad1;
+    CVector up;
+    uint32_t pad2;
+    CVector position;
+    uint32_t pad3;
+};
+static_assert(offsetof(CMatrix, forward) == 16);
+
+// The player's vehicle, as far as speed effects read it.
+class CVehicle {
+public:
+    unsigned char head[20];
+    CMatrix* matrix; // byte 20
+    unsigned char gap24[48];
+    CVector moveSpeed; // byte 72: velocity
+    unsigned char gap84[830];
+    uint8_t driveFlags; // byte 914; bit 0x08 marks the forward-drive case
+    unsigned char gap915[269];
+    float driveSpeedScale; // byte 1184: scales the forward-drive speed
+    unsigned char gap1188[256];
+    int32_t kind; // byte 1444: 0 a car
+    unsigned char gap1448[784];
+    float driveGate; // byte 2232: below 0 in the forward-drive case
+};
+static_assert(offsetof(CVehicle, matrix) == 20 && offsetof(CVehicle, moveSpeed) == 72);
+static_assert(offsetof(CVehicle, driveFlags) == 914 && offsetof(CVehicle, driveSpeedScale) == 1184);
+static_assert(offsetof(CVehicle, kind) == 1444 && offsetof(CVehicle, driveGate) == 2232);
 
 // Not trivially copyable, so a CRGBA argument passes by address, as in the game.
 class CRGBA {
@@ -94,6 +140,8 @@ public:
     uint8_t r, g, b, a;
 };
 static_assert(sizeof(CRGBA) == 4);
+// The C++ ABI passes a class with a user-provided copy constructor by the address of a copy.
+static_assert(!std::is_trivially_copyable_v<CRGBA>);
 
 // Screen y grows downwards, so `top` is the smaller y.
 class CRect {
@@ -109,6 +157,8 @@ public:
     static void SetDropColor(CRGBA color);
     static void SetColor(CRGBA color);
     static void PrintString(float x, float y, unsigned short* text);
+    // Text is kept from PrintString until this draws it, over the sprites drawn meanwhile.
+    static void DrawFonts();
 };
 
 class HOST_EXPORT CSprite2d {

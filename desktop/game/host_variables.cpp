@@ -1,5 +1,6 @@
 // The game's exported variables (renderQueue is with the queue). The control API and tests set
 // them between frames; the mods read them through their exported names.
+#include "host_internal.h"
 #include "host_symbols.h"
 
 namespace {
@@ -14,7 +15,7 @@ constexpr RwOpenGLVertex Corner(float u, float v)
 RsGlobalType RsGlobal = {"GTA: San Andreas", 0, 0};
 CCamera TheCamera = {};
 RQRenderTarget* shadowTarget = nullptr;
-RQRenderTarget* backTarget = nullptr;
+RQRenderTarget* backTarget = &backBufferTarget;
 bool flushedSinceSwap = false;
 
 bool CCutsceneMgr::ms_running = false;

@@ -11,6 +11,7 @@
 #include "host_internal.h"
 #include "host_symbols.h"
 #include "render_thread.h"
+#include "stats.h"
 #include "trace.h"
 
 namespace {
@@ -35,6 +36,12 @@ constexpr std::array<Handler, kHostCommandCount> MakeHandlerTable()
     table[kCommandShaderUniform] = &RQ_Command_rqShaderUniform;
     table[kCommandImmediateDraw] = &RQ_Command_rqImmediateDraw;
     table[kCommandFrameEnd] = &RQ_Command_rqFrameEnd;
+    table[kCommandSetBackdrop] = &RQ_Command_rqSetBackdrop;
+    table[kCommandPostFxStore] = &RQ_Command_rqPostFxStore;
+    table[kCommandPostFxSet] = &RQ_Command_rqPostFxSet;
+    table[kCommandPostFxRestore] = &RQ_Command_rqPostFxRestore;
+    table[kCommandIm2DPrimitive] = &RQ_Command_rqIm2DPrimitive;
+    table[kCommandDraw2d] = &RQ_Command_rqDraw2d;
     table[kCommandTargetViewport] = &RQ_Command_rqTargetViewport;
     return table;
 }
@@ -72,7 +79,9 @@ void ExecutePacket(char*& read)
         abort();
     }
     const char* payload = read;
+    const uint64_t started = ShaderTimeStart();
     handlers[command](read);
+    ShaderTimeEnd(command, payload, started);
     if (TraceEnabled()) TracePacket(command, payload, read);
 }
 

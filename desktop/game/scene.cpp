@@ -1,154 +1,448 @@
-// A sky-coloured clear and three overlapping quads at different depths, drawn nearest first so
-// that the depth test, not the order, decides what is seen. The farthest quad is textured.
+// Sky, ground and boxes of scene_layout.h with a perspective camera, or a backdrop image with its
+// depth. Drawing order: the sky without depth, then the ground and the boxes with depth test.
 #include "scene.h"
 
 #include <GLES3/gl3.h>
 
-#include <cstdint>
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
 #include "gl_shaders.h"
 #include "image_region.h"
+#include "scene_layout.h"
 
 namespace {
 
-constexpr const char kVertexShader[] = R"(#version 300 es
-in vec3 a_Position;
-in vec2 a_TexCoord;
+constexpr const char kObjectVertexShader[] = R"(#version 300 es
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec2 a_TexCoord;
+layout(location = 2) in vec3 a_Colour;
+uniform mat4 u_ViewProjection;
+uniform vec3 u_Offset;
+out vec2 uv;
+out vec3 shade;
+void main()
+{
+    uv = a_TexCoord;
+    shade = a_Colour;
+    gl_Position = u_ViewProjection * vec4(a_Position + u_Offset, 1.0);
+}
+)";
+
+constexpr const char kObjectFragmentShader[] = R"(#version 300 es
+precision highp float;
+uniform sampler2D Diffuse;
+in vec2 uv;
+in vec3 shade;
+out vec4 colour;
+void main()
+{
+    colour = vec4(shade * texture(Diffuse, uv).rgb, 1.0);
+}
+)";
+
+constexpr const char kSkyVertexShader[] = R"(#version 300 es
+layout(location = 0) in vec2 a_Position;
+uniform vec2 u_TanHalfFov;
+out vec3 ray;
+void main()
+{
+    ray = vec3(a_Position * u_TanHalfFov, -1.0);
+    gl_Position = vec4(a_Position, 0.0, 1.0);
+}
+)";
+
+constexpr const char kSkyFragmentShader[] = R"(#version 300 es
+precision highp float;
+uniform samplerCube Sky;
+in vec3 ray;
+out vec4 colour;
+void main()
+{
+    colour = vec4(texture(Sky, ray).rgb, 1.0);
+}
+)";
+
+constexpr const char kBackdropVertexShader[] = R"(#version 300 es
+layout(location = 0) in vec2 a_Position;
+layout(location = 1) in vec2 a_TexCoord;
 out vec2 uv;
 void main()
 {
     uv = a_TexCoord;
-    gl_Position = vec4(a_Position, 1.0);
+    gl_Position = vec4(a_Position, 0.0, 1.0);
 }
 )";
 
-constexpr const char kFragmentShader[] = R"(#version 300 es
-precision mediump float;
-uniform sampler2D Diffuse;
-uniform vec4 Tint;
+constexpr const char kBackdropFragmentShader[] = R"(#version 300 es
+precision highp float;
+uniform sampler2D Colour;
+uniform highp sampler2D Depth;
+uniform bool HasDepth;
 in vec2 uv;
 out vec4 colour;
 void main()
 {
-    colour = Tint * texture(Diffuse, uv);
+    colour = vec4(texture(Colour, uv).rgb, 1.0);
+    gl_FragDepth = HasDepth ? texture(Depth, uv).r : 1.0;
 }
 )";
 
-struct SceneVertex {
-    float x, y, z; // clip space
+struct ObjectVertex {
+    float x, y, z;
     float u, v;
+    float r, g, b;
 };
 
-struct Quad {
-    float left, bottom, right, top, depth;
-    float tint[4];
-    bool textured;
+// Lit surfaces: ambient plus diffuse light from the upper left, in front of the scene.
+constexpr float kLight[3] = {-0.4f, 0.8f, 0.45f};
+constexpr float kAmbient = 0.35f;
+constexpr float kDiffuse = 0.65f;
+
+struct DrawRange {
+    GLint first;
+    GLsizei count;
+    const GLuint* texture;
 };
 
-// Nearest first.
-constexpr Quad kQuads[] = {
-    {-0.2f, -0.6f, 0.5f, 0.1f, -0.4f, {0.2f, 0.8f, 0.3f, 1.0f}, false},
-    {-0.5f, -0.3f, 0.2f, 0.4f, 0.2f, {0.9f, 0.2f, 0.2f, 1.0f}, false},
-    {-0.9f, -0.9f, 0.9f, 0.0f, 0.7f, {1.0f, 1.0f, 1.0f, 1.0f}, true},
+struct Program {
+    GLuint name = 0;
+    GLint viewProjection = -1, offset = -1, tanHalfFov = -1, hasDepth = -1;
 };
-constexpr int kQuadCount = sizeof kQuads / sizeof kQuads[0];
 
-GLuint program = 0, vertexArray = 0, vertexBuffer = 0;
-GLuint checkerTexture = 0, whiteTexture = 0;
-GLint tintLocation = -1;
+Program objects, sky, backdrop;
+GLuint objectArray = 0, objectBuffer = 0, quadArray = 0, quadBuffer = 0;
+GLuint groundTexture = 0, tileTexture = 0, whiteTexture = 0, skyTexture = 0;
+GLuint backdropColour = 0, backdropDepth = 0;
+bool backdropShown = false, backdropHasDepth = false;
+std::vector<DrawRange> stillRanges;
+DrawRange moverRange{};
 
 void ReportFailure(const char* infoLog)
 {
-    fprintf(stderr, "libGTASA.so: the scene's program failed: %s\n", infoLog);
+    fprintf(stderr, "libGTASA.so: a scene program failed: %s\n", infoLog);
 }
 
-void CreateProgram()
+Program BuildProgram(const char* vertexSource, const char* fragmentSource)
 {
-    program = GlBuildProgram(kVertexShader, kFragmentShader, &ReportFailure);
-    tintLocation = glGetUniformLocation(program, "Tint");
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "Diffuse"), 0);
+    Program program;
+    program.name = GlBuildProgram(vertexSource, fragmentSource, &ReportFailure);
+    program.viewProjection = glGetUniformLocation(program.name, "u_ViewProjection");
+    program.offset = glGetUniformLocation(program.name, "u_Offset");
+    program.tanHalfFov = glGetUniformLocation(program.name, "u_TanHalfFov");
+    program.hasDepth = glGetUniformLocation(program.name, "HasDepth");
+    return program;
+}
+
+void BindSamplers()
+{
+    glUseProgram(objects.name);
+    glUniform1i(glGetUniformLocation(objects.name, "Diffuse"), 0);
+    glUseProgram(sky.name);
+    glUniform1i(glGetUniformLocation(sky.name, "Sky"), 0);
+    glUseProgram(backdrop.name);
+    glUniform1i(glGetUniformLocation(backdrop.name, "Colour"), 0);
+    glUniform1i(glGetUniformLocation(backdrop.name, "Depth"), 1);
     glUseProgram(0);
 }
 
-void CreateVertices()
+ObjectVertex Vertex(float x, float y, float z, float u, float v, const float rgb[3], float shade)
 {
-    SceneVertex vertices[kQuadCount * 4];
-    for (int i = 0; i < kQuadCount; ++i) {
-        const Quad& q = kQuads[i];
-        vertices[i * 4 + 0] = {q.left, q.bottom, q.depth, 0.0f, 0.0f};
-        vertices[i * 4 + 1] = {q.right, q.bottom, q.depth, 4.0f, 0.0f};
-        vertices[i * 4 + 2] = {q.left, q.top, q.depth, 0.0f, 2.0f};
-        vertices[i * 4 + 3] = {q.right, q.top, q.depth, 4.0f, 2.0f};
+    return {x, y, z, u, v, rgb[0] * shade, rgb[1] * shade, rgb[2] * shade};
+}
+
+float Shade(SceneSurface surface, const float normal[3])
+{
+    if (surface == SceneSurface::Emissive) return 1.0f;
+    const float facing = normal[0] * kLight[0] + normal[1] * kLight[1] + normal[2] * kLight[2];
+    return kAmbient + kDiffuse * (facing > 0.0f ? facing : 0.0f);
+}
+
+// Two triangles per face; each face's texture runs along its two other axes.
+void AddBox(const SceneBox& box, std::vector<ObjectVertex>& vertices)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+        for (const float side : {-1.0f, 1.0f}) {
+            float normal[3] = {0.0f, 0.0f, 0.0f};
+            normal[axis] = side;
+            const float shade = Shade(box.surface, normal);
+            ObjectVertex corners[4];
+            const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            for (int i = 0; i < 4; ++i) {
+                float p[3];
+                p[axis] = box.centre[axis] + side * box.size[axis] / 2;
+                p[a] = box.centre[a] + signs[i][0] * box.size[a] / 2;
+                p[b] = box.centre[b] + signs[i][1] * box.size[b] / 2;
+                const float u = (signs[i][0] + 1) / 2 * box.size[a] / kTileTextureRepeat;
+                const float v = (signs[i][1] + 1) / 2 * box.size[b] / kTileTextureRepeat;
+                corners[i] = Vertex(p[0], p[1], p[2], u, v, box.colour, shade);
+            }
+            for (const int i : {0, 1, 2, 0, 2, 3}) vertices.push_back(corners[i]);
+        }
     }
-    glGenVertexArrays(1, &vertexArray);
-    glGenBuffers(1, &vertexBuffer);
-    glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+}
+
+void AddGround(std::vector<ObjectVertex>& vertices)
+{
+    constexpr float h = kGroundHalfSize;
+    constexpr float t = kGroundHalfSize / kGroundTextureRepeat;
+    const float grey[3] = {1.0f, 1.0f, 1.0f};
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    const float shade = Shade(SceneSurface::Plain, up);
+    const ObjectVertex corners[4] = {Vertex(-h, 0, -h, -t, -t, grey, shade),
+        Vertex(h, 0, -h, t, -t, grey, shade), Vertex(h, 0, h, t, t, grey, shade),
+        Vertex(-h, 0, h, -t, t, grey, shade)};
+    for (const int i : {0, 1, 2, 0, 2, 3}) vertices.push_back(corners[i]);
+}
+
+const GLuint* TextureOf(SceneSurface surface)
+{
+    return surface == SceneSurface::Tiled ? &tileTexture : &whiteTexture;
+}
+
+void CreateObjectVertices()
+{
+    std::vector<ObjectVertex> vertices;
+    AddGround(vertices);
+    stillRanges.push_back({0, static_cast<GLsizei>(vertices.size()), &groundTexture});
+    // One draw per texture, with the boxes of each in the layout's order: each draw has a fixed cost
+    // on llvmpipe, and tests run thousands of frames.
+    for (const GLuint* texture : {&tileTexture, &whiteTexture}) {
+        const auto first = static_cast<GLint>(vertices.size());
+        for (const SceneBox& box : SceneStillBoxes()) {
+            if (TextureOf(box.surface) == texture) AddBox(box, vertices);
+        }
+        stillRanges.push_back({first, static_cast<GLsizei>(vertices.size()) - first, texture});
+    }
+    const auto first = static_cast<GLint>(vertices.size());
+    AddBox(SceneMover(), vertices);
+    moverRange = {first, static_cast<GLsizei>(vertices.size()) - first, TextureOf(SceneMover().surface)};
+
+    glGenVertexArrays(1, &objectArray);
+    glGenBuffers(1, &objectBuffer);
+    glBindVertexArray(objectArray);
+    glBindBuffer(GL_ARRAY_BUFFER, objectBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ObjectVertex)),
+        vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(ObjectVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SceneVertex), nullptr);
+    glVertexAttribPointer(
+        0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(ObjectVertex, x)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(
-        1, 2, GL_FLOAT, GL_FALSE, sizeof(SceneVertex), reinterpret_cast<const void*>(3 * sizeof(float)));
+        1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(ObjectVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(
+        2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(ObjectVertex, r)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-// Made like every texture of the game: uploaded, then set up through the game's set-up function.
-GLuint CreateTexture(int size, const uint32_t* texels)
+// The whole target as a triangle strip: clip-space corner, then texture coordinate.
+void CreateQuad()
+{
+    const float corners[16] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
+    glGenVertexArrays(1, &quadArray);
+    glGenBuffers(1, &quadBuffer);
+    glBindVertexArray(quadArray);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(
+        1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void*>(2 * sizeof(float)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// Made like every texture of the game: uploaded, then set up through the game's set-up
+// function with the texture bound.
+GLuint CreateTexture2D(int size, const std::vector<uint32_t>& texels, GLint filter, bool mipmaps)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    SetUpTexture(GL_TEXTURE_2D, GL_NEAREST);
+    SetUpTexture(GL_TEXTURE_2D, filter);
     glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
+}
+
+GLuint CreateSkyTexture()
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+    for (int face = 0; face < 6; ++face) {
+        glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GL_RGBA, kSkyFaceSize,
+            kSkyFaceSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, SceneSkyTexels(face).data());
+    }
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetUpTexture(GL_TEXTURE_CUBE_MAP, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    return texture;
+}
+
+// Pixel for pixel: the backdrop is sampled at the nearest texel. It stands for a frame the game
+// drew, not for one of its textures, so it is not set up through the game's set-up function (a
+// mod's filtering there, anisotropy on llvmpipe in particular, would blur it).
+GLuint CreateBackdropTexture(
+    int width, int height, GLint internalFormat, GLenum format, GLenum type, const void* data)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, data);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+void DeleteTexture(GLuint& texture)
+{
+    if (texture != 0) glDeleteTextures(1, &texture);
+    texture = 0;
+}
+
+void DrawSky(int width, int height)
+{
+    float tanHalf[2];
+    SceneTanHalfFov(width, height, tanHalf);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky.name);
+    glUniform2fv(sky.tanHalfFov, 1, tanHalf);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, skyTexture);
+    glBindVertexArray(quadArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
+
+void DrawObjects(uint32_t frame, int width, int height)
+{
+    const SceneMatrix viewProjection = SceneViewProjection(width, height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glUseProgram(objects.name);
+    glUniformMatrix4fv(objects.viewProjection, 1, GL_FALSE, viewProjection.m);
+    glBindVertexArray(objectArray);
+    const float still[3] = {0.0f, 0.0f, 0.0f};
+    glUniform3fv(objects.offset, 1, still);
+    for (const DrawRange& range : stillRanges) {
+        glBindTexture(GL_TEXTURE_2D, *range.texture);
+        glDrawArrays(GL_TRIANGLES, range.first, range.count);
+    }
+    const float moved[3] = {SceneMoverX(frame), 0.0f, 0.0f};
+    glUniform3fv(objects.offset, 1, moved);
+    glBindTexture(GL_TEXTURE_2D, *moverRange.texture);
+    glDrawArrays(GL_TRIANGLES, moverRange.first, moverRange.count);
+}
+
+void DrawBackdrop()
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glUseProgram(backdrop.name);
+    glUniform1i(backdrop.hasDepth, backdropHasDepth ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, backdropColour);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, backdropDepth);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(quadArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 } // namespace
 
 void SceneCreate()
 {
-    CreateProgram();
-    CreateVertices();
-    uint32_t checker[8 * 8];
-    for (int i = 0; i < 8 * 8; ++i) checker[i] = ((i / 8 + i % 8) % 2 == 0) ? 0xFFE0E0E0u : 0xFF606060u;
-    checkerTexture = CreateTexture(8, checker);
-    const uint32_t white = 0xFFFFFFFFu;
-    whiteTexture = CreateTexture(1, &white);
+    objects = BuildProgram(kObjectVertexShader, kObjectFragmentShader);
+    sky = BuildProgram(kSkyVertexShader, kSkyFragmentShader);
+    backdrop = BuildProgram(kBackdropVertexShader, kBackdropFragmentShader);
+    BindSamplers();
+    stillRanges.clear();
+    CreateObjectVertices();
+    CreateQuad();
+    groundTexture = CreateTexture2D(kGroundTextureSize, SceneGroundTexels(), GL_LINEAR_MIPMAP_LINEAR, true);
+    tileTexture = CreateTexture2D(kTileTextureSize, SceneTileTexels(), GL_LINEAR_MIPMAP_LINEAR, true);
+    whiteTexture = CreateTexture2D(1, {0xFFFFFFFFu}, GL_NEAREST, false);
+    skyTexture = CreateSkyTexture();
+    backdropColour = backdropDepth = 0;
+    backdropShown = backdropHasDepth = false;
 }
 
-void SceneDraw()
+void SceneSetBackdrop(const BackdropImage* image)
 {
-    GLint oldProgram = 0, oldTexture = 0, oldActive = 0;
+    GLint oldTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldTexture);
+    DeleteTexture(backdropColour);
+    DeleteTexture(backdropDepth);
+    backdropShown = image != nullptr;
+    backdropHasDepth = image != nullptr && !image->depth.empty();
+    if (image != nullptr) {
+        backdropColour = CreateBackdropTexture(
+            image->width, image->height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, image->rgba.data());
+    }
+    if (backdropHasDepth) {
+        backdropDepth = CreateBackdropTexture(
+            image->width, image->height, GL_R32F, GL_RED, GL_FLOAT, image->depth.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldTexture));
+}
+
+void SceneDraw(uint32_t frame, int width, int height)
+{
+    GLint oldProgram = 0, oldActive = 0, oldTexture = 0, oldCube = 0, oldUnit1 = 0, oldDepthFunc = 0;
+    GLboolean oldDepthMask = GL_TRUE;
     glGetIntegerv(GL_CURRENT_PROGRAM, &oldProgram);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &oldActive);
+    glActiveTexture(GL_TEXTURE1);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldUnit1);
     glActiveTexture(GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldTexture);
+    glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &oldCube);
+    glGetIntegerv(GL_DEPTH_FUNC, &oldDepthFunc);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &oldDepthMask);
     const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    glClearColor(0.35f, 0.55f, 0.85f, 1.0f);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(program);
-    glBindVertexArray(vertexArray);
-    for (int i = 0; i < kQuadCount; ++i) {
-        glBindTexture(GL_TEXTURE_2D, kQuads[i].textured ? checkerTexture : whiteTexture);
-        glUniform4fv(tintLocation, 1, kQuads[i].tint);
-        glDrawArrays(GL_TRIANGLE_STRIP, i * 4, 4);
+    if (backdropShown) {
+        DrawBackdrop();
+    } else {
+        DrawSky(width, height);
+        DrawObjects(frame, width, height);
     }
     glBindVertexArray(0);
 
-    if (depthTest != GL_TRUE) glDisable(GL_DEPTH_TEST);
+    if (depthTest == GL_TRUE) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthFunc(static_cast<GLenum>(oldDepthFunc));
+    glDepthMask(oldDepthMask);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldUnit1));
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldTexture));
+    glBindTexture(GL_TEXTURE_CUBE_MAP, static_cast<GLuint>(oldCube));
     glActiveTexture(static_cast<GLenum>(oldActive));
     glUseProgram(static_cast<GLuint>(oldProgram));
 }

@@ -7,3 +7,6 @@
 void SetHeldWidgets(const int* widgetIds, int count);
 void SetDayNightBalance(float balance);
 void SetFrameTime(uint32_t milliseconds);
+void SetPlayerVehicle(bool present, int kind);
+void SetPlayerSpeed(float speed);
+void SetHudShown(bool shown);

@@ -19,8 +19,9 @@ struct GameStandInOptions {
 };
 
 // Makes the GL context, the render queue and (when asked) the render thread, and queues the
-// renderer's start-up command. False, with the reason on stderr, when GL cannot start or the
-// stand-in is already running.
+// renderer's start-up command. False, with the reason on stderr, when GL cannot start, the font
+// of the game's text (DejaVu Sans, Debian's fonts-dejavu-core) is missing or the stand-in is
+// already running.
 GAME_STANDIN_EXPORT bool GameStandInStart(const GameStandInOptions* options);
 // Runs `count` frames; the last one is read back (GameStandInLastFrame).
 GAME_STANDIN_EXPORT void GameStandInRunFrames(int count);
@@ -33,14 +34,68 @@ GAME_STANDIN_EXPORT void GameStandInSetCutscene(bool running);
 GAME_STANDIN_EXPORT void GameStandInSetDayNightBalance(float balance);
 // Added to CTimer::m_snTimeInMilliseconds at the start of every frame (33 at first).
 GAME_STANDIN_EXPORT void GameStandInSetFrameTime(uint32_t milliseconds);
+// Sets CTimer::m_snTimeInMilliseconds (0 at start), so that a session may run across its wrap;
+// the next frame adds its frame time to it.
+GAME_STANDIN_EXPORT void GameStandInSetTime(uint32_t milliseconds);
 // CTouchInterface::IsTouched is true for exactly these widget ids.
 GAME_STANDIN_EXPORT void GameStandInSetHeldWidgets(const int* widgetIds, int count);
+// The player drives a vehicle of this kind code (0 a car), or is on foot (FindPlayerVehicle null,
+// as at first).
+GAME_STANDIN_EXPORT void GameStandInSetVehicle(bool present, int kind);
+// The player's speed along the vehicle's heading: FindPlayerSpeed's vector and the vehicle's
+// velocity (0 at first).
+GAME_STANDIN_EXPORT void GameStandInSetPlayerSpeed(float speed);
+// The active camera's mode in TheCamera (0 at first).
+GAME_STANDIN_EXPORT void GameStandInSetCameraMode(int mode);
+// Whether Render2dStuff draws the game's own HUD (radar, clock, money); true at first. Off, the
+// frames show the 3-D image and what the mods draw alone.
+GAME_STANDIN_EXPORT void GameStandInShowHud(bool shown);
 
 // Frames run since start.
 GAME_STANDIN_EXPORT uint32_t GameStandInFrameCount();
 // The last frame read back: width × height RGBA8 pixels, rows bottom-up (as glReadPixels gives
 // them); null before the first frame. Valid until the next frame.
 GAME_STANDIN_EXPORT const uint8_t* GameStandInLastFrame(int* width, int* height);
+// The last frame as an RGB PNG file, top row first. False, with the reason on stderr, before the
+// first frame or when the file cannot be written.
+GAME_STANDIN_EXPORT bool GameStandInWriteLastFrame(const char* path);
+
+// From the next frame on, the colour PNG is drawn in place of the built-in scene, stretched over
+// the screen, with the grey depth PNG of the same size (8 or 16 bits: 0 near to the largest level
+// far) as the depth of each pixel, or everything far without one. A null colour path goes back
+// to the scene. Needs a started stand-in. False, with the reason on stderr, when a file cannot be
+// read or the sizes differ; what was drawn stays. The backdrop stands for a frame the game drew:
+// its textures are not set up through the game's texture set-up function.
+GAME_STANDIN_EXPORT bool GameStandInSetBackdrop(const char* colourPath, const char* depthPath);
+
+// Objects of the built-in scene.
+enum GameStandInSceneObject {
+    GAME_STANDIN_NEAR_BOX,     // a tiled box close to the camera
+    GAME_STANDIN_MIDDLE_BOX,   // a tiled box at middle distance
+    GAME_STANDIN_FAR_BOX,      // a tiled box far off
+    GAME_STANDIN_LAMP,         // a small bright lamp in front of the dark wall
+    GAME_STANDIN_WALL_PATCH,   // a flat part of the dark wall with nothing in front of it
+    GAME_STANDIN_GROUND_PATCH, // ground ahead, seen at a slant, with nothing on it
+    GAME_STANDIN_MOVER,        // the box that moves to the right each frame, back every 12
+};
+struct GameStandInSceneView {
+    float left, bottom, right, top; // bounding rectangle in pixels from the lower left, on screen
+    float depth;                    // window depth of its centre: 0 near to 1 far
+};
+// Where an object lands at the current screen size in the frame numbered `frame` (0 is the first
+// frame after start). False for an unknown object.
+GAME_STANDIN_EXPORT bool GameStandInSceneObjectView(int object, uint32_t frame, GameStandInSceneView* view);
+
+// Every texture set up through the game's texture set-up function since start, in order, with its
+// GL_TEXTURE_MAX_ANISOTROPY_EXT as read back once the set-up (and any hook of it) has returned.
+struct GameStandInTexture {
+    uint32_t target; // GL_TEXTURE_2D or GL_TEXTURE_CUBE_MAP
+    uint32_t name;
+    float maxAnisotropy;
+};
+GAME_STANDIN_EXPORT int GameStandInTextureCount();
+// Null past the end; valid until the next texture set-up or start.
+GAME_STANDIN_EXPORT const GameStandInTexture* GameStandInTextureAt(int index);
 
 // One packet executed by the queue thread, in execution order.
 #define GAME_STANDIN_TRACE_WORDS 6
@@ -72,4 +127,14 @@ struct GameStandInCall {
 };
 GAME_STANDIN_EXPORT int GameStandInCallCount();
 GAME_STANDIN_EXPORT const GameStandInCall* GameStandInCallAt(int index);
+
+// Render-thread time by custom shader, for statistics. While on, every packet's GL work is
+// finished before its time is taken, and the time goes to the custom shader it serves (work just
+// before a shader's selection is its preparation); shader creation and frame read-back are left
+// out. Turning it on or off clears what was measured.
+GAME_STANDIN_EXPORT void GameStandInMeasureShaderTimes(bool on);
+// Fills milliseconds[0] with the game's own work and milliseconds[1 + i] with the custom shader
+// created i-th (0: the first emu_CustomShaderCreate), up to `capacity` values; returns how many
+// there are.
+GAME_STANDIN_EXPORT int GameStandInShaderTimes(double* milliseconds, int capacity);
 }

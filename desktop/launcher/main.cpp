@@ -1,121 +1,318 @@
-// lumenvista-preview: starts the desktop world. Loads the game stand-in and the mods through the
-// loader stand-in (libAML.so, linked in, so it is in the process before any mod asks for it) and
-// says what was loaded.
+// lumenvista-preview: runs the mod in the desktop world on the built-in scene or a screenshot and
+// writes the frames asked for, a before/after image, the mod's log and its settings file.
+//
+// Inputs are checked before anything runs; every output is written into a staging folder beside
+// the output folder and moved in at the end. The "before" half of the before/after image comes
+// from this program run once more as a child process without the mod, since a loaded mod cannot
+// be unloaded.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
-#include "aml_standin.h"
-#include "modframe/aml.h"
+#include "images.h"
+#include "options.h"
+#include "outputs.h"
+#include "session_run.h"
+#include "stats_table.h"
+#include "world.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char kUsage[] =
-    "usage: lumenvista-preview [--game PATH | --no-game] [--mods DIR] [--data DIR] [--log DIR] "
-    "[--config DIR]\n";
+constexpr const char kSideBySideName[] = "before-after.png";
 
-struct Options {
-    std::string game, mods, data, log, config;
+struct Plan {
+    Options options;
+    WorldPaths world;
+    std::string settings; // the settings file used
+    SessionSetup session;
 };
 
-// The world folder is where the executable sits, beside libAML.so; outputs go to ./out.
-Options Defaults()
+std::string Absolute(const std::string& path)
 {
     std::error_code error;
-    const fs::path world = fs::read_symlink("/proc/self/exe", error).parent_path();
-    Options options;
-    // The game stand-in is optional until it exists; --no-game says so explicitly.
-    if (fs::exists(world / "libGTASA.so", error)) options.game = (world / "libGTASA.so").string();
-    options.mods = (world / "mods").string();
-    options.data = (world / "data").string();
-    options.log = "out";
-    options.config = "out";
-    return options;
+    return path.empty() ? path : fs::absolute(path, error).string();
 }
 
-// Where the value of a "--name VALUE" option goes; null for a name that is not an option.
-std::string* ValueOf(const char* name, Options& options)
+bool CheckFolder(const std::string& folder, const char* role, std::string& error)
 {
-    if (strcmp(name, "--game") == 0) return &options.game;
-    if (strcmp(name, "--mods") == 0) return &options.mods;
-    if (strcmp(name, "--data") == 0) return &options.data;
-    if (strcmp(name, "--log") == 0) return &options.log;
-    if (strcmp(name, "--config") == 0) return &options.config;
-    return nullptr;
+    std::error_code code;
+    if (fs::is_directory(folder, code)) return true;
+    error = std::string("cannot read the ") + role + " '" + folder +
+        "': " + (fs::exists(folder, code) ? "it is not a folder" : "no such folder");
+    return false;
 }
 
-bool ParseArguments(int argc, char** argv, Options& options)
+bool CheckImages(Plan& plan, std::string& error)
 {
-    for (int i = 1; i < argc; ++i) {
-        const char* name = argv[i];
-        if (strcmp(name, "--no-game") == 0) {
-            options.game.clear();
-            continue;
+    Options& options = plan.options;
+    if (options.image.empty()) {
+        if (options.width == 0) {
+            options.width = kDefaultWidth;
+            options.height = kDefaultHeight;
         }
-        std::string* value = ValueOf(name, options);
-        if (value == nullptr) {
-            fprintf(stderr, "lumenvista-preview: unknown option %s\n", name);
+        return true;
+    }
+    Image image, depth;
+    if (!LoadPng(options.image, "the screenshot", image, error)) return false;
+    if (!options.depth.empty()) {
+        if (!LoadPng(options.depth, "the depth image", depth, error)) return false;
+        if (depth.width != image.width || depth.height != image.height) {
+            error = "the depth image '" + options.depth + "' is " + std::to_string(depth.width) + "x" +
+                std::to_string(depth.height) + " but the screenshot '" + options.image + "' is " +
+                std::to_string(image.width) + "x" + std::to_string(image.height) +
+                ": they must be of one size";
             return false;
         }
-        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-            fprintf(stderr, "lumenvista-preview: %s needs a value\n", name);
+    }
+    if (options.width == 0) {
+        if (image.width < kMinSize || image.width > kMaxSize || image.height < kMinSize ||
+            image.height > kMaxSize) {
+            error = "the screenshot '" + options.image + "' is " + std::to_string(image.width) + "x" +
+                std::to_string(image.height) + ": the width and the height must be " +
+                std::to_string(kMinSize) + " to " + std::to_string(kMaxSize) + " (or give --size)";
             return false;
         }
-        *value = argv[++i];
+        options.width = image.width;
+        options.height = image.height;
     }
     return true;
 }
 
-// The mods write their log and config at once, so both folders must exist before loading.
-bool MakeFolder(const std::string& folder, const char* role)
+// Everything the run reads, checked before it starts.
+bool CheckInputs(Plan& plan, std::string& error)
 {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (!error) return true;
-    fprintf(stderr, "lumenvista-preview: cannot create the %s folder %s: %s\n", role, folder.c_str(),
-        error.message().c_str());
-    return false;
+    Options& options = plan.options;
+    plan.settings = options.settings.empty() ? plan.world.demoSettings : options.settings;
+    std::string text;
+    if (!ReadWholeFile(plan.settings, text, error)) {
+        error = "cannot read the settings file '" + plan.settings + "': " + error;
+        return false;
+    }
+    if (!options.script.empty()) {
+        if (!ReadWholeFile(options.script, text, error)) {
+            error = "cannot read the session script '" + options.script + "': " + error;
+            return false;
+        }
+        if (!ParseSessionScript(text, plan.session.script, error)) {
+            error = "the session script '" + options.script + "', " + error;
+            return false;
+        }
+        if (!options.framesGiven) {
+            for (const ScriptCommand& command : plan.session.script.commands) {
+                const int last = std::max(command.first, command.last) + kFramesAfterScript;
+                options.frames = std::min(std::max(options.frames, last + 1), kMaxFrames);
+            }
+        }
+    }
+    if (!CheckImages(plan, error)) return false;
+    if (options.withMod &&
+        !CheckFolder(options.mods.empty() ? plan.world.mods : options.mods, "mods folder", error))
+        return false;
+    return CheckFolder(
+        options.shaders.empty() ? plan.world.shaders : options.shaders, "shader folder", error);
 }
 
-void PrintMod(const StandInModInfo& mod)
+// The loader's data folder must hold shaders/: a link to the shader folder in use.
+bool MakeDataFolder(
+    const std::string& staging, const std::string& shaders, std::string& data, std::string& error)
 {
-    const uint16_t* v = mod.versionParts;
-    printf("mod %.48s: name \"%.48s\", version \"%.24s\" (%u.%u.%u.%u), author \"%.48s\"\n", mod.id, mod.name,
-        mod.version, v[0], v[1], v[2], v[3], mod.author);
+    data = staging + "data/";
+    std::error_code code;
+    fs::create_directory(data, code);
+    if (!code) fs::create_directory_symlink(fs::absolute(shaders, code), data + "shaders", code);
+    if (code) error = "cannot prepare the data folder " + data + ": " + code.message();
+    return !code;
+}
+
+// This program once more, without the mod, writing only its last frame into `folder`.
+std::vector<std::string> BeforeArguments(const Plan& plan, const std::string& folder)
+{
+    const Options& o = plan.options;
+    std::vector<std::string> arguments = {plan.world.executable, "--no-mod", "--no-compare", "--save", "last",
+        "--out", folder, "--frames", std::to_string(o.frames), "--frame-ms", std::to_string(o.frameMs),
+        "--size", std::to_string(o.width) + "x" + std::to_string(o.height), "--settings",
+        Absolute(plan.settings)};
+    const std::pair<const char*, std::string> optional[] = {
+        {"--image", o.image}, {"--depth", o.depth}, {"--script", o.script}, {"--shaders", o.shaders}};
+    for (const auto& [name, value] : optional) {
+        if (value.empty()) continue;
+        arguments.push_back(name);
+        arguments.push_back(Absolute(value));
+    }
+    return arguments;
+}
+
+pid_t StartChild(const std::vector<std::string>& arguments)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? pid : -1;
+}
+
+bool WaitChild(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool WriteSideBySide(
+    const std::string& beforeFolder, const SessionSetup& session, const Image& after, std::string& error)
+{
+    Image before;
+    if (!LoadPng(beforeFolder + "/" + FrameFileName(session.frames - 1), "the frame without the mod", before,
+            error))
+        return false;
+    if (before.width != after.width || before.height != after.height) {
+        error = "the frames with and without the mod differ in size";
+        return false;
+    }
+    const Image image = SideBySide(before, after, "before: the game alone", "after: with Lumenvista");
+    return WritePng(session.folder + kSideBySideName, image, error);
+}
+
+void PrintSummary(const Plan& plan, const SessionResult& result, const std::vector<std::string>& written)
+{
+    const Options& o = plan.options;
+    printf("Lumenvista preview: %d frames of %s at %dx%d%s\n", o.frames,
+        o.image.empty() ? "the built-in scene" : ("'" + o.image + "'").c_str(), o.width, o.height,
+        o.withMod ? (", settings '" + plan.settings + "'").c_str() : ", without the mod");
+    std::string folder = fs::path(o.out).lexically_normal().string();
+    if (folder.back() != '/') folder += '/';
+    printf("wrote into %s:\n", folder.c_str());
+    std::string frames;
+    for (const std::string& name : result.frames) frames += (frames.empty() ? "" : " ") + name;
+    if (!frames.empty()) printf("  %s  (frames, counted from 0)\n", frames.c_str());
+    for (const std::string& name : written) {
+        if (name == kSideBySideName)
+            printf("  %s  the last frame without (left) and with (right) the mod\n", name.c_str());
+        if (name == kLogFileName) printf("  %s  the mod's log\n", name.c_str());
+        if (name == kConfigFileName)
+            printf("  %s  the settings at the end of the run (%s)\n", name.c_str(),
+                result.menuSaved ? "saved through the menu" : "not saved in the session");
+    }
+}
+
+int Fail(const std::string& error)
+{
+    fprintf(stderr, "lumenvista-preview: %s\n", error.c_str());
+    return 1;
+}
+
+void OnSignal(int /*signal*/) { StopSession(); }
+
+int Run(Plan& plan)
+{
+    std::string error;
+    if (!CheckInputs(plan, error)) return Fail(error);
+    const Options& o = plan.options;
+    OutputFolder out;
+    if (!out.Prepare(o.out, error)) return Fail(error);
+
+    SessionSetup& session = plan.session;
+    session.game = plan.world.game;
+    session.mods = o.withMod ? (o.mods.empty() ? plan.world.mods : o.mods) : "";
+    session.folder = out.staging();
+    session.width = o.width;
+    session.height = o.height;
+    session.frames = o.frames;
+    session.frameMs = o.frameMs;
+    session.image = o.image;
+    session.depth = o.depth;
+    session.stats = o.stats && o.withMod;
+    ParseSaveList(o.save, o.frames, session.saved, error);
+    if (!MakeDataFolder(
+            out.staging(), o.shaders.empty() ? plan.world.shaders : o.shaders, session.data, error))
+        return Fail(error);
+    std::error_code code;
+    fs::copy_file(plan.settings, out.staging() + kConfigFileName, code);
+    if (code) return Fail("cannot copy the settings file '" + plan.settings + "': " + code.message());
+
+    // The run without the mod goes alongside, except while timing, which it would disturb.
+    const bool compare = o.compare && o.withMod;
+    const std::string beforeFolder = out.staging() + "before";
+    pid_t child = -1;
+    const auto startChild = [&] {
+        child = StartChild(BeforeArguments(plan, beforeFolder));
+        return child > 0;
+    };
+    if (compare && !session.stats && !startChild())
+        return Fail("cannot run itself again for the frame without the mod");
+
+    SessionResult result;
+    const bool ran = RunSession(session, result, error);
+    if (compare && session.stats && ran && !startChild())
+        return Fail("cannot run itself again for the frame without the mod");
+    if (!ran && child > 0) kill(child, SIGTERM);
+    const bool childDone = child <= 0 || WaitChild(child);
+    if (!ran) return Fail(error);
+    if (!childDone) return Fail("the run without the mod failed (see the messages above)");
+
+    std::vector<std::string> written = result.frames;
+    if (compare) {
+        if (!WriteSideBySide(beforeFolder, session, result.last, error)) return Fail(error);
+        written.emplace_back(kSideBySideName);
+    }
+    // Settings taken from the output folder itself stay as they are unless the session saved.
+    const bool settingsInOut = fs::equivalent(plan.settings, fs::path(o.out) / kConfigFileName, code);
+    if (o.withMod) {
+        written.emplace_back(kLogFileName);
+        if (result.menuSaved || !settingsInOut) written.emplace_back(kConfigFileName);
+    }
+    if (!out.Commit(written, error)) return Fail(error);
+    // The user's own file takes the saved settings; the shipped demo settings stay as they are.
+    if (result.menuSaved && !o.settings.empty() && !settingsInOut &&
+        !ReplaceFile(out.folder() + "/" + kConfigFileName, o.settings, error))
+        return Fail(error);
+
+    PrintSummary(plan, result, written);
+    if (result.menuSaved && !o.settings.empty())
+        printf("the saved settings were copied to '%s'\n", o.settings.c_str());
+    if (session.stats) fputs(StatsTable(result.shaderTimes, result.measuredFrames).c_str(), stdout);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
-        fputs(kUsage, stdout);
+    Plan plan;
+    std::string error;
+    switch (ParseOptions(argc, argv, plan.options, error)) {
+    case ParseResult::Help:
+        fputs(UsageText(), stdout);
         return 0;
-    }
-    Options options = Defaults();
-    if (!ParseArguments(argc, argv, options)) {
-        fputs(kUsage, stderr);
+    case ParseResult::Error:
+        fprintf(stderr, "lumenvista-preview: %s\nusage: lumenvista-preview [options] (--help lists them)\n",
+            error.c_str());
         return 2;
+    case ParseResult::Run:
+        break;
     }
-    if (!MakeFolder(options.log, "log") || !MakeFolder(options.config, "config")) return 1;
-
-    printf("game library: %s\n", options.game.empty() ? "none" : options.game.c_str());
-    printf("mods folder: %s\n", options.mods.c_str());
-    const AmlStandInOptions load{options.game.c_str(), options.mods.c_str(), options.data.c_str(),
-        options.log.c_str(), options.config.c_str()};
-    const bool loaded = AmlStandInLoad(&load);
-
-    for (int i = 0; i < AmlStandInModCount(); ++i) PrintMod(*AmlStandInMod(i));
-    // As the mods see it, so the path printed is the one their logs are in.
-    auto* loader = static_cast<AMLInterface*>(GetInterface("AMLInterface"));
-    printf("log folder: %s\n", loader->GetLogFolder());
-    if (!loaded) {
-        fprintf(stderr, "lumenvista-preview: loading failed (see the messages above)\n");
-        return 1;
-    }
-    return 0;
+    plan.world = FindWorld();
+    // Stopped, the run still removes its staging folder.
+    for (int stop : {SIGINT, SIGTERM, SIGHUP}) signal(stop, OnSignal);
+    return Run(plan);
 }

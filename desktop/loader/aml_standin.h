@@ -28,4 +28,28 @@ AML_STANDIN_EXPORT const StandInModInfo* AmlStandInMod(int index);
 AML_STANDIN_EXPORT int AmlStandInDiagnosticCount();
 AML_STANDIN_EXPORT const char* AmlStandInDiagnostic(int index);
 AML_STANDIN_EXPORT void AmlStandInClearDiagnostics();
+
+// What the mods asked of the two interfaces since the last clear, oldest first, from any thread:
+// every symbol lookup, every hook (whether or not it could be placed) and every store save.
+enum AmlStandInEventKind {
+    AmlStandInFindSymbol,
+    AmlStandInHookFunction,
+    AmlStandInHookPointer,
+    AmlStandInHookCallSite,
+    AmlStandInSaveStore,
+};
+struct AmlStandInEventRecord {
+    int kind;                // an AmlStandInEventKind
+    const char* name;        // the symbol name, or the mod id of a save; null when none was given
+    const void* address;     // the address found, or the hook's target
+    const void* replacement; // the hook's replacement
+};
+AML_STANDIN_EXPORT int AmlStandInEventCount();
+// Null past the end; valid until the next clear.
+AML_STANDIN_EXPORT const AmlStandInEventRecord* AmlStandInEvent(int index);
+AML_STANDIN_EXPORT void AmlStandInClearEvents();
+
+// From now on GetInterface answers null for this name, as a loader without that interface would;
+// null or empty answers every name again. Set it before the mods load: they ask at load time.
+AML_STANDIN_EXPORT void AmlStandInSetMissingInterface(const char* interfaceName);
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "aml_standin.h"
 #include "ini_store.h"
 #include "loader_internal.h"
 #include "modframe/aml.h"
@@ -52,6 +53,7 @@ public:
 
     void SaveStore(uint32_t store, const char* modId) override
     {
+        RecordEvent(AmlStandInSaveStore, modId, nullptr, nullptr);
         std::string problem;
         {
             std::lock_guard<std::mutex> lock(mutex);

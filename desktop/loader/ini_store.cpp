@@ -93,10 +93,12 @@ IniDocument ParseIni(std::string_view text)
 
     IniSection* current = nullptr;
     while (!text.empty()) {
-        const size_t end = text.find('\n');
+        // A lone '\r' ends a line too, so no name or value read holds a line break, which the
+        // writer could only turn into a space (and so into another entry's name).
+        const size_t end = text.find_first_of("\r\n");
         std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        text.remove_prefix(
+            end == std::string_view::npos ? text.size() : end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
 
         line = Trim(line);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
@@ -126,6 +128,9 @@ std::string SerialiseIni(const IniDocument& document)
     for (const IniSection& section : document.sections) {
         if (!section.name.empty()) AppendSection(out, section);
     }
+    // The reader drops one byte-order mark from the start: a first key that begins with one keeps
+    // it behind another.
+    if (std::string_view(out).substr(0, kUtf8Mark.size()) == kUtf8Mark) out.insert(0, kUtf8Mark);
     return out;
 }
 

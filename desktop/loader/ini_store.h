@@ -1,12 +1,12 @@
 // The loader stand-in's INI files: one document per mod id, read and written by our own small
 // reader and writer.
 //
-// Format: "[Section]" lines and "key=value" lines. Names and values are trimmed of spaces and
-// tabs; a value is the whole rest of its line after the first '=', of any length, ';' and '#'
-// included. Lines that start with ';' or '#' are comments; blank lines and lines without '='
-// are skipped. Keys before any section belong to section "". Sections and keys keep the order in
-// which they were first seen or written; a repeated key keeps its first position and its last
-// value. Comments are not kept.
+// Format: "[Section]" lines and "key=value" lines, each ended by "\n", "\r\n" or a lone "\r".
+// Names and values are trimmed of spaces and tabs; a value is the whole rest of its line after the
+// first '=', of any length, ';' and '#' included. Lines that start with ';' or '#' are comments;
+// blank lines and lines without '=' are skipped. Keys before any section belong to section "".
+// Sections and keys keep the order in which they were first seen or written; a repeated key keeps
+// its first position and its last value. Comments are not kept.
 #pragma once
 
 #include <deque>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "aml_standin.h"
 #include "loader_internal.h"
 #include "modframe/aml.h"
 #include "standin_abi.h"
@@ -146,12 +147,15 @@ public:
 
     void* FindSymbol(void* libraryHandle, const char* symbolName) override
     {
-        if (libraryHandle == nullptr || symbolName == nullptr) return nullptr;
-        return dlsym(libraryHandle, symbolName);
+        void* symbol =
+            libraryHandle != nullptr && symbolName != nullptr ? dlsym(libraryHandle, symbolName) : nullptr;
+        RecordEvent(AmlStandInFindSymbol, symbolName, symbol, nullptr);
+        return symbol;
     }
 
     void HookFunction(void* target, void* replacement, void** oldCode) override
     {
+        RecordEvent(AmlStandInHookFunction, nullptr, target, replacement);
         StandInHookSlot* slot = HookSlotFor(target);
         if (slot == nullptr) {
             if (oldCode != nullptr) *oldCode = nullptr;
@@ -165,6 +169,7 @@ public:
 
     void HookPointer(void* storedPointer, void* replacement, void** oldPointer) override
     {
+        RecordEvent(AmlStandInHookPointer, nullptr, storedPointer, replacement);
         SwapStoredWord("HookPointer", storedPointer, replacement, oldPointer);
     }
 
@@ -185,6 +190,7 @@ public:
     // A call site of the game stand-in is a stored callee word, so it swaps like a pointer.
     void HookCallSite(void* callInstruction, void* replacement, void** oldCallee) override
     {
+        RecordEvent(AmlStandInHookCallSite, nullptr, callInstruction, replacement);
         SwapStoredWord("HookCallSite", callInstruction, replacement, oldCallee);
     }
 };

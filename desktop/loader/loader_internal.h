@@ -8,6 +8,8 @@ class AMLConfig;
 
 // Keeps the text as a diagnostic and writes it on stderr.
 void ReportProblem(const std::string& text);
+// Adds one entry to the event list (AmlStandInEvent); `name` may be null.
+void RecordEvent(int kind, const char* name, const void* address, const void* replacement);
 
 // libraries.cpp: the libraries loaded so far and the interface "AMLInterface" over them.
 AMLInterface* LoaderInterface();

@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -20,10 +21,14 @@ namespace {
 using GetModInfoFn = const StandInModInfo* (*)();
 using OnModLoadFn = void (*)();
 
-// Guards the two lists. Never held while a mod runs: its code calls back into the stand-in.
+// Guards everything below. Never held while a mod runs: its code calls back into the stand-in.
 std::mutex mutex;
 std::vector<const StandInModInfo*> mods;
 std::deque<std::string> diagnostics; // a deque: the texts handed out never move
+std::deque<AmlStandInEventRecord> events;
+// The names of the events, each kept once: the same few are looked up in every frame.
+std::set<std::string> eventNames;
+std::string missingInterface;
 
 std::string FolderText(const char* folder)
 {
@@ -111,11 +116,22 @@ void ReportProblem(const std::string& text)
     diagnostics.push_back(text);
 }
 
+void RecordEvent(int kind, const char* name, const void* address, const void* replacement)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const char* kept = name != nullptr ? eventNames.insert(name).first->c_str() : nullptr;
+    events.push_back({kind, kept, address, replacement});
+}
+
 extern "C" {
 
 void* GetInterface(const char* interfaceName)
 {
     if (interfaceName == nullptr) return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (interfaceName == missingInterface) return nullptr;
+    }
     if (strcmp(interfaceName, "AMLInterface") == 0) return LoaderInterface();
     if (strcmp(interfaceName, "AMLConfig") == 0) return ConfigInterface();
     return nullptr;
@@ -172,6 +188,31 @@ void AmlStandInClearDiagnostics()
 {
     std::lock_guard<std::mutex> lock(mutex);
     diagnostics.clear();
+}
+
+int AmlStandInEventCount()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return static_cast<int>(events.size());
+}
+
+const AmlStandInEventRecord* AmlStandInEvent(int index)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return index >= 0 && static_cast<size_t>(index) < events.size() ? &events[index] : nullptr;
+}
+
+void AmlStandInClearEvents()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    events.clear();
+    eventNames.clear();
+}
+
+void AmlStandInSetMissingInterface(const char* interfaceName)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    missingInterface = interfaceName != nullptr ? interfaceName : "";
 }
 
 } // extern "C"

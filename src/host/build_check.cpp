@@ -66,8 +66,13 @@ const char* CheckHostBuild()
     if (pGame == 0) return "the host library's base is unknown";
     void* shaderSet = host::FindHostSymbol("_Z19emu_CustomShaderSetPv");
     if (shaderSet == nullptr) return "emu_CustomShaderSet is missing";
+#if defined(__arm__)
     // Thumb function addresses carry bit 0; call targets do not.
     const uintptr_t shaderSetCode = reinterpret_cast<uintptr_t>(shaderSet) & ~uintptr_t{1};
+#else
+    // Elsewhere bit 0 is part of the address: functions need not start on an even byte.
+    const uintptr_t shaderSetCode = reinterpret_cast<uintptr_t>(shaderSet);
+#endif
 
     if (CallTarget(pGame + kCustomShaderSetCall) != shaderSetCode)
         return "the frame's call at 0x1BC5DA does not call emu_CustomShaderSet";

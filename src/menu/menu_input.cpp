@@ -111,16 +111,20 @@ bool IsWidgetTouched(const ConfigEntry* widget)
 
 void ApplyMenuValues()
 {
+    // Runs every open frame: the unchanged test is made here, inline, and the setter only called
+    // for a value that changed.
     for (int i = 0; i < kMenuItemCount; ++i) {
         ConfigEntry** setting = MenuRows[i].setting;
         if (setting == nullptr) continue;
+        ConfigEntry& entry = **setting;
         const MenuItem& item = Menu.items[i];
-        if (item.kind == MenuItemKind::Bool)
-            (*setting)->SetBool(item.value.asBool);
-        else if (item.kind == MenuItemKind::Float)
-            (*setting)->SetFloat(item.value.asFloat);
-        else
-            (*setting)->SetInt(item.value.asInt);
+        if (item.kind == MenuItemKind::Bool) {
+            if (!HoldsBool(entry, item.value.asBool)) entry.SetBool(item.value.asBool);
+        } else if (item.kind == MenuItemKind::Float) {
+            if (!HoldsFloat(entry, item.value.asFloat)) entry.SetFloat(item.value.asFloat);
+        } else if (!HoldsInt(entry, item.value.asInt)) {
+            entry.SetInt(item.value.asInt);
+        }
     }
 }
 

@@ -352,19 +352,19 @@ void ConfigEntry::SetString(const char* value)
 
 void ConfigEntry::SetInt(int value)
 {
-    if (bLoaded && nValue == value) return;
+    if (HoldsInt(*this, value)) return;
     StoreInt(this, value);
 }
 
 void ConfigEntry::SetFloat(float value)
 {
-    if (bLoaded && fValue == value) return;
+    if (HoldsFloat(*this, value)) return;
     StoreFloat(this, value);
 }
 
 void ConfigEntry::SetBool(bool value)
 {
-    if (bLoaded && nValue == (value ? 1 : 0)) return;
+    if (HoldsBool(*this, value)) return;
     StoreBool(this, value);
 }
 

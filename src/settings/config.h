@@ -67,6 +67,18 @@ public:
     char szDefault[384];
 };
 
+// The setters' rule for an unchanged value, for callers that apply every value every frame and
+// skip the call when nothing changed.
+inline bool HoldsInt(const ConfigEntry& entry, int value) { return entry.bLoaded && entry.nValue == value; }
+inline bool HoldsFloat(const ConfigEntry& entry, float value)
+{
+    return entry.bLoaded && entry.fValue == value;
+}
+inline bool HoldsBool(const ConfigEntry& entry, bool value)
+{
+    return entry.bLoaded && entry.nValue == (value ? 1 : 0);
+}
+
 #if UINTPTR_MAX == 0xFFFFFFFFu
 // The 32-bit layouts that the phone's loader and other mods see.
 static_assert(offsetof(Config, bInitialized) == 0);

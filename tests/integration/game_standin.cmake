@@ -1,6 +1,6 @@
 # Tests of the game stand-in libGTASA.so: one program linked with it (and the loader stand-in),
 # one that loads the variant laid out as another build. Both variants' exports are read with nm.
-add_executable(lv_game_standin_tests game_standin_test.cpp)
+add_executable(lv_game_standin_tests game_standin_test.cpp game_scene_test.cpp)
 target_link_libraries(lv_game_standin_tests PRIVATE game_standin aml_standin lv_desktop_strict
   GTest::gtest_main ${GAME_STANDIN_GLES} ${CMAKE_DL_LIBS} Threads::Threads)
 target_compile_definitions(lv_game_standin_tests PRIVATE

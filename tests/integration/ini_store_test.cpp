@@ -66,6 +66,15 @@ TEST(IniStore, ReadsCrlfLines)
     EXPECT_EQ(Entries(document), (Lines{"S/k=v", "S/j=w", "T/l=last"}));
 }
 
+// Old Mac files end lines with '\r' alone. Read as part of a name, a '\r' would be saved as a space
+// and the entry read back as another one, overwriting it.
+TEST(IniStore, ALoneCarriageReturnEndsALine)
+{
+    const IniDocument document = ParseIni("[S]\rk=v\r\rj=w\r\n[T]\ra b=1\ra\rb=2\r");
+    EXPECT_EQ(Entries(document), (Lines{"S/k=v", "S/j=w", "T/a b=1", "T/b=2"}));
+    EXPECT_EQ(Entries(ParseIni(SerialiseIni(document))), Entries(document));
+}
+
 TEST(IniStore, RepeatedKeyTakesTheLastValueAtTheFirstPosition)
 {
     const IniDocument document = ParseIni("[S]\nk=first\nj=1\nk=second\n[T]\n[S]\nk=third\n");
@@ -101,6 +110,13 @@ TEST(IniStore, KeysBeforeAnySectionBelongToTheEmptySectionWrittenFirst)
 TEST(IniStore, SkipsAByteOrderMark)
 {
     EXPECT_EQ(Entries(ParseIni("\xEF\xBB\xBF[S]\nk=v\n")), (Lines{"S/k=v"}));
+}
+
+TEST(IniStore, AFirstKeyThatStartsWithAByteOrderMarkKeepsIt)
+{
+    IniDocument document;
+    SetIniValue(document, "", "\xEF\xBB\xBF; k", "v");
+    EXPECT_EQ(Entries(ParseIni(SerialiseIni(document))), (Lines{"/\xEF\xBB\xBF; k=v"}));
 }
 
 TEST(IniStore, SerialisedTextReadsBackTheSame)

@@ -25,50 +25,32 @@ protected:
 
     test::Folder folder;
     const std::string mods = folder / "mods";
-    const std::string data = folder / "data";
-    const std::string log = folder / "log";
-    const std::string config = folder / "config";
+    const std::string out = folder / "out";
 };
 
-TEST_F(Launcher, RunsTheModWithoutAGameLibrary)
+TEST_F(Launcher, RunsTheModFromAModsFolder)
 {
-    const test::ProgramResult result =
-        Preview({"--no-game", "--mods", mods, "--data", data, "--log", log, "--config", config});
+    const test::ProgramResult result = Preview(
+        {"--mods", mods, "--out", out, "--frames", "1", "--size", "16x16", "--no-compare", "--save", "none"});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
 
-    const std::string logText = test::ReadFile(log + "/morvek.Lumenvista.log");
+    const std::string logText = test::ReadFile(out + "/morvek.Lumenvista.log");
     const std::string title = "Lumenvista v1.2\nBy morvek\n\n";
     EXPECT_EQ(logText.substr(0, title.size()), title) << logText;
-    EXPECT_NE(result.out.find("game library: none\n"), std::string::npos) << result.out;
-    EXPECT_NE(
-        result.out.find(
-            "mod morvek.lumenvista: name \"Lumenvista\", version \"1.2\" (1.2.0.0), author \"morvek\"\n"),
-        std::string::npos)
-        << result.out;
-    EXPECT_NE(result.out.find("log folder: " + log + "/\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("morvek.Lumenvista.log  the mod's log\n"), std::string::npos) << result.out;
 }
 
 TEST_F(Launcher, AMissingModsFolderFails)
 {
-    const test::ProgramResult result =
-        Preview({"--no-game", "--mods", folder / "absent", "--log", log, "--config", config});
+    const test::ProgramResult result = Preview({"--mods", folder / "absent", "--out", out});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("cannot read the mods folder"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("loading failed"), std::string::npos) << result.err;
-}
-
-TEST_F(Launcher, AMissingGameLibraryFails)
-{
-    const test::ProgramResult result =
-        Preview({"--game", folder / "libGTASA.so", "--mods", mods, "--log", log, "--config", config});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("cannot load the game library"), std::string::npos) << result.err;
 }
 
 TEST_F(Launcher, WrongOptionsAreAUsageError)
 {
     for (const std::vector<std::string>& options :
-        {std::vector<std::string>{"--frames"}, {"--mods"}, {"--log", ""}, {"extra"}}) {
+        {std::vector<std::string>{"--frames"}, {"--mods"}, {"--out", ""}, {"extra"}}) {
         const test::ProgramResult result = Preview(options);
         EXPECT_EQ(result.exitCode, 2) << options[0];
         EXPECT_NE(result.err.find("usage: lumenvista-preview"), std::string::npos) << result.err;

@@ -1,0 +1,468 @@
+// The render-thread cost of each effect on Mesa's llvmpipe (surfaceless EGL): its recorded pass
+// sequence replayed on GL with the real shader files, the uniforms the passes give them and their
+// texture bindings, against a floor of the same captures and draws whose programs only fetch as
+// many texels per pixel, through the same samplers, as the effect's do. Then how the cost grows
+// with the screen size and with the number of blur passes.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_util.h"
+#include "bench/effect_passes.h"
+#include "recording_host.h"
+#include "renderer/effect_programs.h"
+#include "renderer/frame_targets.h"
+#include "settings/effect_settings.h"
+#include "tests/integration/egl_context.h"
+#include "tests/integration/shader_section.h"
+
+// After the mod's own GL declarations, whose names these headers define as macros.
+#include <GLES3/gl3.h>
+
+namespace {
+
+struct Size {
+    int width;
+    int height;
+};
+constexpr Size kSizes[] = {{640, 360}, {1280, 720}, {1920, 1080}};
+constexpr int kMainSize = 1; // 1280 x 720
+// Short rounds, many of them: on a shared machine the best round is the one least disturbed.
+constexpr int kRatioRounds = 12;
+constexpr int kScalingRounds = 8;
+constexpr int kFramesPerRound = 2;
+
+std::optional<std::string> ReadShaderFile(const std::string& file)
+{
+    return shader_pack::ReadText(std::string(LV_SHADER_DIR) + file);
+}
+
+GLuint CompileStage(GLenum type, const std::string& text, std::string& log)
+{
+    const GLuint shader = glCreateShader(type);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[2048] = {};
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        log += info;
+    }
+    return shader;
+}
+
+// A linked program with the quad's attributes at their locations, or 0 (with the log printed).
+GLuint Link(const std::string& name, const std::string& vertex, const std::string& fragment)
+{
+    std::string log;
+    const GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, log);
+    const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, log);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "a_Position");
+    glBindAttribLocation(program, 1, "a_TexCoord");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok && log.empty()) return program;
+    std::printf("%s does not build: %s\n", name.c_str(), log.c_str());
+    glDeleteProgram(program);
+    return 0;
+}
+
+const char* SamplerName(TextureUnit unit)
+{
+    switch (unit) {
+    case DiffuseUnit:
+        return "Diffuse";
+    case BlurTextureUnit:
+        return "BlurTexture";
+    case DepthTextureUnit:
+        return "DepthTexture";
+    case PrevFrameTextureUnit:
+        return "PrevFrameTexture";
+    }
+    return "";
+}
+
+// A fragment stage that fetches the same texels through the same samplers as `program` and
+// only averages them: each fetch at its own offset, a texel or more apart at every size measured,
+// so that each reads a texel of its own.
+std::string FloorFragment(const bench::EffectProgram& program)
+{
+    std::string text = "precision highp float;\n";
+    for (const bench::SamplerTaps& sampler : program.taps)
+        text += std::string("uniform sampler2D ") + SamplerName(sampler.unit) + ";\n";
+    text += "varying vec2 v_TexCoord;\nvoid main()\n{\n    vec3 sum = vec3(0.0);\n";
+    int fetches = 0;
+    for (const bench::SamplerTaps& sampler : program.taps) {
+        for (int i = 0; i < sampler.taps; ++i, ++fetches) {
+            text += std::string("    sum += texture2D(") + SamplerName(sampler.unit) +
+                ", v_TexCoord + vec2(" + std::to_string(i) + ".0 / 640.0, 0.0)).rgb;\n";
+        }
+    }
+    text += "    gl_FragColor = vec4(sum * (1.0 / " + std::to_string(fetches) + ".0), 1.0);\n}\n";
+    return text;
+}
+
+// The mod's own set-up of a program's samplers and uniform slots, as at its first selection.
+void SetUpProgram(CustomShaderHandle handle, GLuint program)
+{
+    ShaderRecordView& record = rechost::RecordOf(handle);
+    record.program = static_cast<int32_t>(program);
+    glUseProgram(program);
+    SetupProgramUniforms(&record);
+}
+
+class Programs {
+public:
+    // False (with the reason printed) when a program does not build.
+    bool Build()
+    {
+        bench::MakeEffectPrograms();
+        for (const bench::EffectProgram& program : bench::EffectProgramTable()) {
+            const std::optional<std::string> text = ReadShaderFile(program.file);
+            const auto vertex = text ? shader_pack::Section(*text, shader_pack::Stage::Vertex) : std::nullopt;
+            const auto fragment =
+                text ? shader_pack::Section(*text, shader_pack::Stage::Fragment) : std::nullopt;
+            if (!vertex || !fragment) {
+                std::printf("cannot read both stages of %s\n", program.file);
+                return false;
+            }
+            const CustomShaderHandle handle = EffectPrograms.*program.handle;
+            const GLuint effect = Link(program.file, *vertex, *fragment);
+            const GLuint floor =
+                Link(std::string("floor of ") + program.file, *vertex, FloorFragment(program));
+            if (effect == 0 || floor == 0) return false;
+            SetUpProgram(handle, effect);
+            floors_[handle] = rechost::MakeProgram(static_cast<int32_t>(floor));
+            SetUpProgram(floors_[handle], floor);
+        }
+        return true;
+    }
+    CustomShaderHandle FloorOf(CustomShaderHandle handle) const
+    {
+        const auto found = floors_.find(handle);
+        return found == floors_.end() ? nullptr : found->second;
+    }
+
+private:
+    std::map<CustomShaderHandle, CustomShaderHandle> floors_;
+};
+
+void SetFrameTextureParameters()
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+// The host's render target and the mod's four frame textures at one screen size, as the frame
+// targets make them: the depth texture attached to the render target, the colour textures RGB8.
+struct Targets {
+    Size size{};
+    GLuint framebuffer = 0;
+    GLuint colour = 0;
+    std::map<uint32_t, GLuint> textures; // frame texture name -> GL texture
+
+    void Make(Size screen, GLuint scenePainter)
+    {
+        size = screen;
+        const auto pixels = static_cast<size_t>(size.width) * size.height;
+        std::minstd_rand random(7);
+        std::vector<uint8_t> noise(pixels * 3);
+        for (uint8_t& v : noise) v = static_cast<uint8_t>(random() % 256);
+        std::vector<GLuint> depth(pixels);
+        for (size_t i = 0; i < pixels; ++i)
+            depth[i] = static_cast<GLuint>((i % size.width) * (0xFFFFFFFFull / size.width));
+
+        for (uint32_t name : {kSceneCopyTexture, kBlurTexture, kPrevFrameTexture, kDepthTexture}) {
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            SetFrameTextureParameters();
+            if (name == kDepthTexture) {
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, size.width, size.height, 0,
+                    GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depth.data());
+            } else {
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, size.width, size.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                    noise.data());
+            }
+            textures[name] = texture;
+        }
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width, size.height);
+        glGenFramebuffers(1, &framebuffer);
+        Select();
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        glFramebufferTexture2D(
+            GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, textures[kDepthTexture], 0);
+
+        // A scene of noise to start from: the scene copy drawn with the pass-through program.
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textures[kSceneCopyTexture]);
+        glUseProgram(scenePainter);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glFinish();
+    }
+    void Select() const
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, size.width, size.height);
+    }
+    bool Complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+};
+
+// One GL call of a replayed sequence.
+struct GlStep {
+    bench::PassStep::Kind kind = bench::PassStep::Draw;
+    GLenum unit = 0;
+    GLuint texture = 0;
+    GLuint program = 0;
+    GLint location = -1;
+    std::vector<float> values;
+};
+
+// The sequence as the render thread carries it out; with `floors`, each program is its floor's
+// and no uniform is set.
+std::vector<GlStep> ToGl(
+    const std::vector<bench::PassStep>& steps, const Targets& targets, const Programs* floors)
+{
+    std::vector<GlStep> gl;
+    for (const bench::PassStep& step : steps) {
+        GlStep call;
+        call.kind = step.kind;
+        switch (step.kind) {
+        case bench::PassStep::SelectUnit:
+            call.unit = step.value;
+            break;
+        case bench::PassStep::Bind:
+            call.texture = targets.textures.at(step.value);
+            break;
+        case bench::PassStep::Use: {
+            if (step.program == nullptr) continue; // the host's own shading: no draw follows
+            const CustomShaderHandle handle =
+                floors != nullptr ? floors->FloorOf(step.program) : step.program;
+            call.program = static_cast<GLuint>(rechost::RecordOf(handle).program);
+            break;
+        }
+        case bench::PassStep::Uniform:
+            if (floors != nullptr) continue;
+            call.location = rechost::RecordOf(step.program).slots[step.value].location;
+            call.values = step.values;
+            break;
+        case bench::PassStep::Capture:
+        case bench::PassStep::Draw:
+            break;
+        }
+        gl.push_back(call);
+    }
+    return gl;
+}
+
+void Replay(const std::vector<GlStep>& steps, Size size)
+{
+    for (const GlStep& step : steps) {
+        switch (step.kind) {
+        case bench::PassStep::SelectUnit:
+            glActiveTexture(step.unit);
+            break;
+        case bench::PassStep::Bind:
+            glBindTexture(GL_TEXTURE_2D, step.texture);
+            break;
+        case bench::PassStep::Capture:
+            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size.width, size.height);
+            break;
+        case bench::PassStep::Use:
+            glUseProgram(step.program);
+            break;
+        case bench::PassStep::Uniform: {
+            const float* v = step.values.data();
+            if (step.values.size() == 1) glUniform1fv(step.location, 1, v);
+            if (step.values.size() == 2) glUniform2fv(step.location, 1, v);
+            if (step.values.size() == 3) glUniform3fv(step.location, 1, v);
+            if (step.values.size() == 4) glUniform4fv(step.location, 1, v);
+            break;
+        }
+        case bench::PassStep::Draw:
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            break;
+        }
+    }
+}
+
+// Frames of one sequence at one size, finished before the clock stops.
+std::function<void(int)> Frames(const Targets& targets, std::vector<GlStep> steps)
+{
+    return [&targets, steps = std::move(steps)](int frames) {
+        targets.Select();
+        glFinish();
+        for (int i = 0; i < frames; ++i) Replay(steps, targets.size);
+        glFinish();
+    };
+}
+
+const bench::Effect* EffectOf(const ConfigEntry* enable)
+{
+    for (const bench::Effect& effect : bench::Effects()) {
+        if (*effect.enable == enable) return &effect;
+    }
+    return nullptr;
+}
+
+class GpuBench {
+public:
+    bool SetUp()
+    {
+        if (!context_.error().empty()) {
+            std::printf("skipped: %s\n", context_.error().c_str());
+            return false;
+        }
+        std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        if (!programs_.Build()) return false;
+        // The host's quad: a triangle strip over the whole target, texture (0,0) at the lower left.
+        const GLfloat quad[] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
+        GLuint buffer = 0;
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), nullptr);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat),
+            reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+
+        const GLuint painter = static_cast<GLuint>(rechost::RecordOf(EffectPrograms.grading).program);
+        for (size_t i = 0; i < std::size(kSizes); ++i) {
+            targets_[i].Make(kSizes[i], painter);
+            if (!targets_[i].Complete()) {
+                std::printf("skipped: the render target is incomplete\n");
+                return false;
+            }
+        }
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR) std::printf("GL error 0x%x during set-up\n", error);
+        return error == GL_NO_ERROR;
+    }
+
+    // Each effect at 1280 x 720 against its texel-matched floor.
+    void EffectsAgainstFloors()
+    {
+        const Targets& targets = targets_[kMainSize];
+        bench::PrintHeader();
+        for (const bench::Effect& effect : bench::Effects()) {
+            const std::vector<bench::PassStep> steps =
+                bench::RecordEffect(effect, targets.size.width, targets.size.height);
+            const bench::Ratio r = bench::Compare(Frames(targets, ToGl(steps, targets, nullptr)),
+                Frames(targets, ToGl(steps, targets, &programs_)), kFramesPerRound, kRatioRounds);
+            const std::string name = std::string(effect.name) + ", " +
+                std::to_string(bench::TexelsPerPixel(steps)) + " texels/px / floor";
+            bench::PrintRatio(name.c_str(), r, 1.5);
+        }
+        CheckErrors();
+    }
+
+    // Each effect at three sizes, in nanoseconds per pixel.
+    void CostPerPixel()
+    {
+        std::vector<bench::TableRow> rows;
+        for (const bench::Effect& effect : bench::Effects()) {
+            std::vector<std::function<void(int)>> bodies;
+            for (const Targets& targets : targets_) {
+                const auto steps = bench::RecordEffect(effect, targets.size.width, targets.size.height);
+                bodies.push_back(Frames(targets, ToGl(steps, targets, nullptr)));
+            }
+            const std::vector<double> ns = bench::CompareAll(bodies, kFramesPerRound, kScalingRounds);
+            bench::TableRow row{effect.name, {}};
+            double low = 1e300;
+            double high = 0;
+            for (size_t i = 0; i < ns.size(); ++i) {
+                const double perPixel = ns[i] / (static_cast<double>(kSizes[i].width) * kSizes[i].height);
+                low = std::min(low, perPixel);
+                high = std::max(high, perPixel);
+                row.cells.push_back(bench::Cell(perPixel, 3));
+            }
+            row.cells.push_back(bench::Cell(high / low, 2));
+            rows.push_back(row);
+        }
+        bench::PrintTable({"ns per pixel", "640x360", "1280x720", "1920x1080", "max/min"}, rows);
+        CheckErrors();
+    }
+
+    // Bloom and depth of field at 0, 2 and 10 blur passes at 1280 x 720.
+    void CostPerBlurPair()
+    {
+        const Targets& targets = targets_[kMainSize];
+        const struct {
+            const bench::Effect* effect;
+            ConfigEntry* passes;
+        } blurred[] = {{EffectOf(BloomEnable), BloomBlurPasses}, {EffectOf(DofEnable), DofBlurPasses}};
+        constexpr int kPasses[] = {0, 2, 10};
+        std::vector<bench::TableRow> rows;
+        for (const auto& b : blurred) {
+            const int before = ReadInt(b.passes);
+            std::vector<std::function<void(int)>> bodies;
+            for (int passes : kPasses) {
+                b.passes->SetInt(passes);
+                const auto steps = bench::RecordEffect(*b.effect, targets.size.width, targets.size.height);
+                bodies.push_back(Frames(targets, ToGl(steps, targets, nullptr)));
+            }
+            b.passes->SetInt(before);
+            const std::vector<double> ns = bench::CompareAll(bodies, kFramesPerRound, kScalingRounds);
+            const double pairFrom2 = (ns[1] - ns[0]) / 2 / 1e6;
+            const double pairFrom10 = (ns[2] - ns[0]) / 10 / 1e6;
+            rows.push_back({b.effect->name,
+                {bench::Cell(ns[0] / 1e6), bench::Cell(ns[1] / 1e6), bench::Cell(ns[2] / 1e6),
+                    bench::Cell(pairFrom2), bench::Cell(pairFrom10), bench::Cell(pairFrom10 / pairFrom2)}});
+        }
+        bench::PrintTable(
+            {"ms per frame at 1280x720, blur passes", "0", "2", "10", "pair (0-2)", "pair (0-10)", "ratio"},
+            rows);
+        CheckErrors();
+    }
+
+private:
+    static void CheckErrors()
+    {
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR) std::printf("GL error 0x%x\n", error);
+    }
+
+    test::EglContext context_;
+    Programs programs_;
+    Targets targets_[std::size(kSizes)];
+};
+
+} // namespace
+
+void RunEffectGpuBench()
+{
+    bench::PrintSection("effects on llvmpipe (render thread), against texel-matched floors at 1280x720");
+    if (!EffectSettingsBound()) {
+        std::printf("skipped: the effect settings are not bound\n");
+        return;
+    }
+    GpuBench gpu;
+    if (!gpu.SetUp()) return;
+    gpu.EffectsAgainstFloors();
+    bench::PrintSection("cost against the work, settings' defaults otherwise");
+    gpu.CostPerPixel();
+    gpu.CostPerBlurPair();
+}

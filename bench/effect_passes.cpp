@@ -1,0 +1,115 @@
+#include "bench/effect_passes.h"
+
+#include "recording_host.h"
+#include "renderer/compositor.h"
+#include "settings/effect_settings.h"
+
+namespace bench {
+
+const std::vector<EffectProgram>& EffectProgramTable()
+{
+    // The fetches of each shader file: FXAA's centre, four diagonals and four along the edge;
+    // each blur's centre and four taps on either side; emboss's centre and two neighbours.
+    static const std::vector<EffectProgram> table = {
+        {&EffectProgramHandles::grading, "grading.glsl", {{DiffuseUnit, 1}}},
+        {&EffectProgramHandles::fxaa, "fxaa.glsl", {{DiffuseUnit, 9}}},
+        {&EffectProgramHandles::colorCorrection, "colorCorrection.glsl", {{DiffuseUnit, 1}}},
+        {&EffectProgramHandles::vignette, "vignette.glsl", {{DiffuseUnit, 1}}},
+        {&EffectProgramHandles::bloom, "bloom.glsl", {{DiffuseUnit, 1}, {BlurTextureUnit, 1}}},
+        {&EffectProgramHandles::bloomBlur, "bloom_blur.glsl", {{DiffuseUnit, 9}}},
+        {&EffectProgramHandles::bloomDarken, "bloom_darken.glsl", {{DiffuseUnit, 1}}},
+        {&EffectProgramHandles::dof, "DOF.glsl",
+            {{DiffuseUnit, 1}, {BlurTextureUnit, 1}, {DepthTextureUnit, 1}}},
+        {&EffectProgramHandles::dofBlur, "DOF_blur.glsl", {{DiffuseUnit, 9}}},
+        {&EffectProgramHandles::emboss, "emboss.glsl", {{DiffuseUnit, 3}}},
+        {&EffectProgramHandles::trails, "trails.glsl", {{DiffuseUnit, 1}, {PrevFrameTextureUnit, 1}}},
+    };
+    return table;
+}
+
+const EffectProgram* ProgramOf(CustomShaderHandle handle)
+{
+    if (handle == nullptr) return nullptr;
+    for (const EffectProgram& program : EffectProgramTable()) {
+        if (EffectPrograms.*program.handle == handle) return &program;
+    }
+    return nullptr;
+}
+
+const std::vector<Effect>& Effects()
+{
+    static const std::vector<Effect> effects = {
+        {"FXAA", &FxaaEnable},
+        {"depth of field", &DofEnable},
+        {"bloom", &BloomEnable},
+        {"colour correction", &ColorCorrectionEnable},
+        {"vignette", &VignetteEnable},
+        {"emboss", &EmbossEnable},
+        {"trails", &MiscTrails},
+    };
+    return effects;
+}
+
+void MakeEffectPrograms()
+{
+    static EffectProgramHandles made = {};
+    if (made.grading == nullptr) {
+        int32_t name = 100;
+        for (const EffectProgram& program : EffectProgramTable())
+            made.*program.handle = rechost::MakeProgram(name++);
+    }
+    EffectPrograms = made;
+}
+
+std::vector<PassStep> RecordEffect(const Effect& effect, int width, int height)
+{
+    std::vector<bool> wasOn;
+    for (const Effect& other : Effects()) {
+        wasOn.push_back(ReadSwitch(*other.enable));
+        (*other.enable)->SetBool(&other == &effect);
+    }
+    rechost::Install();
+    rechost::screen = RsGlobalView{0, width, height};
+    ComposeFrame(nullptr);
+    for (size_t i = 0; i < Effects().size(); ++i) (*Effects()[i].enable)->SetBool(wasOn[i]);
+
+    std::vector<PassStep> steps;
+    for (const rechost::Event& event : rechost::Events()) {
+        if (event.call == "packet") {
+            const auto type = static_cast<RenderCommandType>(event.words[0]);
+            const auto argument = static_cast<uint32_t>(event.words[1]);
+            if (type == ActiveTexture) steps.push_back({PassStep::SelectUnit, argument, nullptr, {}});
+            if (type == BindTexture) steps.push_back({PassStep::Bind, argument, nullptr, {}});
+            if (type == CopyScreen) steps.push_back({PassStep::Capture, 0, nullptr, {}});
+        } else if (event.call == "emu_CustomShaderSet") {
+            steps.push_back({PassStep::Use, 0, const_cast<CustomShaderHandle>(event.handle), {}});
+        } else if (event.call == "emu_CustomShaderUniform") {
+            steps.push_back({PassStep::Uniform, static_cast<uint32_t>(event.words[0]),
+                const_cast<CustomShaderHandle>(event.handle), event.values});
+        } else if (event.call == "emu_glEnd") {
+            steps.push_back({PassStep::Draw, 0, nullptr, {}});
+        }
+    }
+    return steps;
+}
+
+int CountOf(const std::vector<PassStep>& steps, PassStep::Kind kind)
+{
+    int count = 0;
+    for (const PassStep& step : steps) count += step.kind == kind;
+    return count;
+}
+
+int TexelsPerPixel(const std::vector<PassStep>& steps)
+{
+    int texels = 0;
+    const EffectProgram* program = nullptr;
+    for (const PassStep& step : steps) {
+        if (step.kind == PassStep::Use) program = ProgramOf(step.program);
+        if (step.kind != PassStep::Draw || program == nullptr) continue;
+        for (const SamplerTaps& sampler : program->taps) texels += sampler.taps;
+    }
+    return texels;
+}
+
+} // namespace bench

@@ -1,0 +1,59 @@
+// Each effect's exact sequence of texture bindings, captures, program selections, uniforms and
+// draws, as the mod's compositor queues it with only that effect on: recorded from ComposeFrame
+// against the recording host, for the benches that replay it on GL or count what it moves.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/host_layout.h"
+#include "renderer/effect_programs.h"
+#include "settings/config.h"
+
+namespace bench {
+
+struct PassStep {
+    enum Kind : uint8_t { SelectUnit, Bind, Capture, Use, Uniform, Draw };
+    Kind kind;
+    uint32_t value = 0;                   // SelectUnit: unit enum; Bind: frame texture name; Uniform: slot
+    CustomShaderHandle program = nullptr; // Use (null: the host's own shading), Uniform
+    std::vector<float> values;            // Uniform
+};
+
+// How many texels one pixel of a program's draw reads through a sampler, as its shader file
+// fetches them.
+struct SamplerTaps {
+    TextureUnit unit;
+    int taps;
+};
+
+struct EffectProgram {
+    CustomShaderHandle EffectProgramHandles::*handle;
+    const char* file;
+    std::vector<SamplerTaps> taps;
+};
+// Every program a pass draws with, and grading, which none does.
+const std::vector<EffectProgram>& EffectProgramTable();
+// The table's row of a handle in EffectPrograms, or null.
+const EffectProgram* ProgramOf(CustomShaderHandle handle);
+
+struct Effect {
+    const char* name;
+    ConfigEntry** enable;
+};
+// In the compositor's order.
+const std::vector<Effect>& Effects();
+
+// Gives every program a handle of the recording host, kept for the run; the GL bench names
+// their records' programs.
+void MakeEffectPrograms();
+
+// The compositor's sequence for `effect` alone on a screen of the given size, with the settings
+// as they stand. Leaves the recording host installed.
+std::vector<PassStep> RecordEffect(const Effect& effect, int width, int height);
+
+int CountOf(const std::vector<PassStep>& steps, PassStep::Kind kind);
+// Texels read per pixel over all draws of the sequence.
+int TexelsPerPixel(const std::vector<PassStep>& steps);
+
+} // namespace bench

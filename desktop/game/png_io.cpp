@@ -1,0 +1,89 @@
+#include "png_io.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace {
+
+struct FreeImage {
+    void operator()(void* pixels) const { stbi_image_free(pixels); }
+};
+
+std::string Failure(const char* what, const char* path)
+{
+    return std::string(what) + " " + path + ": " + stbi_failure_reason();
+}
+
+// PNG rows run top-down, GL's bottom-up.
+template <class T> void CopyFlipped(const T* top, int width, int height, int channels, std::vector<T>& out)
+{
+    const size_t row = static_cast<size_t>(width) * channels;
+    out.resize(row * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&out[row * y], top + row * (height - 1 - y), row * sizeof(T));
+}
+
+} // namespace
+
+bool ReadBackdrop(const char* colourPath, const char* depthPath, BackdropImage& image, std::string& reason)
+{
+    int width = 0, height = 0, channels = 0;
+    const std::unique_ptr<stbi_uc, FreeImage> colour(stbi_load(colourPath, &width, &height, &channels, 4));
+    if (colour == nullptr) {
+        reason = Failure("cannot read the backdrop", colourPath);
+        return false;
+    }
+    image.width = width;
+    image.height = height;
+    CopyFlipped(colour.get(), width, height, 4, image.rgba);
+    image.depth.clear();
+    if (depthPath == nullptr) return true;
+
+    int depthWidth = 0, depthHeight = 0;
+    // 8-bit files come widened to 16 bits, 255 becoming 65535.
+    const std::unique_ptr<stbi_us, FreeImage> depth(
+        stbi_load_16(depthPath, &depthWidth, &depthHeight, &channels, 1));
+    if (depth == nullptr) {
+        reason = Failure("cannot read the backdrop depth", depthPath);
+        return false;
+    }
+    if (depthWidth != width || depthHeight != height) {
+        reason = std::string("the backdrop depth ") + depthPath + " is " + std::to_string(depthWidth) + "x" +
+            std::to_string(depthHeight) + ", the colour " + std::to_string(width) + "x" +
+            std::to_string(height);
+        return false;
+    }
+    std::vector<stbi_us> levels;
+    CopyFlipped(depth.get(), width, height, 1, levels);
+    image.depth.resize(levels.size());
+    for (size_t i = 0; i < levels.size(); ++i) image.depth[i] = static_cast<float>(levels[i]) / 65535.0f;
+    return true;
+}
+
+bool WriteFramePng(const char* path, const FrameImage& frame, std::string& reason)
+{
+    if (frame.pixels.empty()) {
+        reason = "no frame has been read back yet";
+        return false;
+    }
+    std::vector<uint8_t> rgb(static_cast<size_t>(frame.width) * frame.height * 3);
+    for (int y = 0; y < frame.height; ++y) {
+        const uint8_t* from = &frame.pixels[static_cast<size_t>(frame.height - 1 - y) * frame.width * 4];
+        uint8_t* to = &rgb[static_cast<size_t>(y) * frame.width * 3];
+        for (int x = 0; x < frame.width; ++x) std::memcpy(to + x * 3, from + x * 4, 3);
+    }
+    if (stbi_write_png(path, frame.width, frame.height, 3, rgb.data(), frame.width * 3) == 0) {
+        reason = std::string("cannot write ") + path;
+        return false;
+    }
+    return true;
+}

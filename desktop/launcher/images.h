@@ -1,0 +1,22 @@
+// PNG files of the preview tool: checking the user's images, and the before/after image.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels; // RGBA8, rows top-down
+};
+
+// Reads a PNG file; `role` names it in the message ("the screenshot"). False with the reason in
+// `error` when the file cannot be read or is not a PNG image.
+bool LoadPng(const std::string& path, const char* role, Image& image, std::string& error);
+bool WritePng(const std::string& path, const Image& image, std::string& error);
+
+// An RGBA8 frame with its rows bottom-up (as GL reads them back), turned top-down.
+Image FromBottomUp(const uint8_t* pixels, int width, int height);
+
+// `before` and `after` (of one size) side by side, under a strip that labels them.
+Image SideBySide(const Image& before, const Image& after, const char* beforeLabel, const char* afterLabel);

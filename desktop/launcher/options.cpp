@@ -1,0 +1,220 @@
+#include "options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+constexpr const char kUsage[] = R"(usage: lumenvista-preview [options]
+
+Runs the Lumenvista mod in the desktop world (the game stand-in, drawing with real OpenGL ES)
+and writes what it drew. With no options it renders a short demo of the built-in scene with a
+few effects on (demo.ini) and writes its frames, a before/after image, the mod's log and its
+settings file into ./out/.
+
+What to show:
+  --image PNG       a screenshot to post-process instead of the built-in 3-D scene, stretched
+                    over the screen (the game's HUD is left out: a screenshot has its own)
+  --depth PNG       the screenshot's depth image (grey: black near, white far), same size
+  --size WxH        screen size, 16 to 4096 each [the screenshot's size, else 960x540]
+  --frames N        frames to run, 1 to 100000 [90, or with --script enough for the
+                    script's last command and 30 frames more]
+  --frame-ms N      game time per frame in milliseconds, 1 to 1000 [33]
+
+How the mod is set up:
+  --settings INI    the mod's settings, as the phone's loader keeps them in
+                    morvek.Lumenvista.ini [demo.ini beside this program]. The run works on a
+                    copy; the file itself changes only when the session saves through the
+                    menu's "Save Config".
+  --script FILE     a session script: touches, vehicle, speed, camera, cutscene, day/night
+                    (below)
+  --shaders DIR     the shader folder [the repository's shaders/]
+  --mods DIR        the mods folder [mods/ beside this program]
+  --no-mod          run without the mod: the game as it is
+
+What to write, into the output folder (files of the same name are replaced):
+  --out DIR         the output folder [out]
+  --save LIST       frames to write as frame-NNNN.png: numbers (12), ranges (10-20), ranges
+                    with a step (0-last:30), last, all or none [0-last:30,last]
+  --no-compare      no before-after.png (it takes a second run, without the mod)
+  --stats           print each effect's share of the render-thread time per frame (the
+                    run without the mod then waits until it is done)
+  --help            this text
+
+Besides the frames: before-after.png (the last frame without and with the mod),
+morvek.Lumenvista.log (the mod's log) and morvek.Lumenvista.ini (the settings as they are at
+the end of the run).
+
+Session script: one command per line; '#' starts a comment; frames count from 0.
+  at 10: hold menu      from frame 10 on: hold the menu widget (until released)
+  10-70: hold add       during frames 10 to 70 only
+  at 120: release all   let go of the widgets named, or of all
+  at 100: speed 1.0     the player's speed
+  at 0: camera 1        the camera mode
+  20-40: cutscene       a cutscene runs (or: at 20: cutscene on, at 40: cutscene off)
+  at 0: daynight 0.8    the day/night balance, 0 day to 1 night
+  at 0: vehicle 0       the player sits in a vehicle of that kind, 0 a car (vehicle none: on foot)
+Widgets are menu, exit, up, down, add, minus (the ids of the settings' [Menu] section) or a
+widget id. In the menu: menu opens it, exit closes it, up and down move the cursor, add opens
+the selected page, raises a number (faster the longer it is held), flips a toggle or saves;
+minus lowers a number, flips a toggle or, on a page's header, goes back to the main page.
+Example: desktop/launcher/examples/bloom_session.txt in the repository.
+)";
+
+bool ParseInteger(const char* text, long minimum, long maximum, long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = strtol(text, &end, 10);
+    return text[0] != '\0' && *end == '\0' && errno == 0 && value >= minimum && value <= maximum;
+}
+
+bool ParseSize(const char* text, Options& options, std::string& error)
+{
+    const char* times = strchr(text, 'x');
+    long width = 0, height = 0;
+    const std::string range = " must be " + std::to_string(kMinSize) + " to " + std::to_string(kMaxSize);
+    if (times == nullptr) {
+        error = std::string("--size ") + text + ": write the size as WIDTHxHEIGHT, such as 960x540";
+        return false;
+    }
+    const std::string widthText(text, times);
+    if (!ParseInteger(widthText.c_str(), LONG_MIN, LONG_MAX, width) ||
+        !ParseInteger(times + 1, LONG_MIN, LONG_MAX, height)) {
+        error = std::string("--size ") + text + ": write the size as WIDTHxHEIGHT, such as 960x540";
+        return false;
+    }
+    if (width < kMinSize || width > kMaxSize || height < kMinSize || height > kMaxSize) {
+        error = std::string("--size ") + text + ": the width and the height" + range;
+        return false;
+    }
+    options.width = static_cast<int>(width);
+    options.height = static_cast<int>(height);
+    return true;
+}
+
+// A frame number of a --save list; "last" is the last frame.
+bool ParseFrameText(const std::string& text, int frames, int& frame)
+{
+    if (text == "last") {
+        frame = frames - 1;
+        return true;
+    }
+    long value = 0;
+    if (!ParseInteger(text.c_str(), 0, INT_MAX, value)) return false;
+    frame = static_cast<int>(value);
+    return true;
+}
+
+bool ParseSaveItem(const std::string& item, int frames, std::set<int>& saved)
+{
+    if (item == "none") return true;
+    if (item == "all") {
+        for (int frame = 0; frame < frames; ++frame) saved.insert(frame);
+        return true;
+    }
+    const size_t dash = item.find('-'), colon = item.find(':');
+    int first = 0, last = 0;
+    long step = 1;
+    if (dash == std::string::npos) {
+        if (!ParseFrameText(item, frames, first)) return false;
+        if (first < frames) saved.insert(first);
+        return true;
+    }
+    if (!ParseFrameText(item.substr(0, dash), frames, first) ||
+        !ParseFrameText(
+            item.substr(dash + 1, colon == std::string::npos ? colon : colon - dash - 1), frames, last))
+        return false;
+    if (colon != std::string::npos && !ParseInteger(item.c_str() + colon + 1, 1, INT_MAX, step)) return false;
+    for (long frame = first; frame <= last && frame < frames; frame += step)
+        saved.insert(static_cast<int>(frame));
+    return true;
+}
+
+} // namespace
+
+const char* UsageText() { return kUsage; }
+
+bool ParseSaveList(const std::string& list, int frames, std::set<int>& saved, std::string& error)
+{
+    std::istringstream items(list);
+    for (std::string item; std::getline(items, item, ',');) {
+        if (!ParseSaveItem(item, frames, saved)) {
+            error = "--save " + list;
+            error += ": '" + item +
+                "' is not a frame, a range (10-20), a range with a step (0-last:30), last, all or none";
+            return false;
+        }
+    }
+    return true;
+}
+
+ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") return ParseResult::Help;
+        if (name == "--stats") {
+            options.stats = true;
+            continue;
+        }
+        if (name == "--no-compare") {
+            options.compare = false;
+            continue;
+        }
+        if (name == "--no-mod") {
+            options.withMod = false;
+            continue;
+        }
+        std::string* text = nullptr;
+        if (name == "--image") text = &options.image;
+        if (name == "--depth") text = &options.depth;
+        if (name == "--settings") text = &options.settings;
+        if (name == "--script") text = &options.script;
+        if (name == "--save") text = &options.save;
+        if (name == "--out") text = &options.out;
+        if (name == "--shaders") text = &options.shaders;
+        if (name == "--mods") text = &options.mods;
+        const bool number = name == "--frames" || name == "--frame-ms" || name == "--size";
+        if (text == nullptr && !number) {
+            error = name.rfind("--", 0) == 0 ? "unknown option " + name : "unexpected argument " + name;
+            return ParseResult::Error;
+        }
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+            error = name + " needs a value";
+            return ParseResult::Error;
+        }
+        const char* value = argv[++i];
+        long parsed = 0;
+        if (text != nullptr) {
+            *text = value;
+        } else if (name == "--size") {
+            if (!ParseSize(value, options, error)) return ParseResult::Error;
+        } else if (name == "--frames") {
+            if (!ParseInteger(value, 1, kMaxFrames, parsed)) {
+                error = "--frames " + std::string(value) + ": give a number of frames, 1 to " +
+                    std::to_string(kMaxFrames);
+                return ParseResult::Error;
+            }
+            options.frames = static_cast<int>(parsed);
+            options.framesGiven = true;
+        } else {
+            if (!ParseInteger(value, 1, kMaxFrameMs, parsed)) {
+                error = "--frame-ms " + std::string(value) + ": give milliseconds, 1 to " +
+                    std::to_string(kMaxFrameMs);
+                return ParseResult::Error;
+            }
+            options.frameMs = static_cast<uint32_t>(parsed);
+        }
+    }
+    if (!options.depth.empty() && options.image.empty()) {
+        error = "--depth needs --image: it is the depth of a screenshot";
+        return ParseResult::Error;
+    }
+    std::set<int> saved;
+    if (!ParseSaveList(options.save, options.frames, saved, error)) return ParseResult::Error;
+    return ParseResult::Run;
+}

@@ -1,0 +1,41 @@
+// The preview tool's command line.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+struct Options {
+    int frames = 90;
+    bool framesGiven = false;  // without --frames, a session script gets enough frames
+    int width = 0, height = 0; // 0: the screenshot's size, or kDefaultWidth × kDefaultHeight
+    std::string image, depth;  // screenshot and its depth image; none: the built-in scene
+    std::string settings;      // none: the demo settings beside the executable
+    std::string script;        // none: the player does nothing
+    std::string save = "0-last:30,last";
+    std::string out = "out";
+    std::string shaders; // none: the repository's shaders/
+    std::string mods;    // none: the world's mods folder
+    uint32_t frameMs = 33;
+    bool stats = false;
+    bool compare = true; // run once more without the mod for the before/after image
+    bool withMod = true;
+};
+
+inline constexpr int kDefaultWidth = 960, kDefaultHeight = 540;
+inline constexpr int kMinSize = 16, kMaxSize = 4096;
+inline constexpr int kMaxFrames = 100000;
+// Frames run after a session script's last command when --frames is not given.
+inline constexpr int kFramesAfterScript = 30;
+inline constexpr uint32_t kMaxFrameMs = 1000;
+
+enum class ParseResult { Run, Help, Error };
+
+// On Error, `error` says what is wrong.
+ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& error);
+
+// The --help text.
+const char* UsageText();
+
+// The frames of a --save list among `frames` frames; false with `error` when it is malformed.
+bool ParseSaveList(const std::string& list, int frames, std::set<int>& saved, std::string& error);

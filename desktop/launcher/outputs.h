@@ -1,0 +1,35 @@
+// The output folder, filled all at once: a run writes into a staging folder beside it and moves
+// its files in only when everything was written, so a failed run leaves nothing half-written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class OutputFolder {
+public:
+    OutputFolder() = default;
+    ~OutputFolder(); // removes the staging folder with whatever is left in it
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    // Checks that `folder` is, or can be made, a writable folder and makes the staging folder
+    // beside it. False with the reason in `error`.
+    bool Prepare(const std::string& folder, std::string& error);
+    // Where a file of the run is written before it is moved in; ends with '/'.
+    const std::string& staging() const { return staging_; }
+    const std::string& folder() const { return folder_; }
+    // Moves the named files of the staging folder into the output folder, replacing files of the
+    // same name there.
+    bool Commit(const std::vector<std::string>& names, std::string& error);
+
+private:
+    std::string folder_, staging_;
+    bool created_ = false;   // the output folder did not exist before
+    bool committed_ = false; // files were moved in
+};
+
+// Copies `from` over `to` through a temporary file beside `to`, so `to` is either old or new.
+bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);
+
+// The whole file; false with the reason alone in `error` (no path) when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& error);

@@ -1,0 +1,17 @@
+# Image tests of the whole pipeline: the real libLumenvista.so, loaded by the loader stand-in into
+# the game stand-in with its settings in an INI file, renders the built-in scene (or a backdrop);
+# each effect's property is measured on the PNG frames of runs set up differently. A run is a
+# process of its own (lv_effects_render): a loaded mod stays loaded.
+add_executable(lv_effects_render effects_image_render.cpp)
+target_link_libraries(lv_effects_render PRIVATE game_standin aml_standin lv_desktop_strict)
+
+add_executable(lv_effects_image_tests effects_image_test.cpp)
+target_include_directories(lv_effects_image_tests PRIVATE ${PROJECT_SOURCE_DIR}/desktop/game)
+target_link_libraries(lv_effects_image_tests PRIVATE aml_standin lv_desktop_strict GTest::gtest_main)
+target_compile_definitions(lv_effects_image_tests PRIVATE
+  LV_EFFECTS_RENDER="$<TARGET_FILE:lv_effects_render>"
+  LV_GAME_STANDIN="$<TARGET_FILE:game_standin>"
+  LV_MOD="$<TARGET_FILE:Lumenvista>"
+  LV_SHADER_DIR="${PROJECT_SOURCE_DIR}/shaders/")
+add_dependencies(lv_effects_image_tests lv_effects_render Lumenvista)
+gtest_discover_tests(lv_effects_image_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)

@@ -1,0 +1,758 @@
+// Image tests of the whole pipeline: the real libLumenvista.so in the desktop world, its settings
+// from an INI file and its shaders from the data folder, rendering the game's built-in scene (or a
+// backdrop). Each effect is measured on the frame it gives against a run with the effect off (or
+// without the mod), both made by lv_effects_render, one process per run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "standin_game.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+constexpr float kLevel = 1.0f / 255.0f;
+constexpr uint32_t kTexture2d = 0x0DE1;      // GL_TEXTURE_2D
+constexpr uint32_t kTextureCubeMap = 0x8513; // GL_TEXTURE_CUBE_MAP
+
+const char* const kShaderFiles[] = {"grading.glsl", "fxaa.glsl", "colorCorrection.glsl", "vignette.glsl",
+    "bloom.glsl", "bloom_blur.glsl", "bloom_darken.glsl", "DOF.glsl", "DOF_blur.glsl", "emboss.glsl",
+    "trails.glsl"};
+
+using Rgb = std::array<float, 3>;
+
+float Luma(const Rgb& c) { return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]; }
+float Saturation(const Rgb& c) { return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}); }
+
+// Hue angle in degrees: 0 red, 120 green, 240 blue.
+float HueDegrees(const Rgb& c)
+{
+    const float angle =
+        std::atan2(std::sqrt(3.0f) * (c[1] - c[2]), 2.0f * c[0] - c[1] - c[2]) * 180.0f / 3.14159265f;
+    return angle < 0 ? angle + 360.0f : angle;
+}
+
+// A frame with its rows bottom-up, as the scene's views count them.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+
+    const Rgb& at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Image ReadPng(const std::string& path)
+{
+    Image image;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &image.width, &image.height, &channels, 3);
+    if (data == nullptr) return Image{};
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+        const unsigned char* row = data + static_cast<size_t>(image.height - 1 - y) * image.width * 3;
+        for (int x = 0; x < image.width; ++x) {
+            for (int c = 0; c < 3; ++c)
+                image.pixels[static_cast<size_t>(y) * image.width + x][c] = row[x * 3 + c] / 255.0f;
+        }
+    }
+    stbi_image_free(data);
+    return image;
+}
+
+// Grey levels 0 to 1, rows bottom-up, written top row first as PNG wants.
+void WriteGreyPng(
+    const std::string& path, int width, int height, const std::function<float(int x, int y)>& level)
+{
+    std::vector<unsigned char> bytes(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bytes[static_cast<size_t>(height - 1 - y) * width + x] =
+                static_cast<unsigned char>(std::lround(std::clamp(level(x, y), 0.0f, 1.0f) * 255.0f));
+        }
+    }
+    stbi_write_png(path.c_str(), width, height, 1, bytes.data(), width);
+}
+
+// Half-open pixel rectangle [x0, x1) × [y0, y1), bottom-up.
+struct Region {
+    int x0, y0, x1, y1;
+    bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+// The pixels whose centres lie inside the view, less `inset` pixels on every side.
+Region Inside(const GameStandInSceneView& v, int inset)
+{
+    return {static_cast<int>(std::ceil(v.left - 0.5f)) + inset,
+        static_cast<int>(std::ceil(v.bottom - 0.5f)) + inset,
+        static_cast<int>(std::floor(v.right - 0.5f)) + 1 - inset,
+        static_cast<int>(std::floor(v.top - 0.5f)) + 1 - inset};
+}
+
+Region Grown(const Region& r, int by) { return {r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by}; }
+
+constexpr Region kWhole{0, 0, kWidth, kHeight};
+
+// Mean of value(x, y) over the pixels of `r` for which `keep` holds (all when none is given).
+template <typename F>
+float MeanOver(const Region& r, F value, const std::function<bool(int, int)>& keep = nullptr)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = std::max(r.y0, 0); y < std::min(r.y1, kHeight); ++y) {
+        for (int x = std::max(r.x0, 0); x < std::min(r.x1, kWidth); ++x) {
+            if (keep && !keep(x, y)) continue;
+            sum += value(x, y);
+            ++count;
+        }
+    }
+    return count == 0 ? 0.0f : static_cast<float>(sum / count);
+}
+
+float MeanLuma(const Image& image, const Region& r)
+{
+    return MeanOver(r, [&](int x, int y) { return Luma(image.at(x, y)); });
+}
+
+float LumaDeviation(const Image& image, const Region& r)
+{
+    const float mean = MeanLuma(image, r);
+    return std::sqrt(MeanOver(r, [&](int x, int y) { return std::pow(Luma(image.at(x, y)) - mean, 2.0f); }));
+}
+
+Rgb MeanColour(const Image& image, const Region& r)
+{
+    Rgb mean{};
+    for (int c = 0; c < 3; ++c) mean[c] = MeanOver(r, [&](int x, int y) { return image.at(x, y)[c]; });
+    return mean;
+}
+
+// Mean squared luma step to the right and upper neighbours: fine detail and sharp edges.
+float HighFrequencyEnergy(const Image& image, const Region& r)
+{
+    const Region inner{r.x0, r.y0, r.x1 - 1, r.y1 - 1};
+    return MeanOver(inner, [&](int x, int y) {
+        const float l = Luma(image.at(x, y));
+        return 0.5f *
+            (std::pow(Luma(image.at(x + 1, y)) - l, 2.0f) + std::pow(Luma(image.at(x, y + 1)) - l, 2.0f));
+    });
+}
+
+// Mean squared luma step to the right neighbour: detail across the view, which ground seen at a
+// slant loses first when its texture is filtered isotropically.
+float HorizontalDetail(const Image& image, const Region& r)
+{
+    const Region inner{r.x0, r.y0, r.x1 - 1, r.y1};
+    return MeanOver(
+        inner, [&](int x, int y) { return std::pow(Luma(image.at(x + 1, y)) - Luma(image.at(x, y)), 2.0f); });
+}
+
+// Largest channel difference over the region.
+float MaxDifference(const Image& a, const Image& b, const Region& r)
+{
+    float worst = 0;
+    for (int y = r.y0; y < r.y1; ++y) {
+        for (int x = r.x0; x < r.x1; ++x) {
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::fabs(a.at(x, y)[c] - b.at(x, y)[c]));
+        }
+    }
+    return worst;
+}
+
+float BrightestLevel(const Image& image, const Region& r)
+{
+    float brightest = 0;
+    for (int y = r.y0; y < r.y1; ++y) {
+        for (int x = r.x0; x < r.x1; ++x)
+            brightest = std::max({brightest, image.at(x, y)[0], image.at(x, y)[1], image.at(x, y)[2]});
+    }
+    return brightest;
+}
+
+float MeanLumaDifference(
+    const Image& a, const Image& b, const Region& r, const std::function<bool(int, int)>& keep = nullptr)
+{
+    return MeanOver(
+        r, [&](int x, int y) { return std::fabs(Luma(a.at(x, y)) - Luma(b.at(x, y))); }, keep);
+}
+
+const char* ObjectName(int object)
+{
+    switch (object) {
+    case GAME_STANDIN_NEAR_BOX:
+        return "near box";
+    case GAME_STANDIN_MIDDLE_BOX:
+        return "middle box";
+    case GAME_STANDIN_FAR_BOX:
+        return "far box";
+    default:
+        return "object";
+    }
+}
+
+void Figure(const std::string& text) { printf("[ figure   ] %s\n", text.c_str()); }
+
+std::string Text(float value)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.4g", static_cast<double>(value));
+    return text;
+}
+
+// What one run gives: the frame, the scene's views and textures, the mod's log, the game's output.
+struct Rendered {
+    int exitCode = -1;
+    Image frame;
+    std::map<int, GameStandInSceneView> views;   // in the last frame
+    std::vector<GameStandInSceneView> moverPath; // the mover in every frame
+    std::vector<GameStandInTexture> textures;
+    int gameShaderFailures = -1;
+    std::string log, err;
+
+    Region inside(int object, int inset) const { return Inside(views.at(object), inset); }
+};
+
+// How a run is set up: the INI text of the mod's settings, whether the mod is in the mods folder,
+// what happens to the shader folder after the pack is copied into it, an optional backdrop.
+struct RunSetup {
+    explicit RunSetup(std::string text, bool withMod = true, int frameCount = 3)
+        : settings(std::move(text))
+        , mod(withMod)
+        , frames(frameCount)
+    {
+    }
+    std::string settings;
+    bool mod;
+    int frames;
+    std::function<void(const std::string& shaderFolder)> editShaders;
+    std::string backdrop, backdropDepth;
+};
+
+class EffectsImage : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(folder.path().empty()); }
+
+    Rendered Render(const RunSetup& setup)
+    {
+        const std::string run = folder / ("run" + std::to_string(runs++));
+        for (const char* sub : {"/mods", "/data/shaders", "/log", "/config"})
+            fs::create_directories(run + sub);
+        if (setup.mod) fs::create_symlink(LV_MOD, run + "/mods/libLumenvista.so");
+        for (const char* file : kShaderFiles)
+            fs::copy_file(std::string(LV_SHADER_DIR) + file, run + "/data/shaders/" + file);
+        if (setup.editShaders) setup.editShaders(run + "/data/shaders/");
+        test::WriteFile(run + "/config/morvek.Lumenvista.ini", setup.settings);
+
+        std::vector<std::string> arguments = {LV_EFFECTS_RENDER, "--game", LV_GAME_STANDIN, "--mods",
+            run + "/mods", "--data", run + "/data/", "--log", run + "/log/", "--config", run + "/config/",
+            "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--frames",
+            std::to_string(setup.frames), "--out", run + "/frame.png"};
+        if (!setup.backdrop.empty()) arguments.insert(arguments.end(), {"--backdrop", setup.backdrop});
+        if (!setup.backdropDepth.empty())
+            arguments.insert(arguments.end(), {"--backdrop-depth", setup.backdropDepth});
+        const test::ProgramResult result = test::Run(arguments, folder);
+
+        Rendered out;
+        out.exitCode = result.exitCode;
+        out.err = result.err;
+        out.frame = ReadPng(run + "/frame.png");
+        out.log = test::ReadFile(run + "/log/morvek.Lumenvista.log");
+        std::istringstream lines(result.out);
+        std::string kind;
+        while (lines >> kind) {
+            if (kind == "view" || kind == "path") {
+                int number = 0;
+                GameStandInSceneView v{};
+                lines >> number >> v.left >> v.bottom >> v.right >> v.top >> v.depth;
+                if (kind == "view") {
+                    out.views[number] = v;
+                } else {
+                    out.moverPath.push_back(v);
+                }
+            } else if (kind == "texture") {
+                GameStandInTexture t{};
+                lines >> t.target >> t.name >> t.maxAnisotropy;
+                out.textures.push_back(t);
+            } else if (kind == "failures") {
+                lines >> out.gameShaderFailures;
+            }
+        }
+        EXPECT_EQ(out.exitCode, 0) << result.err;
+        EXPECT_EQ(out.frame.width, kWidth);
+        EXPECT_EQ(out.frame.height, kHeight);
+        EXPECT_EQ(out.views.size(), 7u) << result.out;
+        return out;
+    }
+
+    Rendered Render(const std::string& settings) { return Render(RunSetup(settings)); }
+
+    test::Folder folder;
+    int runs = 0;
+};
+
+bool Valid(const Rendered& run)
+{
+    return run.exitCode == 0 && run.frame.width == kWidth && run.views.size() == 7;
+}
+
+// --- the reference ---------------------------------------------------------------------------
+
+TEST_F(EffectsImage, EveryEffectOffLeavesTheFrameAsTheGameDrewIt)
+{
+    const Rendered without = Render(RunSetup("", false));
+    // Anisotropy off too: llvmpipe's anisotropic filtering changes the ground even at level 4.
+    const Rendered plain = Render("[Misc]\nAnisotropy=0\n");
+    ASSERT_TRUE(Valid(without) && Valid(plain));
+    const float difference = MaxDifference(without.frame, plain.frame, kWhole);
+    Figure("mod with every effect off against no mod: largest difference " + Text(difference / kLevel) +
+        " levels");
+    EXPECT_EQ(difference, 0.0f);
+    EXPECT_NE(plain.log.find("Lumenvista v1.2"), std::string::npos);
+}
+
+// --- vignette --------------------------------------------------------------------------------
+
+TEST_F(EffectsImage, VignetteDarkensCornersAgainstTheCentreMoreWithMorePower)
+{
+    const Rendered plain = Render("");
+    ASSERT_TRUE(Valid(plain));
+    const std::vector<Region> corners = {{0, 0, 32, 18}, {kWidth - 32, 0, kWidth, 18},
+        {0, kHeight - 18, 32, kHeight}, {kWidth - 32, kHeight - 18, kWidth, kHeight}};
+    const Region centre{kWidth / 2 - 32, kHeight / 2 - 18, kWidth / 2 + 32, kHeight / 2 + 18};
+    float lastCorners = 1.0f;
+    for (const float power : {0.5f, 1.0f}) {
+        const Rendered out = Render("[Vignette]\nEnable=1\nPower=" + std::to_string(power) + "\n");
+        ASSERT_TRUE(Valid(out));
+        float cornerKept = 0;
+        for (const Region& corner : corners)
+            cornerKept += MeanLuma(out.frame, corner) / MeanLuma(plain.frame, corner) / 4;
+        const float centreKept = MeanLuma(out.frame, centre) / MeanLuma(plain.frame, centre);
+        Figure("vignette power " + Text(power) + ": brightness kept in the corners " + Text(cornerKept) +
+            ", in the centre " + Text(centreKept));
+        EXPECT_GT(centreKept, 0.9f);
+        EXPECT_LT(cornerKept, centreKept - 0.2f);
+        EXPECT_LT(cornerKept, lastCorners);
+        lastCorners = cornerKept;
+    }
+}
+
+// --- colour correction -----------------------------------------------------------------------
+
+TEST_F(EffectsImage, ColourCorrectionMovesEachPropertyAsItsSettingSays)
+{
+    const Rendered plain = Render("");
+    ASSERT_TRUE(Valid(plain));
+    const Region box = plain.inside(GAME_STANDIN_NEAR_BOX, 4);
+    struct Property {
+        const char* name;
+        std::function<float(const Image&)> measure;
+    };
+    const Property meanLuma{"mean luma", [](const Image& i) { return MeanLuma(i, kWhole); }};
+    const Property saturation{"mean saturation", [](const Image& i) {
+                                  return MeanOver(
+                                      kWhole, [&](int x, int y) { return Saturation(i.at(x, y)); });
+                              }};
+    const Property contrast{"luma deviation", [](const Image& i) { return LumaDeviation(i, kWhole); }};
+    const Property hue{"near box hue", [box](const Image& i) { return HueDegrees(MeanColour(i, box)); }};
+    struct Case {
+        std::string settings;
+        const Property& property;
+        float low, high; // the change of the property, out less plain
+    };
+    const Case cases[] = {
+        {"Brightness=0.15", meanLuma, 0.12f, 0.16f}, {"Brightness=-0.1", meanLuma, -0.1f, -0.04f},
+        {"Gamma=2.0", meanLuma, 0.1f, 0.3f}, {"Saturation=0.0", saturation, -1.0f, -0.05f},
+        {"Saturation=1.8", saturation, 0.03f, 1.0f}, {"Contrast=1.5", contrast, 0.02f, 1.0f},
+        {"Contrast=0.5", contrast, -1.0f, -0.02f},
+        {"Hue=85", hue, 100.0f, 140.0f}, // a third of a turn: red towards green
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const Rendered out = Render("[ColorCorrection]\nEnable=1\n" + c.settings + "\n");
+        ASSERT_TRUE(Valid(out));
+        const float before = c.property.measure(plain.frame);
+        const float after = c.property.measure(out.frame);
+        Figure("colour correction " + c.settings + ": " + c.property.name + " " + Text(before) + " -> " +
+            Text(after));
+        EXPECT_GE(after - before, c.low);
+        EXPECT_LE(after - before, c.high);
+    }
+}
+
+// --- FXAA ------------------------------------------------------------------------------------
+
+// A straight edge through the screen centre at an angle: signed distance of a point from it, in
+// pixels; the light side is where it is positive.
+float FromEdge(float degrees, float x, float y)
+{
+    const float a = degrees * 3.14159265f / 180.0f;
+    return std::cos(a) * (y - kHeight / 2.0f) - std::sin(a) * (x - kWidth / 2.0f);
+}
+
+constexpr float kDark = 0.15f, kLight = 0.85f;
+
+TEST_F(EffectsImage, FxaaLowersTheStairEnergyOfAHardDiagonalAndKeepsFlatAreas)
+{
+    for (const float degrees : {25.0f, 35.0f, 60.0f}) {
+        SCOPED_TRACE(std::to_string(degrees) + " degrees");
+        const std::string backdrop = folder / ("edge" + std::to_string(static_cast<int>(degrees)) + ".png");
+        WriteGreyPng(backdrop, kWidth, kHeight,
+            [&](int x, int y) { return FromEdge(degrees, x + 0.5f, y + 0.5f) > 0 ? kLight : kDark; });
+        // Each pixel at the share of it that the light side covers, from 8 × 8 samples.
+        const auto covered = [&](int x, int y) {
+            int inside = 0;
+            for (int i = 0; i < 64; ++i)
+                inside += FromEdge(degrees, x + (i % 8 + 0.5f) / 8, y + (i / 8 + 0.5f) / 8) > 0;
+            return kDark + (kLight - kDark) * inside / 64.0f;
+        };
+        const auto stairEnergy = [&](const Image& image) {
+            return MeanOver(
+                kWhole, [&](int x, int y) { return std::pow(Luma(image.at(x, y)) - covered(x, y), 2.0f); },
+                [&](int x, int y) { return std::fabs(FromEdge(degrees, x + 0.5f, y + 0.5f)) < 3; });
+        };
+        const auto flat = [&](int x, int y) { return std::fabs(FromEdge(degrees, x + 0.5f, y + 0.5f)) > 4; };
+
+        RunSetup off{""}, on{"[Fxaa]\nEnable=1\n"};
+        off.backdrop = on.backdrop = backdrop;
+        const Rendered offRun = Render(off), onRun = Render(on);
+        ASSERT_TRUE(Valid(offRun) && Valid(onRun));
+        const float before = stairEnergy(offRun.frame), after = stairEnergy(onRun.frame);
+        float flatWorst = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (flat(x, y))
+                    flatWorst =
+                        std::max(flatWorst, MaxDifference(onRun.frame, offRun.frame, {x, y, x + 1, y + 1}));
+            }
+        }
+        Figure("fxaa edge at " + Text(degrees) + " degrees: stair energy " + Text(before) + " -> " +
+            Text(after) + "; largest change of the flat areas " + Text(flatWorst / kLevel) + " levels");
+        EXPECT_GT(before, 0.005f);
+        EXPECT_LT(after, 0.9f * before);
+        EXPECT_LE(flatWorst, kLevel);
+    }
+}
+
+// --- bloom -----------------------------------------------------------------------------------
+
+// Light added around the lamp, out less plain, in rings at a Chebyshev distance [from, to) from
+// the lamp's rectangle.
+float RingGain(const Rendered& out, const Rendered& plain, int from, int to)
+{
+    const Region lamp = plain.inside(GAME_STANDIN_LAMP, 0);
+    const Region outer = Grown(lamp, to);
+    const Region inner = Grown(lamp, from);
+    return MeanOver(
+        outer, [&](int x, int y) { return Luma(out.frame.at(x, y)) - Luma(plain.frame.at(x, y)); },
+        [&](int x, int y) { return !inner.contains(x, y); });
+}
+
+TEST_F(EffectsImage, BloomSpreadsLightAroundTheLampMoreWithMorePowerAndMorePasses)
+{
+    const Rendered plain = Render("");
+    ASSERT_TRUE(Valid(plain));
+    struct Case {
+        float power;
+        int passes;
+    };
+    std::vector<std::pair<float, float>> gains; // near ring, far ring, by case
+    for (const Case c : {Case{1.0f, 2}, Case{2.0f, 2}, Case{1.0f, 1}, Case{1.0f, 4}}) {
+        const Rendered out = Render("[Bloom]\nEnable=1\nPower=" + std::to_string(c.power) +
+            "\nBlurPasses=" + std::to_string(c.passes) + "\n");
+        ASSERT_TRUE(Valid(out));
+        const float nearRing = RingGain(out, plain, 1, 5), farRing = RingGain(out, plain, 5, 12);
+        const float wall =
+            MeanLumaDifference(out.frame, plain.frame, plain.inside(GAME_STANDIN_WALL_PATCH, 2));
+        Figure("bloom power " + Text(c.power) + ", " + std::to_string(c.passes) +
+            " blur pairs: light added 1-5 px from the lamp " + Text(nearRing) + ", 5-12 px " + Text(farRing) +
+            ", on the far wall " + Text(wall));
+        EXPECT_GT(nearRing, 0.01f);
+        EXPECT_LT(wall, 0.5f * kLevel);
+        gains.emplace_back(nearRing, farRing);
+    }
+    ASSERT_EQ(gains.size(), 4u);
+    // Power 2 against 1 at two pairs; then one, two and four pairs at power 1.
+    EXPECT_GT(gains[1].first, 1.5f * gains[0].first);
+    EXPECT_GT(gains[1].second, 1.5f * gains[0].second);
+    EXPECT_GT(gains[0].second, gains[2].second);
+    EXPECT_GT(gains[3].second, gains[0].second);
+}
+
+TEST_F(EffectsImage, BloomDebugShowsTheBloomLayer)
+{
+    const Rendered out = Render("[Bloom]\nEnable=1\nDebug=1\n");
+    ASSERT_TRUE(Valid(out));
+    const Region lamp = out.inside(GAME_STANDIN_LAMP, 0);
+    const float lampLuma = MeanLuma(out.frame, lamp);
+    const float glow = MeanOver(
+        Grown(lamp, 4), [&](int x, int y) { return Luma(out.frame.at(x, y)); },
+        [&](int x, int y) { return !lamp.contains(x, y); });
+    const Region dark[] = {out.inside(GAME_STANDIN_WALL_PATCH, 2), out.inside(GAME_STANDIN_NEAR_BOX, 2),
+        {0, kHeight - 30, kWidth, kHeight}};
+    float darkest = 0;
+    for (const Region& r : dark) darkest = std::max(darkest, BrightestLevel(out.frame, r));
+    Figure("bloom debug: lamp luma " + Text(lampLuma) + ", glow around it " + Text(glow) +
+        ", brightest level on the wall, the near box and the sky " + Text(darkest / kLevel));
+    EXPECT_GT(lampLuma, 0.3f);
+    EXPECT_GT(glow, 0.03f);
+    EXPECT_LE(darkest, kLevel);
+}
+
+// --- depth of field --------------------------------------------------------------------------
+
+TEST_F(EffectsImage, DepthOfFieldKeepsTheFocusDepthSharpAndBlursTheRest)
+{
+    const Rendered plain = Render("");
+    ASSERT_TRUE(Valid(plain));
+    struct Case {
+        int focus;
+        float near, far; // depth distances over which the blur grows to full
+    };
+    const int objects[] = {GAME_STANDIN_NEAR_BOX, GAME_STANDIN_MIDDLE_BOX, GAME_STANDIN_FAR_BOX};
+    for (const Case c :
+        {Case{GAME_STANDIN_MIDDLE_BOX, 0.05f, 0.03f}, Case{GAME_STANDIN_NEAR_BOX, 0.15f, 0.08f}}) {
+        const float focus = plain.views.at(c.focus).depth;
+        const Rendered out = Render("[DOF]\nEnable=1\nfocusDistance=" + std::to_string(focus) +
+            "\nNear=" + std::to_string(c.near) + "\nFar=" + std::to_string(c.far) + "\n");
+        ASSERT_TRUE(Valid(out));
+        std::string figure = "depth of field focused at " + Text(focus) + ": detail kept";
+        for (const int object : objects) {
+            const Region r = plain.inside(object, 2);
+            const float kept = HighFrequencyEnergy(out.frame, r) / HighFrequencyEnergy(plain.frame, r);
+            figure += std::string(", ") + ObjectName(object) + " (depth " +
+                Text(plain.views.at(object).depth) + ") " + Text(kept);
+            if (object == c.focus) {
+                EXPECT_GT(kept, 0.8f) << object;
+            } else {
+                EXPECT_LT(kept, 0.5f) << object;
+            }
+        }
+        Figure(figure);
+    }
+}
+
+TEST_F(EffectsImage, ABackdropsDepthImageGivesEachPixelItsDepth)
+{
+    // A fine checker over the whole screen, its left half near and its right half far.
+    RunSetup setup("");
+    setup.backdrop = folder / "checker.png";
+    setup.backdropDepth = folder / "depth.png";
+    WriteGreyPng(
+        setup.backdrop, kWidth, kHeight, [](int x, int y) { return (x + y) % 2 == 0 ? 0.3f : 0.7f; });
+    WriteGreyPng(
+        setup.backdropDepth, kWidth, kHeight, [](int x, int) { return x < kWidth / 2 ? 0.2f : 0.8f; });
+    const Region left{4, 4, kWidth / 2 - 8, kHeight - 4}, right{kWidth / 2 + 8, 4, kWidth - 4, kHeight - 4};
+    const Rendered plain = Render(setup);
+    ASSERT_TRUE(Valid(plain));
+    for (const float focus : {0.2f, 0.8f}) {
+        RunSetup dof = setup;
+        dof.settings = "[DOF]\nEnable=1\nfocusDistance=" + std::to_string(focus) + "\nNear=0.1\nFar=0.1\n";
+        const Rendered out = Render(dof);
+        ASSERT_TRUE(Valid(out));
+        const float leftKept = HighFrequencyEnergy(out.frame, left) / HighFrequencyEnergy(plain.frame, left);
+        const float rightKept =
+            HighFrequencyEnergy(out.frame, right) / HighFrequencyEnergy(plain.frame, right);
+        Figure("backdrop with depth 0.2 | 0.8, focus " + Text(focus) + ": detail kept on the left " +
+            Text(leftKept) + ", on the right " + Text(rightKept));
+        EXPECT_GT(focus < 0.5f ? leftKept : rightKept, 0.95f);
+        EXPECT_LT(focus < 0.5f ? rightKept : leftKept, 0.2f);
+    }
+}
+
+// --- emboss ----------------------------------------------------------------------------------
+
+TEST_F(EffectsImage, EmbossReliefsEdgesAndLeavesFlatAreasFlat)
+{
+    const Rendered plain = Render("");
+    ASSERT_TRUE(Valid(plain));
+    const Region box = plain.inside(GAME_STANDIN_NEAR_BOX, 2);
+    const Region wall = plain.inside(GAME_STANDIN_WALL_PATCH, 2);
+    float lastRelief = 0;
+    for (const float power : {0.15f, 0.6f}) {
+        const Rendered out = Render("[Emboss]\nEnable=1\nPower=" + std::to_string(power) + "\n");
+        ASSERT_TRUE(Valid(out));
+        const float relief = MeanLumaDifference(out.frame, plain.frame, box);
+        const float flat = MaxDifference(out.frame, plain.frame, wall);
+        Figure("emboss power " + Text(power) + ": mean change on the tiled box " + Text(relief) +
+            ", largest on the flat wall " + Text(flat / kLevel) + " levels");
+        EXPECT_GT(relief, lastRelief + 0.003f);
+        EXPECT_LE(flat, kLevel);
+        lastRelief = relief;
+    }
+}
+
+// --- trails ----------------------------------------------------------------------------------
+
+TEST_F(EffectsImage, TrailsLeaveAGhostBehindTheMoverStrongerWithMoreIntensity)
+{
+    // Enough frames for the undefined previous frame of the first one to fade below a level.
+    constexpr int kFrames = 12;
+    const Rendered plain = Render(RunSetup("", true, kFrames));
+    ASSERT_TRUE(Valid(plain));
+    ASSERT_EQ(plain.moverPath.size(), static_cast<size_t>(kFrames));
+    // Within the mover's rows: where it was in the frame before the last and is no longer; the
+    // whole way it came; the ground ahead of it.
+    const Region before = Inside(plain.moverPath[kFrames - 2], 0);
+    const Region now = Inside(plain.moverPath[kFrames - 1], 0);
+    const Region ghost{before.x0 + 1, before.y0 + 3, now.x0 - 1, before.y1 - 3};
+    ASSERT_GT(ghost.x1 - ghost.x0, 3);
+    const Region wake{Inside(plain.moverPath[0], 0).x0 + 1, ghost.y0, ghost.x1, ghost.y1};
+    const Region ahead{now.x1 + 2, ghost.y0, now.x1 + 12, ghost.y1};
+    float lastWake = 0;
+    for (const float intensity : {0.3f, 0.6f}) {
+        const Rendered out = Render(
+            RunSetup("[Misc]\nTrails=1\nTrailsIntensity=" + std::to_string(intensity) + "\n", true, kFrames));
+        ASSERT_TRUE(Valid(out));
+        const float ghostChange = MeanLumaDifference(out.frame, plain.frame, ghost);
+        // Each older image weighs the intensity once more, so the whole wake grows with it.
+        const float wakeChange = MeanLumaDifference(out.frame, plain.frame, wake);
+        const float aheadChange = MaxDifference(out.frame, plain.frame, ahead);
+        const float stillChange =
+            MaxDifference(out.frame, plain.frame, plain.inside(GAME_STANDIN_WALL_PATCH, 0));
+        Figure("trails intensity " + Text(intensity) + ": ghost just behind the mover " + Text(ghostChange) +
+            ", along its way " + Text(wakeChange) + ", largest change ahead of it " +
+            Text(aheadChange / kLevel) + " levels, on the still wall " + Text(stillChange / kLevel) +
+            " levels");
+        EXPECT_GT(ghostChange, 0.01f);
+        EXPECT_GT(wakeChange, 1.5f * lastWake);
+        EXPECT_LE(aheadChange, 2 * kLevel);
+        EXPECT_LE(stillChange, 2 * kLevel);
+        lastWake = wakeChange;
+    }
+}
+
+// --- anisotropy ------------------------------------------------------------------------------
+
+TEST_F(EffectsImage, EveryTwoDimensionalTextureGetsTheAnisotropySettingAndNoCubeMap)
+{
+    struct Case {
+        bool mod;
+        const char* setting;
+        float expected2d;
+    };
+    std::map<std::string, float> detail;
+    for (const Case c :
+        {Case{false, "4", 1.0f}, Case{true, "1", 1.0f}, Case{true, "8", 8.0f}, Case{true, "16", 16.0f}}) {
+        const std::string name = std::string(c.mod ? "Misc/Anisotropy " : "no mod, ") + c.setting;
+        SCOPED_TRACE(name);
+        const Rendered out = Render(RunSetup(std::string("[Misc]\nAnisotropy=") + c.setting + "\n", c.mod));
+        ASSERT_TRUE(Valid(out));
+        int planes = 0, cubes = 0;
+        for (const GameStandInTexture& t : out.textures) {
+            if (t.target == kTexture2d) {
+                ++planes;
+                EXPECT_EQ(t.maxAnisotropy, c.expected2d) << "texture " << t.name;
+            } else {
+                ++cubes;
+                EXPECT_EQ(t.target, kTextureCubeMap);
+                EXPECT_EQ(t.maxAnisotropy, 1.0f) << "cube map " << t.name;
+            }
+        }
+        EXPECT_GE(planes, 3);
+        EXPECT_GE(cubes, 1);
+        detail[c.setting] = HorizontalDetail(out.frame, out.inside(GAME_STANDIN_GROUND_PATCH, 0));
+        Figure(name + ": " + std::to_string(planes) + " 2-D textures at " + Text(c.expected2d) + ", " +
+            std::to_string(cubes) + " cube map at 1; detail of the ground ahead " + Text(detail[c.setting]));
+        if (c.mod) {
+            EXPECT_NE(out.log.find("[INFO]: Max Aniso: 16.000000"), std::string::npos) << out.log;
+        }
+    }
+    EXPECT_EQ(detail["1"], detail["4"]);
+    // Ground seen at a slant keeps its detail across the view. (llvmpipe renders 8 and 16 alike.)
+    EXPECT_GT(detail["8"], 1.3f * detail["1"]);
+    EXPECT_GT(detail["16"], 1.3f * detail["1"]);
+}
+
+// --- shader files ----------------------------------------------------------------------------
+
+TEST_F(EffectsImage, ADeletedShaderFileLeavesItsProgramOutAndTheOtherEffectsRun)
+{
+    const std::string brighter = "[ColorCorrection]\nEnable=1\nBrightness=0.1\n";
+    struct Case {
+        const char* deleted;
+        std::string settings; // of the effect whose program is deleted
+    };
+    const Rendered plain = Render("");
+    const Rendered brighterOnly = Render(brighter);
+    ASSERT_TRUE(Valid(plain) && Valid(brighterOnly));
+    for (const Case& c : {Case{"vignette.glsl", "[Vignette]\nEnable=1\nPower=1.0\n"},
+             Case{"bloom_blur.glsl", "[Bloom]\nEnable=1\nPower=2.0\n"}}) {
+        SCOPED_TRACE(c.deleted);
+        const Rendered full = Render(c.settings + brighter);
+        RunSetup setup{c.settings + brighter};
+        setup.editShaders = [&](const std::string& shaders) { fs::remove(shaders + c.deleted); };
+        const Rendered missing = Render(setup);
+        ASSERT_TRUE(Valid(full) && Valid(missing));
+        const float withProgram = MaxDifference(full.frame, brighterOnly.frame, kWhole);
+        const float without = MaxDifference(missing.frame, brighterOnly.frame, kWhole);
+        const float brightened = MeanLuma(missing.frame, kWhole) - MeanLuma(plain.frame, kWhole);
+        Figure(std::string("without ") + c.deleted + ": largest difference from colour correction alone " +
+            Text(without / kLevel) + " levels (" + Text(withProgram / kLevel) +
+            " with it); mean luma raised by " + Text(brightened));
+        EXPECT_GT(withProgram, 0.1f);
+        EXPECT_EQ(without, 0.0f);
+        EXPECT_GT(brightened, 0.08f);
+        EXPECT_NE(missing.log.find(std::string("[ERROR]: Failed to open shader file: ") + c.deleted),
+            std::string::npos)
+            << missing.log;
+    }
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+TEST_F(EffectsImage, AShaderThatFailsToCompileIsLoggedOnceWithEveryDriverMessage)
+{
+    RunSetup setup{"[Fxaa]\nEnable=1\n[Emboss]\nEnable=1\n"};
+    setup.editShaders = [](const std::string& shaders) {
+        for (const char* file : {"fxaa.glsl", "emboss.glsl"}) {
+            std::string text = test::ReadFile(shaders + file);
+            const std::string tag = "FRAGMENT_START\n";
+            text.insert(text.find(tag) + tag.size(), std::string("this is not GLSL in ") + file + ";\n");
+            test::WriteFile(shaders + file, text);
+        }
+    };
+    const Rendered out = Render(setup);
+    ASSERT_TRUE(Valid(out));
+    // The game reports each failure to its own callee after the mod's hook: its messages are the
+    // driver's info logs, in order.
+    std::vector<std::string> messages;
+    const std::string prefix = "libGTASA.so: shader failed: ";
+    std::istringstream lines(out.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) == 0) messages.push_back(line.substr(prefix.size()));
+    }
+    Figure("two broken files: " + std::to_string(messages.size()) +
+        " driver messages, \"Failed to Compile Shader\" logged " +
+        std::to_string(Occurrences(out.log, "[ERROR]: Failed to Compile Shader\n")) + " time(s)");
+    EXPECT_EQ(out.gameShaderFailures, 2);
+    ASSERT_EQ(messages.size(), 2u) << out.err;
+    EXPECT_EQ(Occurrences(out.log, "[ERROR]: Failed to Compile Shader\n"), 1u) << out.log;
+    for (const std::string& message : messages) {
+        EXPECT_NE(message.find("error"), std::string::npos) << message;
+        EXPECT_NE(out.log.find("\n" + message + "\n"), std::string::npos) << message << "\n" << out.log;
+    }
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+// The mod's start-up in the desktop world, seen through the loader stand-in's events: which host
+// symbols it looks up and which hooks it places, in which order, on the game it was made for, on
+// another build of it, and under a loader that lacks one of its interfaces.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game_standin_support.h"
+#include "mod_in_world_support.h"
+
+namespace {
+
+using namespace world_test;
+
+// A lookup ("FindSymbol name") or a hook ("HookFunction target -> replacement"), as text, so that a
+// difference shows as a readable list.
+struct Step {
+    int kind;
+    std::string target; // the symbol looked up or hooked, or a fixed offset in hex
+    std::string replacement;
+};
+
+std::vector<Step> Lookups(std::initializer_list<const char*> names)
+{
+    std::vector<Step> steps;
+    for (const char* name : names) steps.push_back({AmlStandInFindSymbol, name, ""});
+    return steps;
+}
+
+void Append(std::vector<Step>& steps, const std::vector<Step>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+}
+
+std::string OffsetText(uint32_t offset)
+{
+    char text[16];
+    snprintf(text, sizeof text, "0x%X", offset);
+    return text;
+}
+
+const char* KindText(int kind)
+{
+    switch (kind) {
+    case AmlStandInFindSymbol:
+        return "FindSymbol";
+    case AmlStandInHookFunction:
+        return "HookFunction";
+    case AmlStandInHookPointer:
+        return "HookPointer";
+    case AmlStandInHookCallSite:
+        return "HookCallSite";
+    default:
+        return "SaveStore";
+    }
+}
+
+std::string StepText(const Step& step)
+{
+    std::string text = std::string(KindText(step.kind)) + " " + step.target;
+    return step.replacement.empty() ? text : text + " -> " + step.replacement;
+}
+
+const uint32_t kFixedOffsets[] = {game_test::kShaderFailureCallSite, game_test::kFrameShaderCallSite,
+    game_test::kShaderSelectPointer, game_test::kTextureSetUpFunction, game_test::kShadowPassPointer};
+
+// Names a hook's target: the hookable function it is, or its fixed offset from the image base.
+std::string TargetText(const GameControl& game, const void* target, const std::vector<Step>& expected)
+{
+    for (const Step& step : expected) {
+        if (step.kind != AmlStandInFindSymbol && step.target.rfind("0x", 0) != 0 &&
+            game.Symbol(step.target.c_str()) == target)
+            return step.target;
+    }
+    for (const uint32_t offset : kFixedOffsets) {
+        if (reinterpret_cast<uintptr_t>(target) == game.ImageBase() + offset) return OffsetText(offset);
+    }
+    char text[32];
+    snprintf(text, sizeof text, "%p", target);
+    return text;
+}
+
+// The lookups and hooks of the events, as steps; saves are left out.
+std::vector<std::string> ActualSteps(const GameControl& game, const std::vector<Step>& expected)
+{
+    const ModFunctions functions;
+    std::vector<std::string> steps;
+    for (const Event& event : Events()) {
+        if (event.kind == AmlStandInFindSymbol) steps.push_back(StepText({event.kind, event.name, ""}));
+        if (IsHook(event)) {
+            steps.push_back(StepText({event.kind, TargetText(game, event.address, expected),
+                functions.NameOf(event.replacement)}));
+        }
+    }
+    return steps;
+}
+
+std::vector<std::string> Texts(const std::vector<Step>& steps)
+{
+    std::vector<std::string> texts;
+    for (const Step& step : steps) texts.push_back(StepText(step));
+    return texts;
+}
+
+// What the mod asks of the loader while it starts, with Misc/SpeedFX as given.
+std::vector<Step> ExpectedStart(bool speedFX)
+{
+    std::vector<Step> steps = Lookups({"_Z15OS_MutexReleasePv", "_Z14OS_MutexObtainPv",
+        "_ZN11RenderQueue7ProcessEv", "_ZN11RenderQueue5FlushEv", "renderQueue",
+        "_Z27RQ_Command_rqTargetViewportRPc", "_ZN14RQRenderTarget8ViewportEiijj"});
+    // Extra: the host-build check compares the frame's call site with this function's address.
+    Append(steps, Lookups({"_Z19emu_CustomShaderSetPv"}));
+    Append(steps,
+        {{AmlStandInHookFunction, "_Z27RQ_Command_rqTargetViewportRPc", "DispatchRenderCommand"},
+            {AmlStandInHookFunction, "_ZN14RQRenderTarget8ViewportEiijj", "OnRenderTargetViewport"}});
+
+    Append(steps,
+        Lookups({"RsGlobal", "TheCamera", "_ZN12CCutsceneMgr10ms_runningE",
+            "_ZN6CTimer22m_snTimeInMillisecondsE", "_Z17FindPlayerVehicleib", "_Z15FindPlayerSpeedi",
+            "_Z28RwIm2DRenderPrimitive_BUGFIX15RwPrimitiveTypeP14RwOpenGLVertexi",
+            "_Z19emu_CustomShaderSetPv", "_Z22emu_CustomShaderCreatePKcS0_",
+            "_Z23emu_CustomShaderUniformPvjiPf", "_Z11emu_glBeginj", "_Z9emu_glEndv", "_Z15SetTargetCoordsb",
+            "_Z18GetDayNightBalancev", "_Z22emu_SetAltRenderTargetii"}));
+    Append(steps, {{AmlStandInHookFunction, "_Z22emu_SetAltRenderTargetii", "OnSetAltRenderTarget"}});
+    Append(steps, Lookups({"_Z17RQ_Command_rqInitRPc"}));
+    Append(steps,
+        {{AmlStandInHookFunction, "_Z17RQ_Command_rqInitRPc", "OnRenderInit"},
+            {AmlStandInHookCallSite, OffsetText(game_test::kShaderFailureCallSite), "OnShaderCompileFailed"},
+            {AmlStandInHookCallSite, OffsetText(game_test::kFrameShaderCallSite), "ComposeFrame"},
+            {AmlStandInHookPointer, OffsetText(game_test::kShaderSelectPointer), "OnShaderSelected"},
+            {AmlStandInHookFunction, OffsetText(game_test::kTextureSetUpFunction), "OnTextureSetup"},
+            {AmlStandInHookPointer, OffsetText(game_test::kShadowPassPointer), "ReattachDepthHook"}});
+
+    Append(steps,
+        Lookups({"_ZN12CPostEffects32ImmediateModeRenderStatesReStoreEv",
+            "_ZN12CPostEffects30ImmediateModeRenderStatesStoreEv",
+            "_ZN12CPostEffects28ImmediateModeRenderStatesSetEv", "_ZN12CPostEffects6ms_imfE",
+            "_ZN12CPostEffects14m_SpeedFXAlphaE"}));
+    if (speedFX) {
+        // Extra: the speed blur finds the variables that it reads in every frame once, here.
+        Append(steps,
+            Lookups({"backTarget", "flushedSinceSwap", "_ZN12CPostEffects10m_bSpeedFXE",
+                "_ZN12CPostEffects18m_bSpeedFXTestModeE", "_ZN12CPostEffects18m_bSpeedFXUserFlagE",
+                "_ZN12CPostEffects30m_bSpeedFXUserFlagCurrentFrameE",
+                "_ZN12CPostEffects33m_fSpeedFXManualSpeedCurrentFrameE"}));
+        Append(steps, Lookups({"_Z24emu_FlushAltRenderTargetv"}));
+        Append(steps, {{AmlStandInHookFunction, "_Z24emu_FlushAltRenderTargetv", "OnFlushAltRenderTarget"}});
+    }
+
+    Append(steps,
+        Lookups({"_ZN5CFont8SetScaleEf", "_ZN5CFont12SetFontStyleEh", "_ZN5CFont14SetOrientationEh",
+            "_ZN5CFont12SetDropColorE5CRGBA", "_ZN5CFont8SetColorE5CRGBA", "_ZN5CFont11PrintStringEffPt",
+            "_Z14AsciiToGxtCharPKcPt", "_ZN9CSprite2d8DrawRectERK5CRectRK5CRGBA",
+            "_ZN11CPlayerInfo14MakePlayerSafeEbf",
+            "_ZN15CTouchInterface9IsTouchedENS_9WidgetIDsEP9CVector2Di", "_ZN6CWorld7PlayersE",
+            "_Z13Render2dStuffv"}));
+    Append(steps, {{AmlStandInHookFunction, "_Z13Render2dStuffv", "MenuRender2dStuff"}});
+    return steps;
+}
+
+// Frames run, and every packet 29 in them is the game's own viewport command: four words, from its
+// own sender, run by its own handler.
+void ExpectTheGameRunsWithItsOwnViewports(const GameControl& game)
+{
+    constexpr int kFrames = 4;
+    const GameStandInOptions options{48, 32, true, true};
+    ASSERT_TRUE(game.Start(&options));
+    game.RunFrames(kFrames);
+    EXPECT_EQ(game.FrameCount(), static_cast<uint32_t>(kFrames));
+    EXPECT_NE(game.LastFrame(nullptr, nullptr), nullptr);
+    int viewports = 0;
+    for (const GameStandInTraceRecord& record : game.Trace()) {
+        if (record.command != 29) continue;
+        ++viewports;
+        EXPECT_EQ(record.payloadWords, 4u);
+    }
+    EXPECT_EQ(viewports, kFrames);
+    EXPECT_EQ(game.ViewportSenderRuns(), static_cast<uint32_t>(kFrames));
+    EXPECT_EQ(game.ViewportHandlerRuns(), static_cast<uint32_t>(kFrames));
+    game.Shutdown();
+}
+
+std::string SpeedFXName(const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "SpeedFXOn" : "SpeedFXOff";
+}
+
+class ModInWorldStart : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ProcessIsFresh()) << "each test needs a process of its own: run it alone (ctest does)";
+        if (GetParam()) test::WriteFile(world.ConfigPath(), "[Misc]\nSpeedFX=1\n");
+    }
+    World world;
+};
+INSTANTIATE_TEST_SUITE_P(Settings, ModInWorldStart, ::testing::Values(false, true), SpeedFXName);
+
+TEST_P(ModInWorldStart, ChannelHooksComeFirstAndLookupsFollowTheTables)
+{
+    ASSERT_TRUE(world.Load(LV_GAME_STANDIN));
+    const std::vector<Step> expected = ExpectedStart(GetParam());
+    EXPECT_EQ(ActualSteps(world.game, expected), Texts(expected));
+    for (const Event& event : Events()) {
+        if (event.kind != AmlStandInFindSymbol) continue;
+        EXPECT_NE(event.address, nullptr) << event.name;
+    }
+    EXPECT_TRUE(test::Diagnostics().empty()) << ::testing::PrintToString(test::Diagnostics());
+    EXPECT_FALSE(Contains(world.LogText(), "[ERROR]")) << world.LogText();
+}
+
+// --- another build of the game ---------------------------------------------------------------
+
+class ModInWorldOtherBuild : public ModInWorldStart { };
+INSTANTIATE_TEST_SUITE_P(Settings, ModInWorldOtherBuild, ::testing::Values(false, true), SpeedFXName);
+
+TEST_P(ModInWorldOtherBuild, LeavesTheFixedOffsetsAloneAndTheGameRuns)
+{
+    ASSERT_TRUE(world.Load(LV_GAME_STANDIN_OTHERBUILD));
+    const std::string logText = world.LogText();
+    EXPECT_TRUE(Contains(logText, "[ERROR]: Host library is not the build this mod was made for ("))
+        << logText;
+    // The first check that tells the builds apart: this build's frame calls another function.
+    EXPECT_TRUE(Contains(logText, "0x1BC5DA")) << logText;
+
+    // Only the hooks by name of the speed blur (when on) and the menu.
+    std::vector<Step> expected;
+    if (GetParam())
+        expected.push_back(
+            {AmlStandInHookFunction, "_Z24emu_FlushAltRenderTargetv", "OnFlushAltRenderTarget"});
+    expected.push_back({AmlStandInHookFunction, "_Z13Render2dStuffv", "MenuRender2dStuff"});
+    std::vector<std::string> hooks;
+    for (const std::string& step : ActualSteps(world.game, expected)) {
+        if (step.rfind("FindSymbol", 0) != 0) hooks.push_back(step);
+    }
+    EXPECT_EQ(hooks, Texts(expected));
+    ExpectTheGameRunsWithItsOwnViewports(world.game);
+}
+
+// --- a loader without one of its interfaces --------------------------------------------------
+
+class ModInWorldLoader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ProcessIsFresh()) << "each test needs a process of its own: run it alone (ctest does)";
+    }
+
+    World world;
+};
+
+TEST_F(ModInWorldLoader, WithoutTheConfigInterfaceTheModSaysSoAndEffectsStayOff)
+{
+    AmlStandInSetMissingInterface("AMLConfig");
+    ASSERT_TRUE(world.Load(LV_GAME_STANDIN));
+    ASSERT_EQ(AmlStandInModCount(), 1);
+    const std::string logText = world.LogText();
+    EXPECT_TRUE(Contains(logText, "[ERROR]: The loader offers no \"AMLConfig\" interface")) << logText;
+
+    // Only the channel is hooked: no setting can be bound, so no effect, speed blur or menu.
+    const std::vector<Event> events = Events();
+    std::vector<const void*> hooked;
+    for (const Event& event : events) {
+        if (IsHook(event)) hooked.push_back(event.address);
+    }
+    const std::vector<const void*> channel = {world.game.Symbol("_Z27RQ_Command_rqTargetViewportRPc"),
+        world.game.Symbol("_ZN14RQRenderTarget8ViewportEiijj")};
+    EXPECT_EQ(hooked, channel);
+    EXPECT_EQ(CountOf(events, AmlStandInSaveStore), 0);
+    EXPECT_FALSE(std::filesystem::exists(world.ConfigPath()));
+
+    constexpr int kFrames = 3;
+    const GameStandInOptions options{48, 32, true, true};
+    ASSERT_TRUE(world.game.Start(&options));
+    world.game.RunFrames(kFrames);
+    EXPECT_EQ(world.game.FrameCount(), static_cast<uint32_t>(kFrames));
+    // The channel still answers the game's viewport calls; no other packet of the mod is queued.
+    std::vector<ViewportCall> calls(kFrames, ViewportCall{0, 0, 48, 32});
+    const std::vector<GameStandInTraceRecord> trace = world.game.Trace();
+    ExpectViewportPackets(trace, calls);
+    int packets = 0;
+    for (const GameStandInTraceRecord& record : trace) packets += record.command == 29 ? 1 : 0;
+    EXPECT_EQ(packets, kFrames);
+    world.game.Shutdown();
+}
+
+TEST_F(ModInWorldLoader, WithoutTheLoaderInterfaceTheModDoesNothing)
+{
+    AmlStandInSetMissingInterface("AMLInterface");
+    ASSERT_TRUE(world.Load(LV_GAME_STANDIN));
+    ASSERT_EQ(AmlStandInModCount(), 1); // OnModLoad was called and returned
+    EXPECT_TRUE(Events().empty());
+    // Without the loader interface there is no log folder, so no log anywhere.
+    EXPECT_TRUE(std::filesystem::is_empty(world.log));
+    EXPECT_FALSE(std::filesystem::exists(world.folder / kLogName));
+    ExpectTheGameRunsWithItsOwnViewports(world.game);
+}
+
+} // namespace
