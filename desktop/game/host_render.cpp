@@ -38,6 +38,10 @@ struct ScenePayload {
     int32_t width, height;
 };
 
+struct BackdropPayload {
+    BackdropImage* image; // owned by the packet until its handler runs
+};
+
 // Queue thread.
 std::vector<GameStandInTexture> textureRecords;
 
@@ -156,12 +160,16 @@ void RQ_Command_rqDrawScene(char*& readPointer)
     SceneDraw(payload.frame, payload.width, payload.height);
 }
 
-void QueueBackdrop(BackdropImage* image) { QueueCommand(kCommandSetBackdrop, &image, sizeof image); }
+void QueueBackdrop(BackdropImage* image)
+{
+    const BackdropPayload payload{image};
+    QueueCommand(kCommandSetBackdrop, &payload, sizeof payload);
+}
 
 void RQ_Command_rqSetBackdrop(char*& readPointer)
 {
     assert(OnQueueThread());
-    const std::unique_ptr<BackdropImage> image(ReadPayload<BackdropImage*>(readPointer));
+    const std::unique_ptr<BackdropImage> image(ReadPayload<BackdropPayload>(readPointer).image);
     SceneSetBackdrop(image.get());
 }
 

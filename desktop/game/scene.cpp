@@ -224,7 +224,8 @@ void CreateObjectVertices()
     glGenBuffers(1, &objectBuffer);
     glBindVertexArray(objectArray);
     glBindBuffer(GL_ARRAY_BUFFER, objectBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ObjectVertex)),
+    glBufferData(GL_ARRAY_BUFFER,
+        static_cast<GLsizeiptr>(vertices.size()) * static_cast<GLsizeiptr>(sizeof(ObjectVertex)),
         vertices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(ObjectVertex));
     glEnableVertexAttribArray(0);
