@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_aml.h"
+#include "first_run_settings.h"
 #include "modframe/modinfo.h"
 #include "settings/config.h"
 #include "settings/effect_settings.h"
@@ -18,57 +19,7 @@ namespace {
 using testing::ElementsAreArray;
 using testing::IsEmpty;
 
-struct Row {
-    const char* section;
-    const char* key;
-    const char* firstRunText;
-};
-
-// Every key the mod keeps, in binding order, with what a first run writes.
-const Row kRows[] = {
-    {"Bloom", "Enable", "0"},
-    {"Bloom", "Darkness", "0.600000"},
-    {"Bloom", "DarknessNightAdd", "0.500000"},
-    {"Bloom", "Chroma", "1.000000"},
-    {"Bloom", "Power", "1.000000"},
-    {"Bloom", "BlurRadius", "1.000000"},
-    {"Bloom", "BlurPasses", "2"},
-    {"Bloom", "Debug", "0"},
-    {"ColorCorrection", "Enable", "0"},
-    {"ColorCorrection", "Brightness", "0.000000"},
-    {"ColorCorrection", "Saturation", "1.000000"},
-    {"ColorCorrection", "Contrast", "1.000000"},
-    {"ColorCorrection", "Gamma", "1.000000"},
-    {"ColorCorrection", "Hue", "0"},
-    {"Fxaa", "Enable", "0"},
-    {"Fxaa", "MulReduce", "8.000000"},
-    {"Fxaa", "MinReduce", "128.000000"},
-    {"Fxaa", "MaxSpan", "8.000000"},
-    {"DOF", "Enable", "0"},
-    {"DOF", "BlurPasses", "2"},
-    {"DOF", "Near", "0.050000"},
-    {"DOF", "Far", "1.000000"},
-    {"DOF", "focusDistance", "0.300000"},
-    {"DOF", "OnlyOnCutscene", "0"},
-    {"Vignette", "Enable", "0"},
-    {"Vignette", "Power", "0.500000"},
-    {"Vignette", "Aspect", "1.000000"},
-    {"Emboss", "Enable", "0"},
-    {"Emboss", "Power", "0.150000"},
-    {"Emboss", "Offset", "1.000000"},
-    {"Emboss", "Angle", "90.000000"},
-    {"Misc", "Trails", "0"},
-    {"Misc", "TrailsIntensity", "0.300000"},
-    {"Misc", "Anisotropy", "4"},
-    {"Misc", "SpeedFX", "0"},
-    {"Menu", "Widget_Add", "62"},
-    {"Menu", "Widget_Minus", "63"},
-    {"Menu", "Widget_Up", "53"},
-    {"Menu", "Widget_Down", "52"},
-    {"Menu", "Widget_Menu", "70"},
-    {"Menu", "Widget_ExitMenu", "55"},
-};
-constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
+constexpr int kRowCount = sizeof kFirstRunSettings / sizeof kFirstRunSettings[0];
 static_assert(kRowCount == 41);
 
 std::vector<std::string> CallLog()
@@ -90,7 +41,7 @@ std::vector<std::string> CallLog()
 fake_aml::Store FirstRunStore()
 {
     fake_aml::Store store;
-    for (const Row& row : kRows) store[{row.section, row.key}] = row.firstRunText;
+    for (const FirstRunSetting& row : kFirstRunSettings) store[{row.section, row.key}] = row.firstRunText;
     return store;
 }
 
@@ -124,7 +75,7 @@ protected:
         for (int i = 0; i < kMenuWidgetCount; ++i) widgets[i].reset(BindSetting(MenuWidgetSettings[i]));
     }
 
-    // The entry bound for row i of kRows.
+    // The entry bound for row i of kFirstRunSettings.
     const ConfigEntry* Bound(int i) const
     {
         if (i < kEffectSettingCount) return *EffectSettingTable[i].entry;
@@ -141,7 +92,7 @@ TEST_F(EffectSettings, FirstRunWritesEveryKeyInOrderAndSavesAfterEachBinding)
 {
     BindAll();
     std::vector<std::string> expected;
-    for (const Row& row : kRows) {
+    for (const FirstRunSetting& row : kFirstRunSettings) {
         const std::string name = std::string(row.section) + "/" + row.key;
         expected.push_back("Read " + name);
         expected.push_back("Write " + name + "=" + row.firstRunText);
@@ -155,12 +106,13 @@ TEST_F(EffectSettings, FirstRunWritesEveryKeyInOrderAndSavesAfterEachBinding)
     for (int i = 0; i < kRowCount; ++i) {
         const ConfigEntry* e = Bound(i);
         ASSERT_NE(e, nullptr) << i;
-        EXPECT_STREQ(e->szSection, kRows[i].section);
-        EXPECT_STREQ(e->szKey, kRows[i].key);
-        EXPECT_STREQ(e->szValue, kRows[i].firstRunText);
-        EXPECT_STREQ(e->szDefault, kRows[i].firstRunText);
-        EXPECT_FALSE(e->bChangedFromDefault) << kRows[i].key;
-        EXPECT_EQ(e->fValue, static_cast<float>(atof(kRows[i].firstRunText))) << kRows[i].key;
+        EXPECT_STREQ(e->szSection, kFirstRunSettings[i].section);
+        EXPECT_STREQ(e->szKey, kFirstRunSettings[i].key);
+        EXPECT_STREQ(e->szValue, kFirstRunSettings[i].firstRunText);
+        EXPECT_STREQ(e->szDefault, kFirstRunSettings[i].firstRunText);
+        EXPECT_FALSE(e->bChangedFromDefault) << kFirstRunSettings[i].key;
+        EXPECT_EQ(e->fValue, static_cast<float>(atof(kFirstRunSettings[i].firstRunText)))
+            << kFirstRunSettings[i].key;
     }
 }
 
@@ -234,7 +186,7 @@ TEST_F(EffectSettings, ALaterRunTakesTheStoredTextsAndSavesNothing)
     fake_aml::Reset(false);
     BindAll();
     std::vector<std::string> expected;
-    for (const Row& row : kRows) {
+    for (const FirstRunSetting& row : kFirstRunSettings) {
         const std::string name = std::string(row.section) + "/" + row.key;
         expected.push_back("Read " + name);
         expected.push_back("Write " + name + "=" + row.firstRunText);
