@@ -6,14 +6,15 @@ set -euo pipefail
 packages=(
   cmake make ninja-build g++ g++-12-multilib linux-libc-dev:i386
   libegl-dev:i386 libgles-dev:i386 libegl-mesa0:i386 libgl1-mesa-dri:i386
-  libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386 libinih-dev:i386
+  libgtest-dev:i386 libgmock-dev:i386
   libgtest-dev libgmock-dev
   libstb-dev fonts-dejavu-core
   g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user googletest
   glslang-tools clang clang-format clang-tidy libclang-rt-14-dev
-  python3 ca-certificates
+  ca-certificates
 )
 
+missing=()
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"
   elif command -v sudo >/dev/null; then sudo "$@"
@@ -26,7 +27,6 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_update=1
 fi
 
-missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
