@@ -1,0 +1,46 @@
+// The game stand-in's frame time with the mod loaded and every effect off, against the same run
+// without the mod. A loaded mod stays in its process, so each run is a process of its own
+// (lumenvista-world-frames), the two kinds alternating round by round, the best of each kept.
+#include <cstdio>
+#include <string>
+
+#include "bench/bench_util.h"
+#include "bench/world_frames.h"
+
+namespace {
+
+constexpr int kRounds = 7;
+
+// Nanoseconds per frame of one run, or a negative number when it failed.
+double RunWorld(const char* kind)
+{
+    const std::string command = std::string("'") + LV_WORLD_FRAMES + "' " + kind;
+    FILE* output = popen(command.c_str(), "r");
+    if (output == nullptr) return -1;
+    double ns = -1;
+    if (std::fscanf(output, "%lf", &ns) != 1) ns = -1;
+    return pclose(output) == 0 ? ns : -1;
+}
+
+} // namespace
+
+void RunWorldBench()
+{
+    bench::PrintSection("desktop world (game stand-in, render thread, HUD on, every effect off)");
+    bench::Ratio best{1e300, 1e300};
+    for (int round = 0; round < kRounds; ++round) {
+        const double with = RunWorld(bench::kWithMod);
+        const double without = RunWorld(bench::kWithoutMod);
+        if (with < 0 || without < 0) {
+            std::printf("skipped: a world run failed\n");
+            return;
+        }
+        best.caseNs = std::min(best.caseNs, with);
+        best.floorNs = std::min(best.floorNs, without);
+    }
+    std::printf("%dx%d; the mod's run sets Misc/Anisotropy=0: llvmpipe's anisotropic filtering is\n"
+                "costly and the game without the mod applies none\n",
+        bench::kWorldWidth, bench::kWorldHeight);
+    bench::PrintHeader();
+    bench::PrintRatio("frame with the mod / without", best, 1.02);
+}
