@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "host_lookups.h"
 #include "standin_abi.h"
 
 namespace game_test {
@@ -107,57 +108,12 @@ private:
 // The names the mod looks up in the game, every one of them.
 inline const std::set<std::string>& LookupTexts()
 {
-    static const std::set<std::string> texts = {
-        "_Z15OS_MutexReleasePv",
-        "_Z14OS_MutexObtainPv",
-        "_ZN11RenderQueue7ProcessEv",
-        "_ZN11RenderQueue5FlushEv",
-        "renderQueue",
-        "_Z27RQ_Command_rqTargetViewportRPc",
-        "_ZN14RQRenderTarget8ViewportEiijj",
-        "RsGlobal",
-        "TheCamera",
-        "_ZN12CCutsceneMgr10ms_runningE",
-        "_ZN6CTimer22m_snTimeInMillisecondsE",
-        "_Z17FindPlayerVehicleib",
-        "_Z15FindPlayerSpeedi",
-        "_Z28RwIm2DRenderPrimitive_BUGFIX15RwPrimitiveTypeP14RwOpenGLVertexi",
-        "_Z19emu_CustomShaderSetPv",
-        "_Z22emu_CustomShaderCreatePKcS0_",
-        "_Z23emu_CustomShaderUniformPvjiPf",
-        "_Z11emu_glBeginj",
-        "_Z9emu_glEndv",
-        "_Z15SetTargetCoordsb",
-        "_Z18GetDayNightBalancev",
-        "_Z22emu_SetAltRenderTargetii",
-        "_Z17RQ_Command_rqInitRPc",
-        "_ZN12CPostEffects32ImmediateModeRenderStatesReStoreEv",
-        "_ZN12CPostEffects30ImmediateModeRenderStatesStoreEv",
-        "_ZN12CPostEffects28ImmediateModeRenderStatesSetEv",
-        "_ZN12CPostEffects6ms_imfE",
-        "_ZN12CPostEffects14m_SpeedFXAlphaE",
-        "_Z24emu_FlushAltRenderTargetv",
-        "_ZN5CFont8SetScaleEf",
-        "_ZN5CFont12SetFontStyleEh",
-        "_ZN5CFont14SetOrientationEh",
-        "_ZN5CFont12SetDropColorE5CRGBA",
-        "_ZN5CFont8SetColorE5CRGBA",
-        "_ZN5CFont11PrintStringEffPt",
-        "_Z14AsciiToGxtCharPKcPt",
-        "_ZN9CSprite2d8DrawRectERK5CRectRK5CRGBA",
-        "_ZN11CPlayerInfo14MakePlayerSafeEbf",
-        "_ZN15CTouchInterface9IsTouchedENS_9WidgetIDsEP9CVector2Di",
-        "_ZN6CWorld7PlayersE",
-        "_Z13Render2dStuffv",
-        "shadowTarget",
-        "backTarget",
-        "flushedSinceSwap",
-        "_ZN12CPostEffects10m_bSpeedFXE",
-        "_ZN12CPostEffects18m_bSpeedFXTestModeE",
-        "_ZN12CPostEffects18m_bSpeedFXUserFlagE",
-        "_ZN12CPostEffects30m_bSpeedFXUserFlagCurrentFrameE",
-        "_ZN12CPostEffects33m_fSpeedFXManualSpeedCurrentFrameE",
-    };
+    static const std::set<std::string> texts = [] {
+        std::set<std::string> all;
+        for (const LookupTable& table : lookups::kTables)
+            for (const char* name : table.All()) all.insert(name);
+        return all;
+    }();
     return texts;
 }
 

@@ -6,7 +6,7 @@ add_executable(lv_mod_in_world_tests
   mod_in_world_channel_test.cpp
   mod_in_world_settings_test.cpp
 )
-target_include_directories(lv_mod_in_world_tests PRIVATE ${PROJECT_SOURCE_DIR}/desktop/game ${PROJECT_SOURCE_DIR}/tests)
+target_include_directories(lv_mod_in_world_tests PRIVATE ${PROJECT_SOURCE_DIR}/desktop/game)
 target_link_libraries(lv_mod_in_world_tests PRIVATE aml_standin aml_ini lv_desktop_strict GTest::gtest_main
   ${GAME_STANDIN_GLES} ${CMAKE_DL_LIBS} Threads::Threads)
 target_compile_definitions(lv_mod_in_world_tests PRIVATE

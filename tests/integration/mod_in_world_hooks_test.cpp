@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game_standin_support.h"
+#include "host_lookups.h"
 #include "mod_in_world_support.h"
 
 namespace {
@@ -22,7 +23,7 @@ struct Step {
     std::string replacement;
 };
 
-std::vector<Step> Lookups(std::initializer_list<const char*> names)
+std::vector<Step> Lookups(const std::vector<const char*>& names)
 {
     std::vector<Step> steps;
     for (const char* name : names) steps.push_back({AmlStandInFindSymbol, name, ""});
@@ -107,24 +108,19 @@ std::vector<std::string> Texts(const std::vector<Step>& steps)
 // What the mod asks of the loader while it starts, with Misc/SpeedFX as given.
 std::vector<Step> ExpectedStart(bool speedFX)
 {
-    std::vector<Step> steps = Lookups({"_Z15OS_MutexReleasePv", "_Z14OS_MutexObtainPv",
-        "_ZN11RenderQueue7ProcessEv", "_ZN11RenderQueue5FlushEv", "renderQueue",
-        "_Z27RQ_Command_rqTargetViewportRPc", "_ZN14RQRenderTarget8ViewportEiijj"});
+    using lookups::Table;
+    const LookupTable channel = Table(lookups::kChannel), renderer = Table(lookups::kRenderer);
+    const LookupTable speedBlur = Table(lookups::kSpeedBlur), menu = Table(lookups::kMenu);
+    std::vector<Step> steps = Lookups(channel.All());
     // Extra: the host-build check compares the frame's call site with this function's address.
     Append(steps, Lookups({"_Z19emu_CustomShaderSetPv"}));
     Append(steps,
         {{AmlStandInHookFunction, "_Z27RQ_Command_rqTargetViewportRPc", "DispatchRenderCommand"},
             {AmlStandInHookFunction, "_ZN14RQRenderTarget8ViewportEiijj", "OnRenderTargetViewport"}});
 
-    Append(steps,
-        Lookups({"RsGlobal", "TheCamera", "_ZN12CCutsceneMgr10ms_runningE",
-            "_ZN6CTimer22m_snTimeInMillisecondsE", "_Z17FindPlayerVehicleib", "_Z15FindPlayerSpeedi",
-            "_Z28RwIm2DRenderPrimitive_BUGFIX15RwPrimitiveTypeP14RwOpenGLVertexi",
-            "_Z19emu_CustomShaderSetPv", "_Z22emu_CustomShaderCreatePKcS0_",
-            "_Z23emu_CustomShaderUniformPvjiPf", "_Z11emu_glBeginj", "_Z9emu_glEndv", "_Z15SetTargetCoordsb",
-            "_Z18GetDayNightBalancev", "_Z22emu_SetAltRenderTargetii"}));
+    Append(steps, Lookups(renderer.Slice(0, renderer.count - 1)));
     Append(steps, {{AmlStandInHookFunction, "_Z22emu_SetAltRenderTargetii", "OnSetAltRenderTarget"}});
-    Append(steps, Lookups({"_Z17RQ_Command_rqInitRPc"}));
+    Append(steps, Lookups(renderer.Slice(renderer.count - 1, renderer.count)));
     Append(steps,
         {{AmlStandInHookFunction, "_Z17RQ_Command_rqInitRPc", "OnRenderInit"},
             {AmlStandInHookCallSite, OffsetText(game_test::kShaderFailureCallSite), "OnShaderCompileFailed"},
@@ -133,29 +129,15 @@ std::vector<Step> ExpectedStart(bool speedFX)
             {AmlStandInHookFunction, OffsetText(game_test::kTextureSetUpFunction), "OnTextureSetup"},
             {AmlStandInHookPointer, OffsetText(game_test::kShadowPassPointer), "ReattachDepthHook"}});
 
-    Append(steps,
-        Lookups({"_ZN12CPostEffects32ImmediateModeRenderStatesReStoreEv",
-            "_ZN12CPostEffects30ImmediateModeRenderStatesStoreEv",
-            "_ZN12CPostEffects28ImmediateModeRenderStatesSetEv", "_ZN12CPostEffects6ms_imfE",
-            "_ZN12CPostEffects14m_SpeedFXAlphaE"}));
+    Append(steps, Lookups(speedBlur.Slice(0, speedBlur.count - 1)));
     if (speedFX) {
         // Extra: the speed blur finds the variables that it reads in every frame once, here.
-        Append(steps,
-            Lookups({"backTarget", "flushedSinceSwap", "_ZN12CPostEffects10m_bSpeedFXE",
-                "_ZN12CPostEffects18m_bSpeedFXTestModeE", "_ZN12CPostEffects18m_bSpeedFXUserFlagE",
-                "_ZN12CPostEffects30m_bSpeedFXUserFlagCurrentFrameE",
-                "_ZN12CPostEffects33m_fSpeedFXManualSpeedCurrentFrameE"}));
-        Append(steps, Lookups({"_Z24emu_FlushAltRenderTargetv"}));
+        Append(steps, Lookups(Table(lookups::kPerCall).Slice(1, 8)));
+        Append(steps, Lookups(speedBlur.Slice(speedBlur.count - 1, speedBlur.count)));
         Append(steps, {{AmlStandInHookFunction, "_Z24emu_FlushAltRenderTargetv", "OnFlushAltRenderTarget"}});
     }
 
-    Append(steps,
-        Lookups({"_ZN5CFont8SetScaleEf", "_ZN5CFont12SetFontStyleEh", "_ZN5CFont14SetOrientationEh",
-            "_ZN5CFont12SetDropColorE5CRGBA", "_ZN5CFont8SetColorE5CRGBA", "_ZN5CFont11PrintStringEffPt",
-            "_Z14AsciiToGxtCharPKcPt", "_ZN9CSprite2d8DrawRectERK5CRectRK5CRGBA",
-            "_ZN11CPlayerInfo14MakePlayerSafeEbf",
-            "_ZN15CTouchInterface9IsTouchedENS_9WidgetIDsEP9CVector2Di", "_ZN6CWorld7PlayersE",
-            "_Z13Render2dStuffv"}));
+    Append(steps, Lookups(menu.All()));
     Append(steps, {{AmlStandInHookFunction, "_Z13Render2dStuffv", "MenuRender2dStuff"}});
     return steps;
 }

@@ -8,6 +8,7 @@
 #include "host/host_layout.h"
 #include "host/render_channel.h"
 #include "host/setup.h"
+#include "host_lookups.h"
 #include "modframe/modinfo.h"
 #include "recording_host.h"
 #include "renderer/compositor.h"
@@ -19,25 +20,8 @@
 namespace {
 
 // The renderer's lookups in their order; the last two are its hooked functions.
-const char* const kRendererSymbols[] = {
-    "RsGlobal",
-    "TheCamera",
-    "_ZN12CCutsceneMgr10ms_runningE",
-    "_ZN6CTimer22m_snTimeInMillisecondsE",
-    "_Z17FindPlayerVehicleib",
-    "_Z15FindPlayerSpeedi",
-    "_Z28RwIm2DRenderPrimitive_BUGFIX15RwPrimitiveTypeP14RwOpenGLVertexi",
-    "_Z19emu_CustomShaderSetPv",
-    "_Z22emu_CustomShaderCreatePKcS0_",
-    "_Z23emu_CustomShaderUniformPvjiPf",
-    "_Z11emu_glBeginj",
-    "_Z9emu_glEndv",
-    "_Z15SetTargetCoordsb",
-    "_Z18GetDayNightBalancev",
-    "_Z22emu_SetAltRenderTargetii",
-    "_Z17RQ_Command_rqInitRPc",
-};
-constexpr int kSymbolCount = 16;
+constexpr const auto& kRendererSymbols = lookups::kRenderer;
+constexpr int kSymbolCount = sizeof kRendererSymbols / sizeof kRendererSymbols[0];
 constexpr int kSetAltRenderTarget = 14;
 constexpr int kRQInit = 15;
 
