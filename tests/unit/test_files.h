@@ -2,18 +2,33 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace testfiles {
+
+// The folders a test process made, removed when it ends.
+struct TempFolders {
+    std::vector<std::string> paths;
+    ~TempFolders()
+    {
+        std::error_code ignored;
+        for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
+    }
+};
 
 // A fresh folder under the system's temporary folder, with a trailing slash.
 inline std::string MakeTempFolder()
 {
+    static TempFolders made;
     char pattern[] = "/tmp/lumenvista-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made != nullptr ? std::string(made) + "/" : std::string();
+    if (mkdtemp(pattern) == nullptr) return std::string();
+    made.paths.emplace_back(pattern);
+    return std::string(pattern) + "/";
 }
 
 inline std::string ReadFile(const std::string& path)
