@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fake_aml.h"
+#include "host_lookups.h"
 #include "menu/menu_model.h"
 #include "modframe/log.h"
 #include "modframe/modinfo.h"
@@ -184,21 +185,9 @@ TEST_F(MenuModel, SetUpBindsTheSixWidgetSettingsInOrder)
     }
 }
 
-const char* const kMenuSymbols[] = {
-    "_ZN5CFont8SetScaleEf",
-    "_ZN5CFont12SetFontStyleEh",
-    "_ZN5CFont14SetOrientationEh",
-    "_ZN5CFont12SetDropColorE5CRGBA",
-    "_ZN5CFont8SetColorE5CRGBA",
-    "_ZN5CFont11PrintStringEffPt",
-    "_Z14AsciiToGxtCharPKcPt",
-    "_ZN9CSprite2d8DrawRectERK5CRectRK5CRGBA",
-    "_ZN11CPlayerInfo14MakePlayerSafeEbf",
-    "_ZN15CTouchInterface9IsTouchedENS_9WidgetIDsEP9CVector2Di",
-    "_ZN6CWorld7PlayersE",
-    "_Z13Render2dStuffv",
-};
-constexpr int kMenuSymbolCount = 12;
+// The menu's lookups in their order; the last is its hooked function.
+constexpr const auto& kMenuSymbols = lookups::kMenu;
+constexpr int kMenuSymbolCount = sizeof kMenuSymbols / sizeof kMenuSymbols[0];
 
 // Distinct stand-in addresses, never called.
 char symbolTargets[kMenuSymbolCount];
