@@ -11,6 +11,7 @@
 #include "host/host_layout.h"
 #include "host/render_channel.h"
 #include "modframe/gles.h"
+#include "wiring/dispatch.h"
 
 namespace {
 

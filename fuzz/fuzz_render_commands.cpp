@@ -20,6 +20,7 @@
 #include "modframe/gles.h"
 #include "recording_gl.h"
 #include "renderer/frame_targets.h"
+#include "wiring/dispatch.h"
 
 namespace {
 

@@ -13,6 +13,8 @@ enum RenderCommandType : uint32_t {
     LogProgram = 6,
     AttachDepth = 7,
 };
+// One past the highest type.
+inline constexpr uint32_t kRenderCommandTypeCount = 8;
 
 struct RenderCommand {
     uint32_t commandId; // always 29
@@ -24,9 +26,6 @@ static_assert(sizeof(RenderCommand) == 28);
 // Appends one packet. Game thread.
 void PushRenderCommand(
     RenderCommandType type, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0);
-
-// Replaces the host's handler of command 29; readPointer points just past the command number.
-void DispatchRenderCommand(char*& readPointer);
 
 // Replaces the host's only sender of command 29 with the mod's Viewport command.
 void OnRenderTargetViewport(int x, int y, unsigned int width, unsigned int height);

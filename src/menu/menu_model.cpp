@@ -1,7 +1,6 @@
 #include "menu/menu_model.h"
 
 #include "host/host_symbols.h"
-#include "modframe/aml.h"
 #include "modframe/log.h"
 #include "modframe/modinfo.h"
 #include "settings/config.h"
@@ -186,7 +185,7 @@ bool BindMenuWidgets()
 
 } // namespace
 
-void SetUpMenu()
+void* PrepareMenu()
 {
     bool found = ResolveMenuSymbols();
     bool bound = BindMenuWidgets();
@@ -200,8 +199,7 @@ void SetUpMenu()
         host::CTimer_m_snTimeInMilliseconds != nullptr;
     if (!found || !bound) {
         LogError("Settings menu left out: the host or the settings store lacks what it needs");
-        return;
+        return nullptr;
     }
-    aml->HookFunction(render2dStuff, reinterpret_cast<void*>(MenuRender2dStuff),
-        reinterpret_cast<void**>(&Menu.hostRender2dStuff));
+    return render2dStuff;
 }

@@ -103,9 +103,10 @@ int32_t SelectedItemIndex();
 // The row in which table index `index` is drawn.
 int32_t MenuRowOf(int32_t index);
 
-// Resolves the menu's host symbols, binds the widget settings, builds the item table and hooks
-// Render2dStuff; the last step of OnModLoad.
-void SetUpMenu();
+// Resolves the menu's host symbols, binds the widget settings and builds the item table. Returns
+// the host function that the menu hooks, Render2dStuff; null when the host or the store lacks
+// what the menu needs (logged).
+void* PrepareMenu();
 
 // Draws the open menu; reads the menu's state and changes nothing.
 void DrawMenu();

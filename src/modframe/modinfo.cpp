@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "modframe/aml.h"
-#include "settings/config.h"
 
 namespace {
 
@@ -55,18 +54,14 @@ uint32_t timeGetTime()
     return static_cast<uint32_t>(now.tv_sec) * 1000u + static_cast<uint32_t>(now.tv_nsec / 1000000);
 }
 
-// Static initialisation, in this order: the identity record, the loader interface, the one
-// config store (which fetches its own interface and loads the stored settings).
+// Static initialisation, in this order: the identity record, the loader interface; then the one
+// config store of settings/, whose source the library links after this one.
 namespace {
 ModInfo modinfoRecord(kModId, "Lumenvista", "1.2", "morvek");
 } // namespace
 AMLInterface* aml = static_cast<AMLInterface*>(GetLoaderInterface("AMLInterface"));
-namespace {
-Config configStore(kModId);
-} // namespace
 
 ModInfo* modinfo = &modinfoRecord;
-Config* cfg = &configStore;
 AMLConfig* icfg = nullptr;
 uintptr_t pGame = 0;
 void* hGame = nullptr;

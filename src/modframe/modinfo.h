@@ -8,7 +8,6 @@
 
 class AMLInterface;
 class AMLConfig;
-class Config;
 
 class LV_EXPORT ModInfo {
 public:
@@ -32,7 +31,6 @@ static_assert(offsetof(ModInfo, versionParts) == 168);
 extern "C" {
 LV_EXPORT extern ModInfo* modinfo;
 LV_EXPORT extern AMLInterface* aml;
-LV_EXPORT extern Config* cfg;
 LV_EXPORT extern AMLConfig* icfg;
 LV_EXPORT extern uintptr_t pGame;
 LV_EXPORT extern void* hGame;

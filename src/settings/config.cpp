@@ -7,8 +7,16 @@
 #include <cstring>
 
 #include "modframe/aml.h"
+#include "modframe/modinfo.h"
 
 ConfigEntry* Config::pLastEntry = nullptr;
+
+// The one store, made during static initialisation after the loader interface (modframe's source
+// is linked first): it fetches its own interface and loads the stored settings.
+namespace {
+Config configStore(kModId);
+} // namespace
+Config* cfg = &configStore;
 
 namespace {
 

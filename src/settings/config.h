@@ -79,6 +79,9 @@ inline bool HoldsBool(const ConfigEntry& entry, bool value)
     return entry.bLoaded && entry.nValue == (value ? 1 : 0);
 }
 
+// The mod's one store, under its mod id; the loader and other mods read it by name.
+extern "C" LV_EXPORT Config* cfg;
+
 #if UINTPTR_MAX == 0xFFFFFFFFu
 // The 32-bit layouts that the phone's loader and other mods see.
 static_assert(offsetof(Config, bInitialized) == 0);

@@ -7,7 +7,6 @@
 #include "host/hook_table.h"
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
-#include "modframe/aml.h"
 #include "modframe/log.h"
 #include "modframe/modinfo.h"
 #include "settings/effect_settings.h"
@@ -110,7 +109,7 @@ void BlurPlayerVehicle()
 
 } // namespace
 
-void SetUpSpeedBlur()
+void* PrepareSpeedBlur()
 {
     bool found = host::Resolve(CPostEffects_ImmediateModeRenderStatesReStore,
         "_ZN12CPostEffects32ImmediateModeRenderStatesReStoreEv");
@@ -123,7 +122,7 @@ void SetUpSpeedBlur()
 
     // Read once: a later change takes effect at the next start. The entry stays with the store.
     const ConfigEntry* speedFX = BindSetting(SpeedFXSetting);
-    if (speedFX == nullptr || ReadInt(speedFX) == 0) return;
+    if (speedFX == nullptr || ReadInt(speedFX) == 0) return nullptr;
 
     found &= host::Resolve(backTarget, "backTarget");
     found &= host::Resolve(flushedSinceSwap, "flushedSinceSwap");
@@ -141,10 +140,9 @@ void SetUpSpeedBlur()
     void* flush = host::FindHostSymbol("_Z24emu_FlushAltRenderTargetv");
     if (!found || flush == nullptr) {
         LogError("Speed blur left out: the host lacks a symbol it needs");
-        return;
+        return nullptr;
     }
-    aml->HookFunction(flush, reinterpret_cast<void*>(OnFlushAltRenderTarget),
-        reinterpret_cast<void**>(&OldFlushAltRenderTarget));
+    return flush;
 }
 
 void OnFlushAltRenderTarget()

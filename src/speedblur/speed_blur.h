@@ -23,9 +23,10 @@ inline constexpr SpeedBlurLevel SpeedBlurLevels[kSpeedBlurLevelCount] = {
     {1.0f, 5, 4, 3},
 };
 
-// Resolves the speed blur's host symbols, binds Misc/SpeedFX and, only when it is on, hooks
-// emu_FlushAltRenderTarget.
-void SetUpSpeedBlur();
+// Resolves the speed blur's host symbols and binds Misc/SpeedFX. Returns the host function that the
+// blur hooks, emu_FlushAltRenderTarget; null when the setting is off or the host lacks a symbol
+// the blur needs (logged).
+void* PrepareSpeedBlur();
 
 // Replacement of emu_FlushAltRenderTarget(); the host's own function runs last, on every call.
 void OnFlushAltRenderTarget();

@@ -15,6 +15,7 @@
 #include "modframe/modinfo.h"
 #include "settings/config.h"
 #include "settings/effect_settings.h"
+#include "wiring/setup.h"
 
 namespace menuhost {
 

@@ -10,6 +10,7 @@
 #include "settings/effect_settings.h"
 #include "unit/menu_host.h"
 #include "unit/test_files.h"
+#include "wiring/setup.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "modframe/log.h"
 #include "recording_gl.h"
 #include "unit/test_files.h"
+#include "wiring/dispatch.h"
 
 namespace {
 

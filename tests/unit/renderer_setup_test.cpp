@@ -7,7 +7,6 @@
 #include "host/hook_table.h"
 #include "host/host_layout.h"
 #include "host/render_channel.h"
-#include "host/setup.h"
 #include "host_lookups.h"
 #include "modframe/modinfo.h"
 #include "recording_host.h"
@@ -16,6 +15,7 @@
 #include "renderer/frame_targets.h"
 #include "renderer/texture_filtering.h"
 #include "settings/effect_settings.h"
+#include "wiring/setup.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "settings/config.h"
 #include "speedblur/speed_blur.h"
 #include "unit/test_files.h"
+#include "wiring/setup.h"
 
 namespace {
 

@@ -1,11 +1,9 @@
 // The one entry that the loader calls after loading: sets up every subsystem in a fixed order.
-#include "host/setup.h"
-#include "menu/menu_model.h"
 #include "modframe/aml.h"
 #include "modframe/log.h"
 #include "modframe/modinfo.h"
 #include "settings/config.h"
-#include "speedblur/speed_blur.h"
+#include "wiring/setup.h"
 
 void OnModLoad()
 {

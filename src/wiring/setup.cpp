@@ -1,11 +1,13 @@
-// Resolves the host symbols of the channel and the renderer in their fixed order and places the
-// hooks of both. This is the one place that names replacements from several subsystems.
-#include "host/setup.h"
+// The start-up steps of OnModLoad after the log and the host library: they resolve the host
+// symbols of each subsystem in their fixed order and place every hook. This is the one place that
+// names replacements from several subsystems.
+#include "wiring/setup.h"
 
 #include "host/build_check.h"
 #include "host/hook_table.h"
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
+#include "menu/menu_model.h"
 #include "modframe/aml.h"
 #include "modframe/log.h"
 #include "modframe/modinfo.h"
@@ -14,17 +16,8 @@
 #include "renderer/frame_targets.h"
 #include "renderer/texture_filtering.h"
 #include "settings/effect_settings.h"
-
-void* OldRQTargetViewport = nullptr;
-void* OldRQRenderTargetViewport = nullptr;
-void (*OldSetAltRenderTarget)(int, int) = nullptr;
-void (*OldRQInit)(char*&) = nullptr;
-void (*OldShaderCompileFailed)(const char*) = nullptr;
-void* OldCustomShaderSetCall = nullptr;
-void (*OldShaderSelect)(void*) = nullptr;
-void (*OldTextureSetup)(uint32_t, uint32_t) = nullptr;
-void (*OldReattachDepth)() = nullptr;
-void (*OldFlushAltRenderTarget)() = nullptr;
+#include "speedblur/speed_blur.h"
+#include "wiring/dispatch.h"
 
 namespace {
 
@@ -100,4 +93,16 @@ void SetUpRenderer()
         OldSlot(OldTextureSetup));
     auto* reattachPointer = reinterpret_cast<void*>(pGame + kReattachDepthPointer);
     aml->HookPointer(reattachPointer, Code(ReattachDepthHook), OldSlot(OldReattachDepth));
+}
+
+void SetUpSpeedBlur()
+{
+    if (void* flush = PrepareSpeedBlur())
+        aml->HookFunction(flush, Code(OnFlushAltRenderTarget), OldSlot(OldFlushAltRenderTarget));
+}
+
+void SetUpMenu()
+{
+    if (void* render2dStuff = PrepareMenu())
+        aml->HookFunction(render2dStuff, Code(MenuRender2dStuff), OldSlot(Menu.hostRender2dStuff));
 }

@@ -1,5 +1,0 @@
-// The load-time set-up of the host bridge and the renderer (steps of OnModLoad).
-#pragma once
-
-void SetUpRenderChannel();
-void SetUpRenderer();
