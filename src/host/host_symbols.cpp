@@ -1,7 +1,7 @@
 #include "host/host_symbols.h"
 
 #include "modframe/aml.h"
-#include "modframe/log.h"
+#include "modframe/log_texts.h"
 #include "modframe/modinfo.h"
 
 namespace host {
@@ -30,7 +30,7 @@ float (*GetDayNightBalance)() = nullptr;
 void* FindHostSymbol(const char* name)
 {
     void* address = aml != nullptr ? aml->FindSymbol(hGame, name) : nullptr;
-    if (address == nullptr) LogErrorOnce("Host symbol not found: %s", name);
+    if (address == nullptr) logline::HostSymbolNotFound(name);
     return address;
 }
 

@@ -1,7 +1,7 @@
 #include "menu/menu_model.h"
 
 #include "host/host_symbols.h"
-#include "modframe/log.h"
+#include "modframe/log_texts.h"
 #include "modframe/modinfo.h"
 #include "settings/config.h"
 #include "settings/effect_settings.h"
@@ -177,7 +177,7 @@ bool BindMenuWidgets()
         const SettingDef& def = MenuWidgetSettings[i];
         Menu.*kWidgetFields[i] = BindSetting(def);
         if (Menu.*kWidgetFields[i] != nullptr) continue;
-        LogError("Setting not bound: %s/%s", def.section, def.key);
+        logline::SettingNotBound(def.section, def.key);
         bound = false;
     }
     return bound;
@@ -198,7 +198,7 @@ void* PrepareMenu()
     found &= render2dStuff != nullptr && host::RsGlobal != nullptr &&
         host::CTimer_m_snTimeInMilliseconds != nullptr;
     if (!found || !bound) {
-        LogError("Settings menu left out: the host or the settings store lacks what it needs");
+        logline::MenuLeftOut();
         return nullptr;
     }
     return render2dStuff;

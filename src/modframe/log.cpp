@@ -79,7 +79,7 @@ void OpenLog(const char* fileName)
     }
 
 LV_DEFINE_WRITER(Log, WriteLocked, "")
-LV_DEFINE_WRITER(LogInfo, WriteLocked, "[INFO]: ")
-LV_DEFINE_WRITER(LogError, WriteLocked, "[ERROR]: ")
-LV_DEFINE_WRITER(LogInfoOnce, WriteOnce, "[INFO]: ")
-LV_DEFINE_WRITER(LogErrorOnce, WriteOnce, "[ERROR]: ")
+LV_DEFINE_WRITER(LogInfo, WriteLocked, logtext::kInfoPrefix)
+LV_DEFINE_WRITER(LogError, WriteLocked, logtext::kErrorPrefix)
+LV_DEFINE_WRITER(LogInfoOnce, WriteOnce, logtext::kInfoPrefix)
+LV_DEFINE_WRITER(LogErrorOnce, WriteOnce, logtext::kErrorPrefix)

@@ -14,3 +14,8 @@ void LogInfoOnce(const char* format, ...) LV_PRINTF(1, 2);
 void LogErrorOnce(const char* format, ...) LV_PRINTF(1, 2);
 
 inline constexpr const char kLogFileName[] = "morvek.Lumenvista.log";
+
+namespace logtext {
+inline constexpr char kInfoPrefix[] = "[INFO]: ";
+inline constexpr char kErrorPrefix[] = "[ERROR]: ";
+} // namespace logtext

@@ -57,7 +57,7 @@ uint32_t timeGetTime()
 // Static initialisation, in this order: the identity record, the loader interface; then the one
 // config store of settings/, whose source the library links after this one.
 namespace {
-ModInfo modinfoRecord(kModId, "Lumenvista", "1.2", "morvek");
+ModInfo modinfoRecord(kModId, "Lumenvista", LV_VERSION, "morvek");
 } // namespace
 AMLInterface* aml = static_cast<AMLInterface*>(GetLoaderInterface("AMLInterface"));
 

@@ -6,7 +6,7 @@
 
 #include "host/host_symbols.h"
 #include "modframe/aml.h"
-#include "modframe/log.h"
+#include "modframe/log_texts.h"
 #include "modframe/modinfo.h"
 
 namespace {
@@ -32,7 +32,7 @@ char* ReadWholeFile(const char* fileName)
     const int length = snprintf(path, sizeof path, "%s%s%s", aml->GetDataFolder(), "shaders/", fileName);
     FILE* file = length >= 0 && static_cast<size_t>(length) < sizeof path ? fopen(path, "rb") : nullptr;
     if (file == nullptr) {
-        LogError("Failed to open shader file: %s", fileName);
+        logline::ShaderFileNotOpened(fileName);
         return nullptr;
     }
     fseek(file, 0, SEEK_END);
@@ -42,7 +42,7 @@ char* ReadWholeFile(const char* fileName)
     char* buffer = size >= 0 ? static_cast<char*>(calloc(static_cast<size_t>(size) + 1, 1)) : nullptr;
     if (buffer != nullptr) fread(buffer, 1, static_cast<size_t>(size), file);
     fclose(file);
-    if (buffer == nullptr) LogError("Failed to open shader file: %s", fileName);
+    if (buffer == nullptr) logline::ShaderFileNotOpened(fileName);
     return buffer;
 }
 
@@ -60,8 +60,7 @@ Section ReadSection(const char* fileName, ShaderStage stage)
     // The end tag is searched from the start tag on, so an end tag before it does not count.
     char* end = start != nullptr ? strstr(start, tags.end) : nullptr;
     if (end == nullptr) {
-        LogError("Missing %s tag in %s shader file: %s", start == nullptr ? tags.start : tags.end, tags.name,
-            fileName);
+        logline::ShaderTagMissing(start == nullptr ? tags.start : tags.end, tags.name, fileName);
         free(buffer);
         return {nullptr, nullptr};
     }
@@ -78,7 +77,7 @@ const char* ReadShaderSection(const char* fileName, ShaderStage stage)
 
 CustomShaderHandle CompileEffectShader(const char* fileName)
 {
-    LogInfo("Compiling %s", fileName);
+    logline::Compiling(fileName);
     const Section fragment = ReadSection(fileName, ShaderStage::Fragment);
     const Section vertex = ReadSection(fileName, ShaderStage::Vertex);
     // The host is given no missing text: the program is left absent and its passes are skipped.

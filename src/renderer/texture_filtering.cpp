@@ -2,7 +2,7 @@
 
 #include "host/hook_table.h"
 #include "modframe/gles.h"
-#include "modframe/log.h"
+#include "modframe/log_texts.h"
 #include "settings/effect_settings.h"
 
 float MaxAnisotropy = 0.0f;
@@ -10,10 +10,10 @@ float MaxAnisotropy = 0.0f;
 void OnRenderInit(char*& data)
 {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    LogInfo("GLES version: %s", version != nullptr ? version : "");
+    logline::GlesVersion(version != nullptr ? version : "");
     // Left at 0 when the query fails.
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &MaxAnisotropy);
-    LogInfo("Max Aniso: %f", static_cast<double>(MaxAnisotropy));
+    logline::MaxAnisotropy(static_cast<double>(MaxAnisotropy));
     OldRQInit(data);
 }
 
@@ -30,7 +30,7 @@ void OnTextureSetup(uint32_t target, uint32_t value)
 
 void OnShaderCompileFailed(const char* text)
 {
-    LogErrorOnce("Failed to Compile Shader");
-    Log("%s", text);
+    logline::CompileFailed();
+    logline::DriverMessage(text);
     OldShaderCompileFailed(text);
 }

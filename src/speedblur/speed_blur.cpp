@@ -7,7 +7,7 @@
 #include "host/hook_table.h"
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
-#include "modframe/log.h"
+#include "modframe/log_texts.h"
 #include "modframe/modinfo.h"
 #include "settings/effect_settings.h"
 
@@ -139,7 +139,7 @@ void* PrepareSpeedBlur()
         host::FindPlayerSpeed != nullptr && host::RwIm2DRenderPrimitive_BUGFIX != nullptr;
     void* flush = host::FindHostSymbol("_Z24emu_FlushAltRenderTargetv");
     if (!found || flush == nullptr) {
-        LogError("Speed blur left out: the host lacks a symbol it needs");
+        logline::SpeedBlurLeftOut();
         return nullptr;
     }
     return flush;

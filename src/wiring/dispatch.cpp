@@ -8,7 +8,7 @@
 
 #include "host/render_channel.h"
 #include "modframe/gles.h"
-#include "modframe/log.h"
+#include "modframe/log_texts.h"
 #include "renderer/frame_targets.h"
 
 namespace {
@@ -24,7 +24,7 @@ void LogProgramAction(const int32_t*)
 {
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    LogInfoOnce("CurrentProg: %d", program);
+    logline::CurrentProgram(program);
 }
 void AttachDepthAction(const int32_t*) { AttachDepthTexture(); }
 

@@ -1,6 +1,6 @@
 // The one entry that the loader calls after loading: sets up every subsystem in a fixed order.
 #include "modframe/aml.h"
-#include "modframe/log.h"
+#include "modframe/log_texts.h"
 #include "modframe/modinfo.h"
 #include "settings/config.h"
 #include "wiring/setup.h"
@@ -8,11 +8,10 @@
 void OnModLoad()
 {
     OpenLog(kLogFileName);
-    Log("Lumenvista v1.2");
-    Log("By morvek\n");
+    logline::Title(modinfo->nameText, modinfo->versionText);
+    logline::Author(modinfo->authorText);
     if (aml == nullptr) return; // no loader: no host can be reached, and no log exists
-    if (cfg->pInterface == nullptr)
-        LogError("The loader offers no \"AMLConfig\" interface: settings cannot be read or saved");
+    if (cfg->pInterface == nullptr) logline::NoConfigInterface();
     pGame = aml->FindLibraryBase(kHostLibrary);
     hGame = aml->OpenLibraryHandle(kHostLibrary);
     SetUpRenderChannel();

@@ -9,7 +9,7 @@
 #include "host/render_channel.h"
 #include "menu/menu_model.h"
 #include "modframe/aml.h"
-#include "modframe/log.h"
+#include "modframe/log_texts.h"
 #include "modframe/modinfo.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
@@ -39,11 +39,11 @@ void SetUpRenderChannel()
     void* handler = host::FindHostSymbol("_Z27RQ_Command_rqTargetViewportRPc");
     void* sender = host::FindHostSymbol("_ZN14RQRenderTarget8ViewportEiijj");
     if (!found || handler == nullptr || sender == nullptr) {
-        LogError("Render channel left out: the host lacks a symbol it needs; effects are off");
+        logline::RenderChannelLeftOut();
         return;
     }
     if (const char* mismatch = CheckHostBuild()) {
-        LogError("Host library is not the build this mod was made for (%s); effects are off", mismatch);
+        logline::OtherHostBuild(mismatch);
         return;
     }
     aml->HookFunction(handler, Code(DispatchRenderCommand), &OldRQTargetViewport);
@@ -74,7 +74,7 @@ void SetUpRenderer()
     host::Resolve(host::GetDayNightBalance, "_Z18GetDayNightBalancev");
 
     if (!RenderChannelReady || !EffectSettingsBound() || !found) {
-        LogError("Renderer left out: effects are off");
+        logline::RendererLeftOut();
         return;
     }
 

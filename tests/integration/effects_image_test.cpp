@@ -20,6 +20,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "log_lines.h"
 #include "standin_game.h"
 #include "test_support.h"
 
@@ -323,7 +324,7 @@ TEST_F(EffectsImage, EveryEffectOffLeavesTheFrameAsTheGameDrewIt)
     Figure("mod with every effect off against no mod: largest difference " + Text(difference / kLevel) +
         " levels");
     EXPECT_EQ(difference, 0.0f);
-    EXPECT_NE(plain.log.find("Lumenvista v1.2"), std::string::npos);
+    EXPECT_NE(plain.log.find(testlog::Title()), std::string::npos);
 }
 
 // --- vignette --------------------------------------------------------------------------------
@@ -670,7 +671,8 @@ TEST_F(EffectsImage, EveryTwoDimensionalTextureGetsTheAnisotropySettingAndNoCube
         Figure(name + ": " + std::to_string(planes) + " 2-D textures at " + Text(c.expected2d) + ", " +
             std::to_string(cubes) + " cube map at 1; detail of the ground ahead " + Text(detail[c.setting]));
         if (c.mod) {
-            EXPECT_NE(out.log.find("[INFO]: Max Aniso: 16.000000"), std::string::npos) << out.log;
+            EXPECT_NE(out.log.find(testlog::Line(logtext::MaxAnisotropy, 16.0)), std::string::npos)
+                << out.log;
         }
     }
     EXPECT_EQ(detail["1"], detail["4"]);
@@ -708,8 +710,7 @@ TEST_F(EffectsImage, ADeletedShaderFileLeavesItsProgramOutAndTheOtherEffectsRun)
         EXPECT_GT(withProgram, 0.1f);
         EXPECT_EQ(without, 0.0f);
         EXPECT_GT(brightened, 0.08f);
-        EXPECT_NE(missing.log.find(std::string("[ERROR]: Failed to open shader file: ") + c.deleted),
-            std::string::npos)
+        EXPECT_NE(missing.log.find(testlog::Line(logtext::ShaderFileNotOpened, c.deleted)), std::string::npos)
             << missing.log;
     }
 }
@@ -745,10 +746,10 @@ TEST_F(EffectsImage, AShaderThatFailsToCompileIsLoggedOnceWithEveryDriverMessage
     }
     Figure("two broken files: " + std::to_string(messages.size()) +
         " driver messages, \"Failed to Compile Shader\" logged " +
-        std::to_string(Occurrences(out.log, "[ERROR]: Failed to Compile Shader\n")) + " time(s)");
+        std::to_string(Occurrences(out.log, testlog::Line(logtext::CompileFailed))) + " time(s)");
     EXPECT_EQ(out.gameShaderFailures, 2);
     ASSERT_EQ(messages.size(), 2u) << out.err;
-    EXPECT_EQ(Occurrences(out.log, "[ERROR]: Failed to Compile Shader\n"), 1u) << out.log;
+    EXPECT_EQ(Occurrences(out.log, testlog::Line(logtext::CompileFailed)), 1u) << out.log;
     for (const std::string& message : messages) {
         EXPECT_NE(message.find("error"), std::string::npos) << message;
         EXPECT_NE(out.log.find("\n" + message + "\n"), std::string::npos) << message << "\n" << out.log;

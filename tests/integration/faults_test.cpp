@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ini_store.h"
+#include "log_lines.h"
 #include "mod_in_world_support.h"
 
 namespace {
@@ -165,7 +166,7 @@ struct Row {
     std::string settings;                                         // the settings file as stored
     bool aboutTheFile;                                            // the mod may rewrite the file
     std::function<void(const std::string& folder, Layout&)> edit; // the fault, on the laid-out world
-    const char* logLine; // a line the log holds; null when the row leaves no log
+    std::string logLine; // a line the log holds; empty when the row leaves no log
     bool effectsRun;     // the colour correction can still brighten the frame
     Game game = Game::Normal;
     bool nullBackTarget = false;
@@ -190,43 +191,43 @@ const std::vector<Row>& Rows()
             SettingsText({{"Bloom", "Power", "abc"}, {"Fxaa", "MaxSpan", "8.0xyz"},
                              {"Misc", "Anisotropy", "four"}, {"Emboss", "Enable", "yes"}},
                 {{"Misc", "this line has no equals sign"}, {"Misc", "=5"}}),
-            true, none, "[INFO]: GLES version: ", true},
+            true, none, testlog::Start(logtext::GlesVersion), true},
         {"SettingsHuge",
             SettingsText({{"Fxaa", "MaxSpan", "1e38"}, {"Fxaa", "MinReduce", "1e300"},
                 {"Misc", "Anisotropy", "99999999999"},
                 {"Emboss", "Angle", "340282346638528859811704183484516925440"}}),
-            true, none, "[INFO]: GLES version: ", true},
+            true, none, testlog::Start(logtext::GlesVersion), true},
         {"SettingsNegative",
             SettingsText({{"Fxaa", "MulReduce", "-8"}, {"Misc", "Anisotropy", "-4"},
                 {"DOF", "BlurPasses", "-2"}, {"Emboss", "Power", "-1e30"}}),
-            true, none, "[INFO]: GLES version: ", true},
+            true, none, testlog::Start(logtext::GlesVersion), true},
         {"SettingsNaN",
             SettingsText({{"Fxaa", "MaxSpan", "nan"}, {"Fxaa", "MulReduce", "inf"},
                 {"Fxaa", "MinReduce", "-nan"}, {"Vignette", "Power", "NaN"}}),
-            true, none, "[INFO]: GLES version: ", true},
+            true, none, testlog::Start(logtext::GlesVersion), true},
         {"SettingsEmpty",
             SettingsText({{"Fxaa", "MaxSpan", ""}, {"Misc", "Anisotropy", ""}, {"Bloom", "Enable", ""}}),
-            true, none, "[INFO]: GLES version: ", true},
+            true, none, testlog::Start(logtext::GlesVersion), true},
         {"SettingsDuplicateKeys",
             SettingsText({},
                 {{"Fxaa", "MaxSpan=2.000000"}, {"Fxaa", "Enable=0"}, {"Fxaa", "Enable=1"},
                     {"Menu", "Widget_Menu=70"}}),
-            true, none, "[INFO]: GLES version: ", true},
+            true, none, testlog::Start(logtext::GlesVersion), true},
         {"SettingsVeryLongLines",
             SettingsText({{"Bloom", "Darkness", longValue}},
                 {{"Misc", longComment}, {"Misc", "Unknown" + std::string(1200, 'k') + "=1"}}),
-            true, none, "[INFO]: GLES version: ", true},
+            true, none, testlog::Start(logtext::GlesVersion), true},
         {"ShaderFileMissing", SettingsText(), false,
             [](const std::string&, Layout& l) { fs::remove(l.data + "shaders/fxaa.glsl"); },
-            "[ERROR]: Failed to open shader file: fxaa.glsl\n", true},
+            testlog::Line(logtext::ShaderFileNotOpened, "fxaa.glsl"), true},
         {"AllShaderFilesMissing", SettingsText(), false,
             [](const std::string&, Layout& l) { fs::remove_all(l.data + "shaders"); },
-            "[ERROR]: Failed to open shader file: colorCorrection.glsl\n", false},
+            testlog::Line(logtext::ShaderFileNotOpened, "colorCorrection.glsl"), false},
         {"ShaderFileEmpty", SettingsText(), false,
             [](const std::string&, Layout& l) {
                 EditShader(l, "fxaa.glsl", [](std::string& t) { t.clear(); });
             },
-            "[ERROR]: Missing VERTEX_START tag in vertex shader file: fxaa.glsl\n", true},
+            testlog::Line(logtext::ShaderTagMissing, "VERTEX_START", "vertex", "fxaa.glsl"), true},
         {"ShaderFileWithoutTags", SettingsText(), false,
             [](const std::string&, Layout& l) {
                 EditShader(l, "fxaa.glsl", [](std::string& t) {
@@ -236,24 +237,24 @@ const std::vector<Row>& Rows()
                     }
                 });
             },
-            "[ERROR]: Missing VERTEX_START tag in vertex shader file: fxaa.glsl\n", true},
+            testlog::Line(logtext::ShaderTagMissing, "VERTEX_START", "vertex", "fxaa.glsl"), true},
         {"ShaderFileWithNul", SettingsText(), false,
             [](const std::string&, Layout& l) {
                 EditShader(
                     l, "fxaa.glsl", [](std::string& t) { t.insert(t.find("FRAGMENT_START"), 1, '\0'); });
             },
-            "[ERROR]: Missing FRAGMENT_START tag in fragment shader file: fxaa.glsl\n", true},
+            testlog::Line(logtext::ShaderTagMissing, "FRAGMENT_START", "fragment", "fxaa.glsl"), true},
         {"ShaderFileOf20Megabytes", SettingsText(), false,
             [](const std::string&, Layout& l) {
                 EditShader(l, "fxaa.glsl", [](std::string& t) { t += std::string(20u << 20, 'z'); });
             },
-            "[INFO]: Compiling fxaa.glsl\n", true},
+            testlog::Line(logtext::Compiling, "fxaa.glsl"), true},
         {"ShaderThatFailsToCompile", SettingsText(), false,
             [](const std::string&, Layout& l) {
                 EditShader(l, "fxaa.glsl",
                     [](std::string& t) { t.insert(t.find("FRAGMENT_START\n") + 15, "this is not GLSL;\n"); });
             },
-            "[ERROR]: Failed to Compile Shader\n", true},
+            testlog::Line(logtext::CompileFailed), true},
         {"DataFolderPathOver255Characters", SettingsText(), false,
             [](const std::string& folder, Layout& l) {
                 const std::string deep = folder + std::string(120, 'd') + "/" + std::string(120, 'e') + "/";
@@ -261,18 +262,19 @@ const std::vector<Row>& Rows()
                 fs::rename(l.data, deep + "data");
                 l.data = deep + "data/";
             },
-            "[ERROR]: Failed to open shader file: colorCorrection.glsl\n", false},
+            testlog::Line(logtext::ShaderFileNotOpened, "colorCorrection.glsl"), false},
         {"LogFolderThatCannotBeWritten", SettingsText(), false,
             [](const std::string& folder, Layout& l) {
                 test::WriteFile(folder + "plainfile", "a file, not a folder\n");
                 l.log = folder + "plainfile/log/";
             },
-            nullptr, true},
+            "", true},
         {"HostSymbolMissing", SettingsText(), false, none,
-            "[ERROR]: Host symbol not found: _Z18GetDayNightBalancev\n", true, Game::Missing},
-        {"GameOfAnotherBuild", SettingsText(), false, none,
-            "[ERROR]: Host library is not the build this mod was made for", false, Game::OtherBuild},
-        {"BackTargetNull", SettingsText(), false, none, "[INFO]: GLES version: ", true, Game::Normal, true},
+            testlog::Line(logtext::HostSymbolNotFound, "_Z18GetDayNightBalancev"), true, Game::Missing},
+        {"GameOfAnotherBuild", SettingsText(), false, none, testlog::Start(logtext::OtherHostBuild), false,
+            Game::OtherBuild},
+        {"BackTargetNull", SettingsText(), false, none, testlog::Start(logtext::GlesVersion), true,
+            Game::Normal, true},
     };
     return rows;
 }
@@ -318,7 +320,7 @@ TEST_P(Faults, TheGameRunsOnAndTheModSaysWhatHappened)
     } else {
         EXPECT_NEAR(after, before, 1.0) << log;
     }
-    if (row.logLine != nullptr) {
+    if (!row.logLine.empty()) {
         EXPECT_TRUE(Contains(log, row.logLine)) << row.logLine << "\n--- log:\n" << log;
     } else {
         EXPECT_FALSE(fs::exists(layout.log + world_test::kLogName));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "log_lines.h"
 #include "test_support.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_F(Launcher, RunsTheModFromAModsFolder)
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
 
     const std::string logText = test::ReadFile(out + "/morvek.Lumenvista.log");
-    const std::string title = "Lumenvista v1.2\nBy morvek\n\n";
+    const std::string title = testlog::Title();
     EXPECT_EQ(logText.substr(0, title.size()), title) << logText;
     EXPECT_NE(result.out.find("morvek.Lumenvista.log  the mod's log\n"), std::string::npos) << result.out;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game_standin_support.h"
+#include "log_lines.h"
 #include "mod_in_world_support.h"
 
 namespace {
@@ -163,9 +164,10 @@ TEST_P(ModInWorldMissingSymbol, OnlyBloomIsLeftOut)
     const bool missing = GetParam();
     ASSERT_TRUE(world.Load(missing ? LV_GAME_STANDIN_MISSING : LV_GAME_STANDIN));
     const std::string logText = world.LogText();
-    EXPECT_EQ(Contains(logText, "[ERROR]: Host symbol not found: _Z18GetDayNightBalancev\n"), missing)
+    EXPECT_EQ(
+        Contains(logText, testlog::Line(logtext::HostSymbolNotFound, "_Z18GetDayNightBalancev")), missing)
         << logText;
-    EXPECT_EQ(Contains(logText, "Host symbol not found"), missing) << logText;
+    EXPECT_EQ(Contains(logText, testlog::Start(logtext::HostSymbolNotFound)), missing) << logText;
 
     const game_test::WordSwap chain(
         world.game.ImageBase(), game_test::kShaderSelectPointer, reinterpret_cast<void*>(&RecordSelect));

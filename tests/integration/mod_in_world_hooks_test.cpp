@@ -9,6 +9,7 @@
 
 #include "game_standin_support.h"
 #include "host_lookups.h"
+#include "log_lines.h"
 #include "mod_in_world_support.h"
 
 namespace {
@@ -202,8 +203,7 @@ TEST_P(ModInWorldOtherBuild, LeavesTheFixedOffsetsAloneAndTheGameRuns)
 {
     ASSERT_TRUE(world.Load(LV_GAME_STANDIN_OTHERBUILD));
     const std::string logText = world.LogText();
-    EXPECT_TRUE(Contains(logText, "[ERROR]: Host library is not the build this mod was made for ("))
-        << logText;
+    EXPECT_TRUE(Contains(logText, testlog::Start(logtext::OtherHostBuild))) << logText;
     // The first check that tells the builds apart: this build's frame calls another function.
     EXPECT_TRUE(Contains(logText, "0x1BC5DA")) << logText;
 
@@ -239,7 +239,7 @@ TEST_F(ModInWorldLoader, WithoutTheConfigInterfaceTheModSaysSoAndEffectsStayOff)
     ASSERT_TRUE(world.Load(LV_GAME_STANDIN));
     ASSERT_EQ(AmlStandInModCount(), 1);
     const std::string logText = world.LogText();
-    EXPECT_TRUE(Contains(logText, "[ERROR]: The loader offers no \"AMLConfig\" interface")) << logText;
+    EXPECT_TRUE(Contains(logText, testlog::Line(logtext::NoConfigInterface))) << logText;
 
     // Only the channel is hooked: no setting can be bound, so no effect, speed blur or menu.
     const std::vector<Event> events = Events();

@@ -10,6 +10,7 @@
 
 #include "first_run_settings.h"
 #include "ini_store.h"
+#include "log_lines.h"
 #include "mod_in_world_support.h"
 #include "modframe/aml.h"
 #include "settings/config.h"
@@ -164,16 +165,15 @@ TEST_F(ModInWorldSettings, FirstStartLogBeginsWithTheTitleAndShowsTheDriver)
     const std::string version = versionText; // the driver's text goes with its context
     GLfloat maxAnisotropy = 0.0f;
     glGetFloatv(0x84FF, &maxAnisotropy); // GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
-    char anisotropyLine[64];
-    snprintf(
-        anisotropyLine, sizeof anisotropyLine, "[INFO]: Max Aniso: %f\n", static_cast<double>(maxAnisotropy));
+    const std::string anisotropyLine =
+        testlog::Line(logtext::MaxAnisotropy, static_cast<double>(maxAnisotropy));
     world.game.Shutdown();
 
     const std::string logText = world.LogText();
-    const std::string title = "Lumenvista v1.2\nBy morvek\n\n";
+    const std::string title = testlog::Title();
     ASSERT_EQ(logText.substr(0, title.size()), title) << logText;
     const std::string rest = logText.substr(title.size());
-    EXPECT_TRUE(Contains(rest, "[INFO]: GLES version: " + version + "\n")) << logText;
+    EXPECT_TRUE(Contains(rest, testlog::Line(logtext::GlesVersion, version.c_str()))) << logText;
     EXPECT_TRUE(Contains(rest, anisotropyLine)) << logText;
 }
 

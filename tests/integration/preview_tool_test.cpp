@@ -19,6 +19,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "log_lines.h"
 #include "options.h"
 #include "session_script.h"
 #include "test_support.h"
@@ -244,8 +245,8 @@ TEST_F(PreviewTool, TheDemoWritesWhatItSays)
         EXPECT_EQ(picture.height, 90) << frame;
     }
     const std::string log = test::ReadFile(out + "/morvek.Lumenvista.log");
-    EXPECT_EQ(log.rfind("Lumenvista v1.2\nBy morvek\n\n", 0), 0u) << log;
-    EXPECT_NE(log.find("[INFO]: Compiling fxaa.glsl\n"), std::string::npos) << log;
+    EXPECT_EQ(log.rfind(testlog::Title(), 0), 0u) << log;
+    EXPECT_NE(log.find(testlog::Line(logtext::Compiling, "fxaa.glsl")), std::string::npos) << log;
     const std::string settings = test::ReadFile(out + "/morvek.Lumenvista.ini");
     EXPECT_EQ(KeyCount(settings), 41) << settings;
     EXPECT_EQ(IniValue(settings, "Vignette", "Enable"), "1") << settings;

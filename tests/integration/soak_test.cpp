@@ -20,6 +20,7 @@
 
 #include "aml_standin.h"
 #include "ini_store.h"
+#include "log_lines.h"
 #include "standin_game.h"
 #include "test_support.h"
 
@@ -295,13 +296,15 @@ void CheckLog(const std::string& text)
 {
     if (text.empty()) return Fail("the log is empty");
     if (text.back() != '\n') Fail("the log's last line is cut: " + text.substr(text.rfind('\n') + 1));
-    const std::vector<std::string> title{"Lumenvista v1.2", "By morvek", ""};
+    std::vector<std::string> title;
+    std::istringstream titleLines(testlog::Title());
+    for (std::string line; std::getline(titleLines, line);) title.push_back(line);
     std::istringstream lines(text);
     bool driverLines = false;
     int number = 0;
     for (std::string line; std::getline(lines, line); ++number) {
         const bool prefixed = line.rfind("[INFO]: ", 0) == 0 || line.rfind("[ERROR]: ", 0) == 0;
-        if (line == "[ERROR]: Failed to Compile Shader")
+        if (line + "\n" == testlog::Line(logtext::CompileFailed))
             driverLines = true;
         else if (prefixed)
             driverLines = false;

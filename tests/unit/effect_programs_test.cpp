@@ -10,6 +10,7 @@
 #include "fake_aml.h"
 #include "host/hook_table.h"
 #include "host/render_channel.h"
+#include "log_lines.h"
 #include "recording_gl.h"
 #include "recording_host.h"
 #include "renderer/effect_programs.h"
@@ -71,7 +72,7 @@ TEST_F(EffectProgramsTest, TheFirstCallQueuesTheTargetsAndBuildsTheElevenProgram
     for (const char* file : kFiles) {
         expected.Add(rechost::Create(
             std::string("\n") + file + " fragment\n", std::string("\n") + file + " vertex\n"));
-        log += std::string("[INFO]: Compiling ") + file + "\n";
+        log += testlog::Line(logtext::Compiling, file);
     }
     EXPECT_EQ(rechost::Events(), expected.events);
     EXPECT_EQ(LogText(), log);
@@ -111,9 +112,10 @@ TEST_F(EffectProgramsTest, AMissingFileLeavesItsProgramAbsentAndTheOthersAreMade
     int creates = 0;
     for (const Event& event : rechost::Events()) creates += event.call == "emu_CustomShaderCreate";
     EXPECT_EQ(creates, 10);
-    EXPECT_NE(
-        LogText().find("[INFO]: Compiling emboss.glsl\n[ERROR]: Failed to open shader file: emboss.glsl\n"
-                       "[ERROR]: Failed to open shader file: emboss.glsl\n[INFO]: Compiling trails.glsl\n"),
+    EXPECT_NE(LogText().find(testlog::Line(logtext::Compiling, "emboss.glsl") +
+                  testlog::Line(logtext::ShaderFileNotOpened, "emboss.glsl") +
+                  testlog::Line(logtext::ShaderFileNotOpened, "emboss.glsl") +
+                  testlog::Line(logtext::Compiling, "trails.glsl")),
         std::string::npos)
         << LogText();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fake_aml.h"
+#include "log_lines.h"
 #include "modframe/log.h"
 #include "modframe/modinfo.h"
 #include "unit/test_files.h"
@@ -17,7 +18,7 @@ TEST(OnModLoad, StartsTheLogWithTheTitleAndKeepsTheIdentity)
     OnModLoad();
     EXPECT_EQ(__GetModInfo(), before);
     const std::string log = testfiles::ReadFile(folder + kLogFileName);
-    EXPECT_EQ(log.rfind("Lumenvista v1.2\nBy morvek\n\n", 0), 0u) << log;
+    EXPECT_EQ(log.rfind(testlog::Title(), 0), 0u) << log;
 }
 
 } // namespace

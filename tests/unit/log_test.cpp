@@ -9,6 +9,7 @@
 
 #include "fake_aml.h"
 #include "modframe/log.h"
+#include "modframe/log_texts.h"
 #include "unit/test_files.h"
 
 namespace {
@@ -135,5 +136,76 @@ TEST_F(LogFile, TwoThreadsNeverInterleaveLinesNorLogAOnceTextTwice)
     EXPECT_EQ(plain, 2 * kLines);
     for (int seen : onceSeen) EXPECT_EQ(seen, 1);
 }
+
+// The README's table of the log and the mod's table of lines list the same lines.
+namespace readme {
+
+// The first cell of every row of the table under "## The log".
+std::vector<std::string> LogTableCells()
+{
+    std::istringstream in(testfiles::ReadFile(LV_README));
+    std::vector<std::string> cells;
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("## ", 0) == 0) inSection = line == "## The log";
+        if (!inSection || line.rfind("| ", 0) != 0 || line.rfind("| line |", 0) == 0 ||
+            line.rfind("|---", 0) == 0)
+            continue;
+        cells.push_back(line.substr(2, line.find(" |", 2) - 2));
+    }
+    return cells;
+}
+
+// The literal pieces of a line's prefix and format, split at each conversion; the format's
+// trailing newline is the README's "then an empty line".
+std::vector<std::string> Pieces(const logtext::LogLine& line)
+{
+    std::string text = std::string(line.prefix) + line.format;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', start)) {
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 2;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+// The cell starts with the line's first piece (behind its backtick) and holds the others in order.
+bool Lists(const std::string& cell, const logtext::LogLine& line)
+{
+    const std::vector<std::string> pieces = Pieces(line);
+    if (cell.rfind("`" + pieces[0], 0) != 0) return false;
+    size_t at = 1 + pieces[0].size();
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        at = cell.find(pieces[i], at);
+        if (at == std::string::npos) return false;
+        at += pieces[i].size();
+    }
+    return true;
+}
+
+TEST(LogTable, TheReadmeListsEveryLineTheModWritesAndNoOther)
+{
+    const std::vector<std::string> cells = LogTableCells();
+    ASSERT_FALSE(cells.empty());
+    for (const logtext::LogLine& line : logtext::kAllLines) {
+        // The driver's message is the one line with no text of its own.
+        if (std::string(line.format) == "%s") continue;
+        bool listed = false;
+        for (const std::string& cell : cells) listed |= Lists(cell, line);
+        EXPECT_TRUE(listed) << line.id << ": " << line.prefix << line.format;
+    }
+    for (const std::string& cell : cells) {
+        if (cell.rfind("`", 0) != 0) continue; // a line described, not quoted
+        bool known = false;
+        for (const logtext::LogLine& line : logtext::kAllLines)
+            known |= std::string(line.format) != "%s" && Lists(cell, line);
+        EXPECT_TRUE(known) << "the README lists a line the mod does not write: " << cell;
+    }
+}
+
+} // namespace readme
 
 } // namespace

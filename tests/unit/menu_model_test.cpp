@@ -4,6 +4,7 @@
 
 #include "fake_aml.h"
 #include "host_lookups.h"
+#include "log_lines.h"
 #include "menu/menu_model.h"
 #include "modframe/log.h"
 #include "modframe/modinfo.h"
@@ -239,7 +240,7 @@ TEST_F(MenuModel, AnyMissingHostSymbolLeavesTheMenuOut)
     }
     fake_aml::ClearSymbols();
     const std::string log = testfiles::ReadFile(folder + kLogFileName);
-    EXPECT_NE(log.find("[ERROR]: Settings menu left out"), std::string::npos) << log;
+    EXPECT_NE(log.find(testlog::Line(logtext::MenuLeftOut)), std::string::npos) << log;
 }
 
 TEST_F(MenuModel, MissingScreenOrClockLeavesTheMenuOut)
@@ -275,9 +276,11 @@ TEST_F(MenuModel, UnboundWidgetSettingsAreNamedAndLeaveTheMenuOut)
     EXPECT_TRUE(Menu.items.empty());
     EXPECT_TRUE(fake_aml::Hooks().empty());
     const std::string log = testfiles::ReadFile(folder + kLogFileName);
-    EXPECT_NE(log.find("[ERROR]: Setting not bound: Menu/Widget_Add\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("[ERROR]: Setting not bound: Menu/Widget_ExitMenu\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("[ERROR]: Settings menu left out"), std::string::npos) << log;
+    EXPECT_NE(log.find(testlog::Line(logtext::SettingNotBound, "Menu", "Widget_Add")), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(testlog::Line(logtext::SettingNotBound, "Menu", "Widget_ExitMenu")), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(testlog::Line(logtext::MenuLeftOut)), std::string::npos) << log;
 }
 
 TEST_F(MenuModel, OnModLoadSetsUpTheMenuLast)
@@ -289,7 +292,7 @@ TEST_F(MenuModel, OnModLoadSetsUpTheMenuLast)
     EXPECT_NE(Menu.widgetExitMenu, nullptr);
     EXPECT_EQ(Menu.items.size(), static_cast<size_t>(kMenuItemCount));
     const std::string log = testfiles::ReadFile(folder + kLogFileName);
-    const size_t menu = log.find("Settings menu left out");
+    const size_t menu = log.find(logtext::kMenuLeftOut);
     ASSERT_NE(menu, std::string::npos) << log;
     EXPECT_EQ(log.find("[ERROR]", menu + 1), std::string::npos) << log;
 }

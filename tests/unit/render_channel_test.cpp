@@ -9,6 +9,7 @@
 #include "host/build_check.h"
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
+#include "log_lines.h"
 #include "modframe/gles.h"
 #include "modframe/log.h"
 #include "recording_gl.h"
@@ -210,8 +211,8 @@ TEST(Dispatcher, LogProgramWritesOncePerProgram)
     DispatchAll(words);
     recgl::currentProgram = 42;
     DispatchAll(words);
-    EXPECT_EQ(
-        testfiles::ReadFile(folder + kLogFileName), "[INFO]: CurrentProg: 41\n[INFO]: CurrentProg: 42\n");
+    EXPECT_EQ(testfiles::ReadFile(folder + kLogFileName),
+        testlog::Line(logtext::CurrentProgram, 41) + testlog::Line(logtext::CurrentProgram, 42));
 }
 
 struct ThumbCase {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_aml.h"
+#include "log_lines.h"
 #include "recording_host.h"
 #include "renderer/shader_files.h"
 #include "unit/renderer_support.h"
@@ -54,7 +55,7 @@ struct SectionCase {
     std::string content;
     ShaderStage stage;
     std::optional<std::string> text; // none: null
-    const char* log;
+    std::string log;
 };
 
 class SectionReading : public ShaderFiles, public testing::WithParamInterface<SectionCase> { };
@@ -84,20 +85,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SectionReading,
             "\nvoid main() { gl_Position = vec4(0.0); }\n", ""},
         SectionCase{"end_tag_only_before_start", "VERTEX_END\nVERTEX_START\nvoid main() {}\n",
             ShaderStage::Vertex, std::nullopt,
-            "[ERROR]: Missing VERTEX_END tag in vertex shader file: case.glsl\n"},
+            testlog::Line(logtext::ShaderTagMissing, "VERTEX_END", "vertex", "case.glsl")},
         SectionCase{"fragment_end_missing", "FRAGMENT_START\nvoid main() {}\n", ShaderStage::Fragment,
-            std::nullopt, "[ERROR]: Missing FRAGMENT_END tag in fragment shader file: case.glsl\n"},
+            std::nullopt, testlog::Line(logtext::ShaderTagMissing, "FRAGMENT_END", "fragment", "case.glsl")},
         SectionCase{"start_tag_inside_comment",
             "// VERTEX_START opens the stage\nVERTEX_START\nv\nVERTEX_END\n", ShaderStage::Vertex,
             " opens the stage\nVERTEX_START\nv\n", ""},
         SectionCase{"empty_file_fragment", "", ShaderStage::Fragment, std::nullopt,
-            "[ERROR]: Missing FRAGMENT_START tag in fragment shader file: case.glsl\n"},
+            testlog::Line(logtext::ShaderTagMissing, "FRAGMENT_START", "fragment", "case.glsl")},
         SectionCase{"empty_file_vertex", "", ShaderStage::Vertex, std::nullopt,
-            "[ERROR]: Missing VERTEX_START tag in vertex shader file: case.glsl\n"},
+            testlog::Line(logtext::ShaderTagMissing, "VERTEX_START", "vertex", "case.glsl")},
         SectionCase{"no_tags_fragment", "void main() {}\n", ShaderStage::Fragment, std::nullopt,
-            "[ERROR]: Missing FRAGMENT_START tag in fragment shader file: case.glsl\n"},
+            testlog::Line(logtext::ShaderTagMissing, "FRAGMENT_START", "fragment", "case.glsl")},
         SectionCase{"no_tags_vertex", "void main() {}\n", ShaderStage::Vertex, std::nullopt,
-            "[ERROR]: Missing VERTEX_START tag in vertex shader file: case.glsl\n"},
+            testlog::Line(logtext::ShaderTagMissing, "VERTEX_START", "vertex", "case.glsl")},
         SectionCase{"empty_section", "VERTEX_STARTVERTEX_END", ShaderStage::Vertex, "", ""},
         SectionCase{
             "line_break_after_tag_kept", "VERTEX_START\r\nv\nVERTEX_END", ShaderStage::Vertex, "\r\nv\n", ""},
@@ -105,13 +106,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SectionReading,
         // The text ends at a NUL, so the end tag after one inside the section is not found.
         SectionCase{"nul_inside_section_hides_its_end_tag",
             std::string("VERTEX_START\nab\0cd\nVERTEX_END", 29), ShaderStage::Vertex, std::nullopt,
-            "[ERROR]: Missing VERTEX_END tag in vertex shader file: case.glsl\n"},
+            testlog::Line(logtext::ShaderTagMissing, "VERTEX_END", "vertex", "case.glsl")},
         SectionCase{"nul_in_a_later_section_leaves_an_earlier_one",
             std::string("VERTEX_START\nv\nVERTEX_END\nFRAGMENT_START\nf\0\nFRAGMENT_END", 56),
             ShaderStage::Vertex, "\nv\n", ""},
         SectionCase{"nul_before_tags_hides_them", std::string("x\0VERTEX_START\nv\nVERTEX_END", 27),
             ShaderStage::Vertex, std::nullopt,
-            "[ERROR]: Missing VERTEX_START tag in vertex shader file: case.glsl\n"},
+            testlog::Line(logtext::ShaderTagMissing, "VERTEX_START", "vertex", "case.glsl")},
         SectionCase{"first_occurrence_counts", "VERTEX_START\na\nVERTEX_END\nVERTEX_START\nb\nVERTEX_END\n",
             ShaderStage::Vertex, "\na\n", ""}),
     [](const testing::TestParamInfo<SectionCase>& param) { return std::string(param.param.name); });
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SectionReading,
 TEST_F(ShaderFiles, AMissingFileIsLoggedByItsNameAndGivesNoText)
 {
     EXPECT_EQ(ReadShaderSection("absent.glsl", ShaderStage::Vertex), nullptr);
-    EXPECT_EQ(LogText(), "[ERROR]: Failed to open shader file: absent.glsl\n");
+    EXPECT_EQ(LogText(), testlog::Line(logtext::ShaderFileNotOpened, "absent.glsl"));
 }
 
 TEST_F(ShaderFiles, APathOfMoreThan255CharactersCountsAsAFileThatCannotBeOpened)
@@ -139,7 +140,7 @@ TEST_F(ShaderFiles, APathOfMoreThan255CharactersCountsAsAFileThatCannotBeOpened)
     ASSERT_NE(fits, nullptr);
     EXPECT_EQ(std::string(fits), "\nfits\n");
     EXPECT_EQ(ReadShaderSection("aa.glsl", ShaderStage::Vertex), nullptr);
-    EXPECT_EQ(LogText(), "[ERROR]: Failed to open shader file: aa.glsl\n");
+    EXPECT_EQ(LogText(), testlog::Line(logtext::ShaderFileNotOpened, "aa.glsl"));
 }
 
 TEST_F(ShaderFiles, CompileHandsTheFragmentTextFirstAndReturnsTheHostsHandle)
@@ -151,13 +152,13 @@ TEST_F(ShaderFiles, CompileHandsTheFragmentTextFirstAndReturnsTheHostsHandle)
     EXPECT_EQ(rechost::Events(),
         std::vector<rechost::Event>{rechost::Create("\nvoid main() { gl_FragColor = vec4(1.0); }\n",
             "\nvoid main() { gl_Position = vec4(0.0); }\n")});
-    EXPECT_EQ(LogText(), "[INFO]: Compiling both.glsl\n");
+    EXPECT_EQ(LogText(), testlog::Line(logtext::Compiling, "both.glsl"));
 }
 
 struct MissingCase {
     const char* name;
     std::optional<std::string> content; // none: no file
-    const char* log;
+    std::string log;
 };
 
 class CompileWithoutAText : public ShaderFiles, public testing::WithParamInterface<MissingCase> { };
@@ -173,18 +174,19 @@ TEST_P(CompileWithoutAText, LeavesTheProgramAbsentWithoutAskingTheHost)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompileWithoutAText,
     testing::Values(MissingCase{"no_file", std::nullopt,
-                        "[INFO]: Compiling part.glsl\n[ERROR]: Failed to open shader file: part.glsl\n"
-                        "[ERROR]: Failed to open shader file: part.glsl\n"},
+                        testlog::Line(logtext::Compiling, "part.glsl") +
+                            testlog::Line(logtext::ShaderFileNotOpened, "part.glsl") +
+                            testlog::Line(logtext::ShaderFileNotOpened, "part.glsl")},
         MissingCase{"no_vertex_stage", "FRAGMENT_START\nf\nFRAGMENT_END\n",
-            "[INFO]: Compiling part.glsl\n[ERROR]: Missing VERTEX_START tag in vertex shader file: "
-            "part.glsl\n"},
+            testlog::Line(logtext::Compiling, "part.glsl") +
+                testlog::Line(logtext::ShaderTagMissing, "VERTEX_START", "vertex", "part.glsl")},
         MissingCase{"no_fragment_end", "FRAGMENT_START\nf\nVERTEX_START\nv\nVERTEX_END\n",
-            "[INFO]: Compiling part.glsl\n[ERROR]: Missing FRAGMENT_END tag in fragment shader file: "
-            "part.glsl\n"},
+            testlog::Line(logtext::Compiling, "part.glsl") +
+                testlog::Line(logtext::ShaderTagMissing, "FRAGMENT_END", "fragment", "part.glsl")},
         MissingCase{"empty_file", "",
-            "[INFO]: Compiling part.glsl\n"
-            "[ERROR]: Missing FRAGMENT_START tag in fragment shader file: part.glsl\n"
-            "[ERROR]: Missing VERTEX_START tag in vertex shader file: part.glsl\n"}),
+            testlog::Line(logtext::Compiling, "part.glsl") +
+                testlog::Line(logtext::ShaderTagMissing, "FRAGMENT_START", "fragment", "part.glsl") +
+                testlog::Line(logtext::ShaderTagMissing, "VERTEX_START", "vertex", "part.glsl")}),
     [](const testing::TestParamInfo<MissingCase>& param) { return std::string(param.param.name); });
 
 } // namespace

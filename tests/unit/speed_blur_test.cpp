@@ -16,6 +16,7 @@
 #include "host/hook_table.h"
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
+#include "log_lines.h"
 #include "modframe/log.h"
 #include "settings/config.h"
 #include "speedblur/speed_blur.h"
@@ -737,7 +738,7 @@ TEST_P(SpeedBlurMissingSymbol, LeavesTheSpeedBlurOutAndSaysSo)
     SetUpWith("1");
     EXPECT_THAT(fake_aml::Hooks(), IsEmpty());
     EXPECT_THAT(testfiles::ReadFile(folder + kLogFileName),
-        testing::HasSubstr("[ERROR]: Speed blur left out: the host lacks a symbol it needs\n"));
+        testing::HasSubstr(testlog::Line(logtext::SpeedBlurLeftOut)));
 }
 
 INSTANTIATE_TEST_SUITE_P(SpeedBlurSymbols, SpeedBlurMissingSymbol,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/hook_table.h"
+#include "log_lines.h"
 #include "modframe/gles.h"
 #include "recording_gl.h"
 #include "renderer/texture_filtering.h"
@@ -59,7 +60,9 @@ TEST_F(TextureFiltering, RenderInitLogsTheVersionAndReadsTheLargestAnisotropyBef
             {"glGetFloatv", {GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT}}, {"host rqInit", {}}}));
     EXPECT_EQ(initArgument, &data);
     EXPECT_EQ(MaxAnisotropy, 8.0f);
-    EXPECT_EQ(LogText(), "[INFO]: GLES version: OpenGL ES 3.0 recording\n[INFO]: Max Aniso: 8.000000\n");
+    EXPECT_EQ(LogText(),
+        testlog::Line(logtext::GlesVersion, "OpenGL ES 3.0 recording") +
+            testlog::Line(logtext::MaxAnisotropy, 8.0));
 }
 
 TEST_F(TextureFiltering, WithoutTheExtensionTheMaximumStaysZero)
@@ -67,7 +70,9 @@ TEST_F(TextureFiltering, WithoutTheExtensionTheMaximumStaysZero)
     char* data = nullptr;
     OnRenderInit(data);
     EXPECT_EQ(MaxAnisotropy, 0.0f);
-    EXPECT_EQ(LogText(), "[INFO]: GLES version: OpenGL ES 3.0 recording\n[INFO]: Max Aniso: 0.000000\n");
+    EXPECT_EQ(LogText(),
+        testlog::Line(logtext::GlesVersion, "OpenGL ES 3.0 recording") +
+            testlog::Line(logtext::MaxAnisotropy, 0.0));
 }
 
 struct AnisotropyCase {
@@ -106,11 +111,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Anisotropy,
 
 TEST_F(TextureFiltering, CompileFailuresLogTheHeadingOnceAndEveryMessageThenReachTheHost)
 {
+    const std::string heading = testlog::Line(logtext::CompileFailed);
     OnShaderCompileFailed("0:1: error: 'x' undeclared");
-    EXPECT_EQ(logAtReport, "[ERROR]: Failed to Compile Shader\n0:1: error: 'x' undeclared\n");
+    EXPECT_EQ(logAtReport, heading + "0:1: error: 'x' undeclared\n");
     OnShaderCompileFailed("0:7: error: syntax error");
-    EXPECT_EQ(LogText(),
-        "[ERROR]: Failed to Compile Shader\n0:1: error: 'x' undeclared\n0:7: error: syntax error\n");
+    EXPECT_EQ(LogText(), heading + "0:1: error: 'x' undeclared\n0:7: error: syntax error\n");
     EXPECT_EQ(logAtReport, LogText());
     EXPECT_EQ(reported, (std::vector<std::string>{"0:1: error: 'x' undeclared", "0:7: error: syntax error"}));
 }
