@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "host/host_layout.h"
@@ -61,11 +62,15 @@ bool InHostLibrary(uintptr_t address, const void* reference)
 
 } // namespace
 
-const char* CheckHostBuild()
+bool CheckHostBuild(char (&reason)[kHostBuildReasonBytes])
 {
-    if (pGame == 0) return "the host library's base is unknown";
+    const auto fail = [&reason](const char* format, uint32_t offset = 0) {
+        snprintf(reason, sizeof reason, format, offset);
+        return false;
+    };
+    if (pGame == 0) return fail("the host library's base is unknown");
     void* shaderSet = host::FindHostSymbol("_Z19emu_CustomShaderSetPv");
-    if (shaderSet == nullptr) return "emu_CustomShaderSet is missing";
+    if (shaderSet == nullptr) return fail("emu_CustomShaderSet is missing");
 #if defined(__arm__)
     // Thumb function addresses carry bit 0; call targets do not.
     const uintptr_t shaderSetCode = reinterpret_cast<uintptr_t>(shaderSet) & ~uintptr_t{1};
@@ -75,14 +80,14 @@ const char* CheckHostBuild()
 #endif
 
     if (CallTarget(pGame + kCustomShaderSetCall) != shaderSetCode)
-        return "the frame's call at 0x1BC5DA does not call emu_CustomShaderSet";
+        return fail("the frame's call at 0x%X does not call emu_CustomShaderSet", kCustomShaderSetCall);
     if (!InHostLibrary(CallTarget(pGame + kShaderCompileFailedCall), shaderSet))
-        return "the call at 0x1CC760 does not reach host code";
+        return fail("the call at 0x%X does not reach host code", kShaderCompileFailedCall);
     if (!InHostLibrary(StoredPointer(pGame + kShaderSelectPointer), shaderSet))
-        return "the pointer at 0x67632C does not point into host code";
+        return fail("the pointer at 0x%X does not point into host code", kShaderSelectPointer);
     if (!InHostLibrary(StoredPointer(pGame + kReattachDepthPointer), shaderSet))
-        return "the pointer at 0x66F758 does not point into host code";
+        return fail("the pointer at 0x%X does not point into host code", kReattachDepthPointer);
     if (!InHostLibrary(pGame + kTextureSetupFunction, shaderSet))
-        return "the function at 0x195C30 does not lie in the host library";
-    return nullptr;
+        return fail("the function at 0x%X does not lie in the host library", kTextureSetupFunction);
+    return true;
 }

@@ -9,5 +9,7 @@
 // calls (Thumb bit clear) and returns true; false when the halfwords are neither instruction.
 bool DecodeThumbCall(uint16_t first, uint16_t second, uint32_t address, uint32_t* target);
 
-// Null when the host library is the build the offsets belong to; otherwise the check that failed.
-const char* CheckHostBuild();
+inline constexpr int kHostBuildReasonBytes = 96;
+// True when the host library is the build the offsets belong to; otherwise false, with the check
+// that failed in `reason`.
+bool CheckHostBuild(char (&reason)[kHostBuildReasonBytes]);

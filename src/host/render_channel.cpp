@@ -1,5 +1,7 @@
 #include "host/render_channel.h"
 
+#include <cstring>
+
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
 
@@ -12,14 +14,8 @@ void PushRenderCommand(RenderCommandType type, int32_t a0, int32_t a1, int32_t a
     const uint32_t p = q->cursor;
     q->cursor = p + sizeof(RenderCommand);
     q->lastCommand = kModCommandNumber;
-    uint32_t* packet = HostPointer<uint32_t>(p);
-    packet[0] = kModCommandNumber;
-    packet[1] = type;
-    packet[2] = static_cast<uint32_t>(a0);
-    packet[3] = static_cast<uint32_t>(a1);
-    packet[4] = static_cast<uint32_t>(a2);
-    packet[5] = static_cast<uint32_t>(a3);
-    packet[6] = static_cast<uint32_t>(a4);
+    const RenderCommand command = {kModCommandNumber, type, {a0, a1, a2, a3, a4}};
+    memcpy(HostPointer<void>(p), &command, sizeof command);
 
     // Only the commit is made under the host's mutex, and only when the host asks for it.
     void* mutex = HostPointer<void>(q->mutex);

@@ -6,11 +6,8 @@
 #include <vector>
 
 #include "host/host_layout.h"
+#include "menu/menu_table.h"
 #include "modframe/log.h"
-
-class ConfigEntry;
-
-enum class MenuItemKind : int32_t { Int = 0, Float = 1, Bool = 2 };
 
 // One 32-bit word, read in the form of the item's kind; a bool lives in the first byte.
 union MenuValue {
@@ -35,7 +32,7 @@ struct MenuItem {
 // Which page and row are shown. Inside a page, table index `rowOffset` is drawn as row 0.
 struct MenuSelection {
     int32_t cursor = 1;
-    int32_t end = 9;
+    int32_t end = kMainPageEnd;
     int32_t first = 1;
     int32_t rowOffset = 1;
 };
@@ -68,33 +65,6 @@ struct SettingsMenu {
     std::vector<MenuItem> items;
 };
 extern SettingsMenu Menu;
-
-// The item table as built at load: what each row shows and the setting it edits, if any.
-// Bounds are of the item's kind; every integer bound is exact in a float.
-struct MenuRow {
-    const char* label;
-    MenuItemKind kind;
-    bool isLink;
-    bool isBack;
-    bool isAction;
-    ConfigEntry** setting;
-    float minimum;
-    float maximum;
-};
-inline constexpr int kMenuItemCount = 50;
-extern const MenuRow MenuRows[kMenuItemCount];
-
-// The main page: table indexes 1 to 8 in rows 1 to 8, index 0 being a placeholder.
-inline constexpr int32_t kMainPageEnd = 9;
-
-// The page that the link on main-page row r opens is MenuPages[r - 1].
-struct MenuPage {
-    int32_t first;
-    int32_t end;
-    int32_t rowOffset;
-};
-inline constexpr int kMenuPageCount = 7;
-extern const MenuPage MenuPages[kMenuPageCount];
 
 // Rows of the shown page, the blank row 0 included.
 int32_t MenuRowCount();

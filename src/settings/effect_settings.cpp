@@ -1,80 +1,15 @@
 // The one table of the mod's settings and the globals that hold the effect settings' entries.
 #include "settings/effect_settings.h"
 
-#include "modframe/modinfo.h"
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is the name defined
+#define LV_DEFINE_EFFECT_SETTING(entry, section, key, kind, defaultValue) ConfigEntry* entry = nullptr;
+LV_EFFECT_SETTINGS(LV_DEFINE_EFFECT_SETTING)
+#undef LV_DEFINE_EFFECT_SETTING
 
-ConfigEntry* BloomEnable = nullptr;
-ConfigEntry* BloomDarkness = nullptr;
-ConfigEntry* BloomDarknessNightAdd = nullptr;
-ConfigEntry* BloomChroma = nullptr;
-ConfigEntry* BloomPower = nullptr;
-ConfigEntry* BloomBlurRadius = nullptr;
-ConfigEntry* BloomBlurPasses = nullptr;
-ConfigEntry* BloomDebug = nullptr;
-ConfigEntry* ColorCorrectionEnable = nullptr;
-ConfigEntry* ColorCorrectionBrightness = nullptr;
-ConfigEntry* ColorCorrectionSaturation = nullptr;
-ConfigEntry* ColorCorrectionContrast = nullptr;
-ConfigEntry* ColorCorrectionGamma = nullptr;
-ConfigEntry* ColorCorrectionHue = nullptr;
-ConfigEntry* FxaaEnable = nullptr;
-ConfigEntry* FxaaMulReduce = nullptr;
-ConfigEntry* FxaaMinReduce = nullptr;
-ConfigEntry* FxaaMaxSpan = nullptr;
-ConfigEntry* DofEnable = nullptr;
-ConfigEntry* DofBlurPasses = nullptr;
-ConfigEntry* DofNear = nullptr;
-ConfigEntry* DofFar = nullptr;
-ConfigEntry* DofFocusDistance = nullptr;
-ConfigEntry* DofOnlyOnCutscene = nullptr;
-ConfigEntry* VignetteEnable = nullptr;
-ConfigEntry* VignettePower = nullptr;
-ConfigEntry* VignetteAspect = nullptr;
-ConfigEntry* EmbossEnable = nullptr;
-ConfigEntry* EmbossPower = nullptr;
-ConfigEntry* EmbossOffset = nullptr;
-ConfigEntry* EmbossAngle = nullptr;
-ConfigEntry* MiscTrails = nullptr;
-ConfigEntry* MiscTrailsIntensity = nullptr;
-ConfigEntry* MiscAnisotropy = nullptr;
-
-// Binding order is the order in which a first run writes the keys.
-const EffectSetting EffectSettingTable[kEffectSettingCount] = {
-    {{"Bloom", "Enable", SettingKind::Bool, 0.0f}, &BloomEnable},
-    {{"Bloom", "Darkness", SettingKind::Float, 0.6f}, &BloomDarkness},
-    {{"Bloom", "DarknessNightAdd", SettingKind::Float, 0.5f}, &BloomDarknessNightAdd},
-    {{"Bloom", "Chroma", SettingKind::Float, 1.0f}, &BloomChroma},
-    {{"Bloom", "Power", SettingKind::Float, 1.0f}, &BloomPower},
-    {{"Bloom", "BlurRadius", SettingKind::Float, 1.0f}, &BloomBlurRadius},
-    {{"Bloom", "BlurPasses", SettingKind::Int, 2.0f}, &BloomBlurPasses},
-    {{"Bloom", "Debug", SettingKind::Bool, 0.0f}, &BloomDebug},
-    {{"ColorCorrection", "Enable", SettingKind::Bool, 0.0f}, &ColorCorrectionEnable},
-    {{"ColorCorrection", "Brightness", SettingKind::Float, 0.0f}, &ColorCorrectionBrightness},
-    {{"ColorCorrection", "Saturation", SettingKind::Float, 1.0f}, &ColorCorrectionSaturation},
-    {{"ColorCorrection", "Contrast", SettingKind::Float, 1.0f}, &ColorCorrectionContrast},
-    {{"ColorCorrection", "Gamma", SettingKind::Float, 1.0f}, &ColorCorrectionGamma},
-    {{"ColorCorrection", "Hue", SettingKind::Int, 0.0f}, &ColorCorrectionHue},
-    {{"Fxaa", "Enable", SettingKind::Bool, 0.0f}, &FxaaEnable},
-    {{"Fxaa", "MulReduce", SettingKind::Float, 8.0f}, &FxaaMulReduce},
-    {{"Fxaa", "MinReduce", SettingKind::Float, 128.0f}, &FxaaMinReduce},
-    {{"Fxaa", "MaxSpan", SettingKind::Float, 8.0f}, &FxaaMaxSpan},
-    {{"DOF", "Enable", SettingKind::Bool, 0.0f}, &DofEnable},
-    {{"DOF", "BlurPasses", SettingKind::Int, 2.0f}, &DofBlurPasses},
-    {{"DOF", "Near", SettingKind::Float, 0.05f}, &DofNear},
-    {{"DOF", "Far", SettingKind::Float, 1.0f}, &DofFar},
-    {{"DOF", "focusDistance", SettingKind::Float, 0.3f}, &DofFocusDistance},
-    {{"DOF", "OnlyOnCutscene", SettingKind::Bool, 0.0f}, &DofOnlyOnCutscene},
-    {{"Vignette", "Enable", SettingKind::Bool, 0.0f}, &VignetteEnable},
-    {{"Vignette", "Power", SettingKind::Float, 0.5f}, &VignettePower},
-    {{"Vignette", "Aspect", SettingKind::Float, 1.0f}, &VignetteAspect},
-    {{"Emboss", "Enable", SettingKind::Bool, 0.0f}, &EmbossEnable},
-    {{"Emboss", "Power", SettingKind::Float, 0.15f}, &EmbossPower},
-    {{"Emboss", "Offset", SettingKind::Float, 1.0f}, &EmbossOffset},
-    {{"Emboss", "Angle", SettingKind::Float, 90.0f}, &EmbossAngle},
-    {{"Misc", "Trails", SettingKind::Bool, 0.0f}, &MiscTrails},
-    {{"Misc", "TrailsIntensity", SettingKind::Float, 0.3f}, &MiscTrailsIntensity},
-    {{"Misc", "Anisotropy", SettingKind::Int, 4.0f}, &MiscAnisotropy},
-};
+#define LV_EFFECT_SETTING_ROW(entry, section, key, kind, defaultValue)                                       \
+    {{section, key, SettingKind::kind, defaultValue}, &(entry)},
+const EffectSetting EffectSettingTable[kEffectSettingCount] = {LV_EFFECT_SETTINGS(LV_EFFECT_SETTING_ROW)};
+#undef LV_EFFECT_SETTING_ROW
 
 const SettingDef SpeedFXSetting = {"Misc", "SpeedFX", SettingKind::Bool, 0.0f};
 

@@ -15,53 +15,64 @@ struct SettingDef {
     float defaultValue; // bools as 0 or 1; every integer default is exact in a float
 };
 
-// Rows 1 to 34: the effect settings, each kept in a global of its own for the life of the process.
-extern ConfigEntry* BloomEnable;
-extern ConfigEntry* BloomDarkness;
-extern ConfigEntry* BloomDarknessNightAdd;
-extern ConfigEntry* BloomChroma;
-extern ConfigEntry* BloomPower;
-extern ConfigEntry* BloomBlurRadius;
-extern ConfigEntry* BloomBlurPasses;
-extern ConfigEntry* BloomDebug;
-extern ConfigEntry* ColorCorrectionEnable;
-extern ConfigEntry* ColorCorrectionBrightness;
-extern ConfigEntry* ColorCorrectionSaturation;
-extern ConfigEntry* ColorCorrectionContrast;
-extern ConfigEntry* ColorCorrectionGamma;
-extern ConfigEntry* ColorCorrectionHue;
-extern ConfigEntry* FxaaEnable;
-extern ConfigEntry* FxaaMulReduce;
-extern ConfigEntry* FxaaMinReduce;
-extern ConfigEntry* FxaaMaxSpan;
-extern ConfigEntry* DofEnable;
-extern ConfigEntry* DofBlurPasses;
-extern ConfigEntry* DofNear;
-extern ConfigEntry* DofFar;
-extern ConfigEntry* DofFocusDistance;
-extern ConfigEntry* DofOnlyOnCutscene;
-extern ConfigEntry* VignetteEnable;
-extern ConfigEntry* VignettePower;
-extern ConfigEntry* VignetteAspect;
-extern ConfigEntry* EmbossEnable;
-extern ConfigEntry* EmbossPower;
-extern ConfigEntry* EmbossOffset;
-extern ConfigEntry* EmbossAngle;
-extern ConfigEntry* MiscTrails;
-extern ConfigEntry* MiscTrailsIntensity;
-extern ConfigEntry* MiscAnisotropy;
+// The effect settings, each kept in a global of its own for the life of the process.
+// X(entry global, section, key, kind, default), in binding order, which is the order in which a
+// first run writes the keys.
+#define LV_EFFECT_SETTINGS(X)                                                                                \
+    X(BloomEnable, "Bloom", "Enable", Bool, 0.0f)                                                            \
+    X(BloomDarkness, "Bloom", "Darkness", Float, 0.6f)                                                       \
+    X(BloomDarknessNightAdd, "Bloom", "DarknessNightAdd", Float, 0.5f)                                       \
+    X(BloomChroma, "Bloom", "Chroma", Float, 1.0f)                                                           \
+    X(BloomPower, "Bloom", "Power", Float, 1.0f)                                                             \
+    X(BloomBlurRadius, "Bloom", "BlurRadius", Float, 1.0f)                                                   \
+    X(BloomBlurPasses, "Bloom", "BlurPasses", Int, 2.0f)                                                     \
+    X(BloomDebug, "Bloom", "Debug", Bool, 0.0f)                                                              \
+    X(ColorCorrectionEnable, "ColorCorrection", "Enable", Bool, 0.0f)                                        \
+    X(ColorCorrectionBrightness, "ColorCorrection", "Brightness", Float, 0.0f)                               \
+    X(ColorCorrectionSaturation, "ColorCorrection", "Saturation", Float, 1.0f)                               \
+    X(ColorCorrectionContrast, "ColorCorrection", "Contrast", Float, 1.0f)                                   \
+    X(ColorCorrectionGamma, "ColorCorrection", "Gamma", Float, 1.0f)                                         \
+    X(ColorCorrectionHue, "ColorCorrection", "Hue", Int, 0.0f)                                               \
+    X(FxaaEnable, "Fxaa", "Enable", Bool, 0.0f)                                                              \
+    X(FxaaMulReduce, "Fxaa", "MulReduce", Float, 8.0f)                                                       \
+    X(FxaaMinReduce, "Fxaa", "MinReduce", Float, 128.0f)                                                     \
+    X(FxaaMaxSpan, "Fxaa", "MaxSpan", Float, 8.0f)                                                           \
+    X(DofEnable, "DOF", "Enable", Bool, 0.0f)                                                                \
+    X(DofBlurPasses, "DOF", "BlurPasses", Int, 2.0f)                                                         \
+    X(DofNear, "DOF", "Near", Float, 0.05f)                                                                  \
+    X(DofFar, "DOF", "Far", Float, 1.0f)                                                                     \
+    X(DofFocusDistance, "DOF", "focusDistance", Float, 0.3f)                                                 \
+    X(DofOnlyOnCutscene, "DOF", "OnlyOnCutscene", Bool, 0.0f)                                                \
+    X(VignetteEnable, "Vignette", "Enable", Bool, 0.0f)                                                      \
+    X(VignettePower, "Vignette", "Power", Float, 0.5f)                                                       \
+    X(VignetteAspect, "Vignette", "Aspect", Float, 1.0f)                                                     \
+    X(EmbossEnable, "Emboss", "Enable", Bool, 0.0f)                                                          \
+    X(EmbossPower, "Emboss", "Power", Float, 0.15f)                                                          \
+    X(EmbossOffset, "Emboss", "Offset", Float, 1.0f)                                                         \
+    X(EmbossAngle, "Emboss", "Angle", Float, 90.0f)                                                          \
+    X(MiscTrails, "Misc", "Trails", Bool, 0.0f)                                                              \
+    X(MiscTrailsIntensity, "Misc", "TrailsIntensity", Float, 0.3f)                                           \
+    X(MiscAnisotropy, "Misc", "Anisotropy", Int, 4.0f)
+
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is the name declared
+#define LV_DECLARE_EFFECT_SETTING(entry, section, key, kind, defaultValue) extern ConfigEntry* entry;
+LV_EFFECT_SETTINGS(LV_DECLARE_EFFECT_SETTING)
+#undef LV_DECLARE_EFFECT_SETTING
 
 struct EffectSetting {
     SettingDef def;
     ConfigEntry** entry;
 };
-inline constexpr int kEffectSettingCount = 34;
+#define LV_EFFECT_SETTING_INDEX(entry, section, key, kind, defaultValue) entry##Index,
+enum EffectSettingIndex : int { LV_EFFECT_SETTINGS(LV_EFFECT_SETTING_INDEX) EffectSettingEnd };
+#undef LV_EFFECT_SETTING_INDEX
+inline constexpr int kEffectSettingCount = EffectSettingEnd;
 extern const EffectSetting EffectSettingTable[kEffectSettingCount];
 
-// Row 35, read once at load by the speed blur's set-up.
+// Misc/SpeedFX, read once at load by the speed blur's set-up.
 extern const SettingDef SpeedFXSetting;
 
-// Rows 36 to 41, bound by the menu's set-up in this order.
+// The touch-widget ids of the menu's buttons, bound by the menu's set-up in this order.
 enum MenuWidget : uint8_t { WidgetAdd, WidgetMinus, WidgetUp, WidgetDown, WidgetMenu, WidgetExitMenu };
 inline constexpr int kMenuWidgetCount = 6;
 extern const SettingDef MenuWidgetSettings[kMenuWidgetCount];
@@ -69,7 +80,7 @@ extern const SettingDef MenuWidgetSettings[kMenuWidgetCount];
 // Binds one setting on the mod's config store with the overload of its kind.
 ConfigEntry* BindSetting(const SettingDef& def);
 
-// Binds rows 1 to 34 in the table's order into their globals.
+// Binds the effect settings in the table's order into their globals.
 void BindEffectSettings();
 
 // True when every effect setting has an entry (the store gives none while it is not initialised).

@@ -42,7 +42,8 @@ void SetUpRenderChannel()
         logline::RenderChannelLeftOut();
         return;
     }
-    if (const char* mismatch = CheckHostBuild()) {
+    char mismatch[kHostBuildReasonBytes];
+    if (!CheckHostBuild(mismatch)) {
         logline::OtherHostBuild(mismatch);
         return;
     }
