@@ -89,7 +89,7 @@ Floor floorData;
 void MakeFloor()
 {
     Floor& f = floorData;
-    f.p = EffectPrograms;
+    f.p = EffectPrograms.handles;
     const float w = static_cast<float>(screen.width);
     const float h = static_cast<float>(screen.height);
     const float fxaaTexel[3] = {1.0f / w, 1.0f / h, 0.0f};
@@ -308,8 +308,8 @@ void RunComposeBench()
         wasOn[i] = ReadSwitch(*kEffectSwitches[i]);
         (*kEffectSwitches[i])->SetBool(true);
     }
-    const EffectProgramHandles programsBefore = EffectPrograms;
-    EffectProgramHandles& p = EffectPrograms;
+    const EffectProgramHandles programsBefore = EffectPrograms.handles;
+    EffectProgramHandles& p = EffectPrograms.handles;
     int32_t name = 100;
     for (CustomShaderHandle* handle : {&p.grading, &p.fxaa, &p.colorCorrection, &p.vignette, &p.bloom,
              &p.bloomBlur, &p.bloomDarken, &p.dof, &p.dofBlur, &p.emboss, &p.trails})
@@ -323,6 +323,6 @@ void RunComposeBench()
         bench::PrintRatio(
             "ComposeFrame / bare frame", bench::Compare(ComposeFrames, BareFrames, kFramesPerRound), 1.5);
 
-    EffectPrograms = programsBefore;
+    EffectPrograms.handles = programsBefore;
     for (size_t i = 0; i < std::size(kEffectSwitches); ++i) (*kEffectSwitches[i])->SetBool(wasOn[i]);
 }

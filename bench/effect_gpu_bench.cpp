@@ -141,7 +141,7 @@ public:
                 std::printf("cannot read both stages of %s\n", program.file);
                 return false;
             }
-            const CustomShaderHandle handle = EffectPrograms.*program.handle;
+            const CustomShaderHandle handle = EffectPrograms.handles.*program.handle;
             const GLuint effect = Link(program.file, *vertex, *fragment);
             const GLuint floor =
                 Link(std::string("floor of ") + program.file, *vertex, FloorFragment(program));
@@ -349,7 +349,7 @@ public:
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
 
-        const GLuint painter = static_cast<GLuint>(rechost::RecordOf(EffectPrograms.grading).program);
+        const GLuint painter = static_cast<GLuint>(rechost::RecordOf(EffectPrograms.handles.grading).program);
         for (size_t i = 0; i < std::size(kSizes); ++i) {
             targets_[i].Make(kSizes[i], painter);
             if (!targets_[i].Complete()) {

@@ -31,7 +31,7 @@ const EffectProgram* ProgramOf(CustomShaderHandle handle)
 {
     if (handle == nullptr) return nullptr;
     for (const EffectProgram& program : EffectProgramTable()) {
-        if (EffectPrograms.*program.handle == handle) return &program;
+        if (EffectPrograms.handles.*program.handle == handle) return &program;
     }
     return nullptr;
 }
@@ -58,7 +58,7 @@ void MakeEffectPrograms()
         for (const EffectProgram& program : EffectProgramTable())
             made.*program.handle = rechost::MakeProgram(name++);
     }
-    EffectPrograms = made;
+    EffectPrograms.handles = made;
 }
 
 std::vector<PassStep> RecordEffect(const Effect& effect, int width, int height)

@@ -72,6 +72,9 @@ void Rewind(RenderQueue& q)
 
 void ExecutePacket(char*& read)
 {
+    // Here and not only in the game's own handlers: a mod's hook replaces a handler, and its
+    // replacement must run on the queue thread too.
+    assert(OnQueueThread());
     const auto command = ReadPayload<uint32_t>(read);
     if (command >= handlers.size() || handlers[command] == nullptr) {
         // The stream cannot be read past a packet of unknown length.

@@ -4,8 +4,7 @@
 
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
-
-bool RenderChannelReady = false;
+#include "host/thread_check.h"
 
 void PushRenderCommand(RenderCommandType type, int32_t a0, int32_t a1, int32_t a2, int32_t a3, int32_t a4)
 {
@@ -31,6 +30,7 @@ void PushRenderCommand(RenderCommandType type, int32_t a0, int32_t a1, int32_t a
 
 void OnRenderTargetViewport(int x, int y, unsigned int width, unsigned int height)
 {
+    ExpectGameThread(__func__);
     // The host's own sender is never called, so its viewport packet is never queued.
     PushRenderCommand(Viewport, x, y, static_cast<int32_t>(width), static_cast<int32_t>(height), 0);
 }

@@ -29,7 +29,3 @@ void PushRenderCommand(
 
 // Replaces the host's only sender of command 29 with the mod's Viewport command.
 void OnRenderTargetViewport(int x, int y, unsigned int width, unsigned int height);
-
-// True once the channel's host functions and queue are known and its two hooks are placed;
-// nothing may push before.
-extern bool RenderChannelReady;

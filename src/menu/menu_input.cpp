@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "host/host_symbols.h"
+#include "host/thread_check.h"
 #include "menu/menu_model.h"
 #include "modframe/modinfo.h"
 #include "settings/config.h"
@@ -150,6 +151,7 @@ void HandleMenuInput()
 
 void MenuRender2dStuff()
 {
+    ExpectGameThread(__func__);
     // First, so that the menu lies over the host's overlay.
     Menu.hostRender2dStuff();
     if (!Menu.isOpen) {

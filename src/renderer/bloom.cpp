@@ -25,7 +25,7 @@ float Darkness()
 
 void RenderBloom()
 {
-    const EffectProgramHandles& p = EffectPrograms;
+    const EffectProgramHandles& p = EffectPrograms.handles;
     CaptureFrame();
 
     const float darkness = Darkness();

@@ -4,6 +4,7 @@
 
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
+#include "host/thread_check.h"
 #include "renderer/effect_programs.h"
 #include "renderer/frame_targets.h"
 #include "renderer/passes.h"
@@ -25,10 +26,11 @@ bool ProgramsExist(std::initializer_list<CustomShaderHandle> programs)
 
 void ComposeFrame(void* arg)
 {
+    ExpectGameThread(__func__);
     // The host's own call that this site stands for.
     host::emu_CustomShaderSet(arg);
 
-    const EffectProgramHandles& p = EffectPrograms;
+    const EffectProgramHandles& p = EffectPrograms.handles;
     if (ReadSwitch(FxaaEnable) && ProgramsExist({p.fxaa})) RenderFxaa();
     const bool dof =
         ReadSwitch(DofEnable) || (*host::CCutsceneMgr_ms_running != 0 && ReadSwitch(DofOnlyOnCutscene));
@@ -56,9 +58,9 @@ void CaptureFrame()
 void RenderVignette()
 {
     CaptureFrame();
-    UseEffectProgram(EffectPrograms.vignette);
+    UseEffectProgram(EffectPrograms.handles.vignette);
     SetEffectUniform(
-        EffectPrograms.vignette, SettingsSlot, {ReadFloat(VignettePower), ReadFloat(VignetteAspect)});
+        EffectPrograms.handles.vignette, SettingsSlot, {ReadFloat(VignettePower), ReadFloat(VignetteAspect)});
     DrawFullscreenQuad();
     ClearEffectProgram();
 }

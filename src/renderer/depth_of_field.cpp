@@ -9,7 +9,7 @@
 
 void RenderDepthOfField()
 {
-    const EffectProgramHandles& p = EffectPrograms;
+    const EffectProgramHandles& p = EffectPrograms.handles;
     CaptureFrame();
 
     UseEffectProgram(p.dofBlur);

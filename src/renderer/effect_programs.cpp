@@ -2,12 +2,10 @@
 
 #include "host/hook_table.h"
 #include "host/render_channel.h"
+#include "host/thread_check.h"
 #include "renderer/shader_files.h"
 
-EffectProgramHandles EffectPrograms = {};
-std::atomic<bool> ProgramsCreated{false};
-ProgramNameRange ProgramIdRange = {-1, -1};
-std::unordered_set<int32_t>* ConfiguredPrograms = nullptr;
+EffectProgramState EffectPrograms = {{}, {false}, {-1, -1}, nullptr};
 
 namespace {
 
@@ -52,12 +50,13 @@ const char* const kUniformNames[kShaderSlotCount] = {
 // The host names the programs in creation order; a missing program narrows the range to the rest.
 void FindProgramIdRange()
 {
+    ProgramNameRange& range = EffectPrograms.idRange;
     for (const ProgramFile& file : kProgramFiles) {
-        const CustomShaderHandle handle = EffectPrograms.*file.handle;
+        const CustomShaderHandle handle = EffectPrograms.handles.*file.handle;
         if (handle == nullptr) continue;
         const int32_t id = ShaderRecordOf(handle)->program;
-        if (ProgramIdRange.lower == -1 || id < ProgramIdRange.lower) ProgramIdRange.lower = id;
-        if (ProgramIdRange.upper == -1 || id > ProgramIdRange.upper) ProgramIdRange.upper = id;
+        if (range.lower == -1 || id < range.lower) range.lower = id;
+        if (range.upper == -1 || id > range.upper) range.upper = id;
     }
 }
 
@@ -65,32 +64,37 @@ void FindProgramIdRange()
 
 void OnSetAltRenderTarget(int a, int b)
 {
-    OldSetAltRenderTarget(a, b);
+    ExpectGameThread(__func__);
+    Hooks.oldSetAltRenderTarget(a, b);
     PushRenderCommand(CreateTargets, a, b, 0, 0, 0);
-    if (EffectPrograms.grading != nullptr || ProgramsCreated.load(std::memory_order_acquire)) return;
+    if (EffectPrograms.handles.grading != nullptr || EffectPrograms.created.load(std::memory_order_acquire))
+        return;
     CreateEffectPrograms();
-    ProgramsCreated.store(true, std::memory_order_release);
+    EffectPrograms.created.store(true, std::memory_order_release);
 }
 
 void CreateEffectPrograms()
 {
     for (const ProgramFile& file : kProgramFiles)
-        EffectPrograms.*file.handle = CompileEffectShader(file.fileName);
+        EffectPrograms.handles.*file.handle = CompileEffectShader(file.fileName);
 }
 
 void OnShaderSelected(void* handleAddress)
 {
+    ExpectRenderThread(__func__);
     ShaderRecordView* record = ShaderRecordOf(*static_cast<CustomShaderHandle*>(handleAddress));
     const int32_t id = record->program;
-    if (ConfiguredPrograms == nullptr) ConfiguredPrograms = new std::unordered_set<int32_t>();
-    if (ProgramIdRange.lower == -1 && ProgramsCreated.load(std::memory_order_acquire)) FindProgramIdRange();
+    if (EffectPrograms.configured == nullptr) EffectPrograms.configured = new std::unordered_set<int32_t>();
+    if (EffectPrograms.idRange.lower == -1 && EffectPrograms.created.load(std::memory_order_acquire))
+        FindProgramIdRange();
 
-    if (id < ProgramIdRange.lower || id > ProgramIdRange.upper || !ConfiguredPrograms->insert(id).second) {
-        OldShaderSelect(handleAddress);
+    if (id < EffectPrograms.idRange.lower || id > EffectPrograms.idRange.upper ||
+        !EffectPrograms.configured->insert(id).second) {
+        Hooks.oldShaderSelect(handleAddress);
         return;
     }
     // The host makes the program current, and the sampler units go to the current program.
-    OldShaderSelect(handleAddress);
+    Hooks.oldShaderSelect(handleAddress);
     SetupProgramUniforms(record);
 }
 

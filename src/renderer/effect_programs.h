@@ -26,19 +26,24 @@ struct EffectProgramHandles {
     CustomShaderHandle emboss;
     CustomShaderHandle trails;
 };
-// Written on the game thread before ProgramsCreated is published (release); the render thread
-// reads the handles only after it has seen the flag (acquire).
-extern EffectProgramHandles EffectPrograms;
-extern std::atomic<bool> ProgramsCreated;
-
-// The GL program names of the mod's programs, -1 until known. Render thread only.
+// The GL program names of the mod's programs, -1 until known.
 struct ProgramNameRange {
     int32_t lower;
     int32_t upper;
 };
-extern ProgramNameRange ProgramIdRange;
-// Programs already given their samplers and locations; made at the first select. Render thread only.
-extern std::unordered_set<int32_t>* ConfiguredPrograms;
+
+// The renderer's program state, by the thread that owns each part.
+struct EffectProgramState {
+    // Game thread: made at the first emu_SetAltRenderTarget, before `created` is published
+    // (release); the render thread reads the handles only after it has seen the flag (acquire).
+    EffectProgramHandles handles;
+    std::atomic<bool> created;
+    // Render thread only: the range of the programs' names, and the programs already given their
+    // samplers and locations (made at the first select).
+    ProgramNameRange idRange;
+    std::unordered_set<int32_t>* configured;
+};
+extern EffectProgramState EffectPrograms;
 
 // Where each sampler reads from.
 enum TextureUnit : uint32_t {

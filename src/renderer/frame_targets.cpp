@@ -3,6 +3,7 @@
 #include "host/hook_table.h"
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
+#include "host/thread_check.h"
 #include "modframe/gles.h"
 
 #include <initializer_list>
@@ -80,7 +81,8 @@ void AttachDepthTexture()
 
 void ReattachDepthHook()
 {
-    OldReattachDepth();
+    ExpectGameThread(__func__);
+    Hooks.oldReattachDepth();
     // Resolved on every call: the host sets and clears its shadow target between frames.
     auto* shadowTarget = static_cast<uint32_t*>(host::FindHostSymbol("shadowTarget"));
     if (shadowTarget != nullptr && __atomic_load_n(shadowTarget, __ATOMIC_RELAXED) != 0)

@@ -7,7 +7,7 @@
 
 void RenderFxaa()
 {
-    const CustomShaderHandle program = EffectPrograms.fxaa;
+    const CustomShaderHandle program = EffectPrograms.handles.fxaa;
     CaptureFrame();
     UseEffectProgram(program);
     const float width = static_cast<float>(host::ScreenWidth());
@@ -23,7 +23,7 @@ void RenderFxaa()
 
 void RenderColorCorrection()
 {
-    const CustomShaderHandle program = EffectPrograms.colorCorrection;
+    const CustomShaderHandle program = EffectPrograms.handles.colorCorrection;
     CaptureFrame();
     UseEffectProgram(program);
     SetEffectUniform(program, SettingsSlot,
@@ -37,7 +37,7 @@ void RenderColorCorrection()
 
 void RenderEmboss()
 {
-    const CustomShaderHandle program = EffectPrograms.emboss;
+    const CustomShaderHandle program = EffectPrograms.handles.emboss;
     CaptureFrame();
     UseEffectProgram(program);
     SetEffectUniform(program, ResolutionSlot,

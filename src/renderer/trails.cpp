@@ -8,7 +8,7 @@
 
 void RenderTrails()
 {
-    const CustomShaderHandle program = EffectPrograms.trails;
+    const CustomShaderHandle program = EffectPrograms.handles.trails;
     CaptureFrame();
     UseEffectProgram(program);
     SetEffectUniform(program, SettingsSlot, {ReadFloat(MiscTrailsIntensity)});

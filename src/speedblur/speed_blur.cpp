@@ -7,6 +7,7 @@
 #include "host/hook_table.h"
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
+#include "host/thread_check.h"
 #include "modframe/log_texts.h"
 #include "modframe/modinfo.h"
 #include "settings/effect_settings.h"
@@ -15,18 +16,20 @@ namespace {
 
 // Resolved once at set-up, since their addresses never change and a missing one must be known
 // before the hook is placed; the values behind them are read at every use.
-void (*CPostEffects_ImmediateModeRenderStatesReStore)() = nullptr;
-void (*CPostEffects_ImmediateModeRenderStatesStore)() = nullptr;
-void (*CPostEffects_ImmediateModeRenderStatesSet)() = nullptr;
-PostEffectsImfView* CPostEffects_ms_imf = nullptr;
-uint8_t* CPostEffects_m_SpeedFXAlpha = nullptr;
-uint32_t* backTarget = nullptr; // holds the address of a RenderTargetView, or 0
-uint8_t* flushedSinceSwap = nullptr;
-uint8_t* CPostEffects_m_bSpeedFX = nullptr;
-uint8_t* CPostEffects_m_bSpeedFXTestMode = nullptr;
-uint8_t* CPostEffects_m_bSpeedFXUserFlag = nullptr;
-uint8_t* CPostEffects_m_bSpeedFXUserFlagCurrentFrame = nullptr;
-float* CPostEffects_m_fSpeedFXManualSpeedCurrentFrame = nullptr;
+struct SpeedBlurHost {
+    void (*CPostEffects_ImmediateModeRenderStatesReStore)();
+    void (*CPostEffects_ImmediateModeRenderStatesStore)();
+    void (*CPostEffects_ImmediateModeRenderStatesSet)();
+    PostEffectsImfView* CPostEffects_ms_imf;
+    uint8_t* CPostEffects_m_SpeedFXAlpha;
+    uint32_t* backTarget; // holds the address of a RenderTargetView, or 0
+    uint8_t* flushedSinceSwap;
+    uint8_t* CPostEffects_m_bSpeedFX;
+    uint8_t* CPostEffects_m_bSpeedFXTestMode;
+    uint8_t* CPostEffects_m_bSpeedFXUserFlag;
+    uint8_t* CPostEffects_m_bSpeedFXUserFlagCurrentFrame;
+    float* CPostEffects_m_fSpeedFXManualSpeedCurrentFrame;
+} Host = {};
 
 // Camera modes in which each layer is stretched from one side only, without shake.
 constexpr int32_t kCameraModeRightFixed = 1;
@@ -86,7 +89,7 @@ void BlurPlayerVehicle()
 {
     const auto* vehicle = static_cast<const VehicleView*>(host::FindPlayerVehicle(-1, false));
     // A manual speed, the test mode's included, suppresses the blur.
-    if (*CPostEffects_m_fSpeedFXManualSpeedCurrentFrame != 0.0f) return;
+    if (*Host.CPostEffects_m_fSpeedFXManualSpeedCurrentFrame != 0.0f) return;
     if (vehicle == nullptr) return;
     if (vehicle->kindCode >= kFirstUnblurredKind && vehicle->kindCode <= kLastUnblurredKind) return;
 
@@ -111,27 +114,27 @@ void BlurPlayerVehicle()
 
 void* PrepareSpeedBlur()
 {
-    bool found = host::Resolve(CPostEffects_ImmediateModeRenderStatesReStore,
+    bool found = host::Resolve(Host.CPostEffects_ImmediateModeRenderStatesReStore,
         "_ZN12CPostEffects32ImmediateModeRenderStatesReStoreEv");
+    found &= host::Resolve(Host.CPostEffects_ImmediateModeRenderStatesStore,
+        "_ZN12CPostEffects30ImmediateModeRenderStatesStoreEv");
     found &= host::Resolve(
-        CPostEffects_ImmediateModeRenderStatesStore, "_ZN12CPostEffects30ImmediateModeRenderStatesStoreEv");
-    found &= host::Resolve(
-        CPostEffects_ImmediateModeRenderStatesSet, "_ZN12CPostEffects28ImmediateModeRenderStatesSetEv");
-    found &= host::Resolve(CPostEffects_ms_imf, "_ZN12CPostEffects6ms_imfE");
-    found &= host::Resolve(CPostEffects_m_SpeedFXAlpha, "_ZN12CPostEffects14m_SpeedFXAlphaE");
+        Host.CPostEffects_ImmediateModeRenderStatesSet, "_ZN12CPostEffects28ImmediateModeRenderStatesSetEv");
+    found &= host::Resolve(Host.CPostEffects_ms_imf, "_ZN12CPostEffects6ms_imfE");
+    found &= host::Resolve(Host.CPostEffects_m_SpeedFXAlpha, "_ZN12CPostEffects14m_SpeedFXAlphaE");
 
     // Read once: a later change takes effect at the next start. The entry stays with the store.
     const ConfigEntry* speedFX = BindSetting(SpeedFXSetting);
     if (speedFX == nullptr || ReadInt(speedFX) == 0) return nullptr;
 
-    found &= host::Resolve(backTarget, "backTarget");
-    found &= host::Resolve(flushedSinceSwap, "flushedSinceSwap");
-    found &= host::Resolve(CPostEffects_m_bSpeedFX, "_ZN12CPostEffects10m_bSpeedFXE");
-    found &= host::Resolve(CPostEffects_m_bSpeedFXTestMode, "_ZN12CPostEffects18m_bSpeedFXTestModeE");
-    found &= host::Resolve(CPostEffects_m_bSpeedFXUserFlag, "_ZN12CPostEffects18m_bSpeedFXUserFlagE");
-    found &= host::Resolve(
-        CPostEffects_m_bSpeedFXUserFlagCurrentFrame, "_ZN12CPostEffects30m_bSpeedFXUserFlagCurrentFrameE");
-    found &= host::Resolve(CPostEffects_m_fSpeedFXManualSpeedCurrentFrame,
+    found &= host::Resolve(Host.backTarget, "backTarget");
+    found &= host::Resolve(Host.flushedSinceSwap, "flushedSinceSwap");
+    found &= host::Resolve(Host.CPostEffects_m_bSpeedFX, "_ZN12CPostEffects10m_bSpeedFXE");
+    found &= host::Resolve(Host.CPostEffects_m_bSpeedFXTestMode, "_ZN12CPostEffects18m_bSpeedFXTestModeE");
+    found &= host::Resolve(Host.CPostEffects_m_bSpeedFXUserFlag, "_ZN12CPostEffects18m_bSpeedFXUserFlagE");
+    found &= host::Resolve(Host.CPostEffects_m_bSpeedFXUserFlagCurrentFrame,
+        "_ZN12CPostEffects30m_bSpeedFXUserFlagCurrentFrameE");
+    found &= host::Resolve(Host.CPostEffects_m_fSpeedFXManualSpeedCurrentFrame,
         "_ZN12CPostEffects33m_fSpeedFXManualSpeedCurrentFrameE");
     // Resolved by the renderer's set-up.
     found &= host::RsGlobal != nullptr && host::TheCamera != nullptr &&
@@ -147,28 +150,30 @@ void* PrepareSpeedBlur()
 
 void OnFlushAltRenderTarget()
 {
-    const uint32_t target = *backTarget;
-    const uint8_t flushed = *flushedSinceSwap;
+    ExpectGameThread(__func__);
+    const uint32_t target = *Host.backTarget;
+    const uint8_t flushed = *Host.flushedSinceSwap;
     if (flushed != 0) {
         // Without a back target only the call through it is skipped: the blur does not need it.
         if (target != 0) CallBackTargetSlot(target);
         UpdateSpeedBlur();
     }
-    OldFlushAltRenderTarget();
+    Hooks.oldFlushAltRenderTarget();
 }
 
 void UpdateSpeedBlur()
 {
-    if (*CPostEffects_m_bSpeedFXTestMode != 0) *CPostEffects_m_fSpeedFXManualSpeedCurrentFrame = 1.0f;
-    if (*CPostEffects_m_bSpeedFX != 0 && *CPostEffects_m_bSpeedFXUserFlag != 0 &&
-        *CPostEffects_m_bSpeedFXUserFlagCurrentFrame != 0)
+    if (*Host.CPostEffects_m_bSpeedFXTestMode != 0)
+        *Host.CPostEffects_m_fSpeedFXManualSpeedCurrentFrame = 1.0f;
+    if (*Host.CPostEffects_m_bSpeedFX != 0 && *Host.CPostEffects_m_bSpeedFXUserFlag != 0 &&
+        *Host.CPostEffects_m_bSpeedFXUserFlagCurrentFrame != 0)
         BlurPlayerVehicle();
-    *CPostEffects_m_bSpeedFXUserFlagCurrentFrame = 1;
+    *Host.CPostEffects_m_bSpeedFXUserFlagCurrentFrame = 1;
 }
 
 void DrawSpeedBlur(float speed)
 {
-    PostEffectsImfView& imf = *CPostEffects_ms_imf;
+    PostEffectsImfView& imf = *Host.CPostEffects_ms_imf;
     const float screenWidth = static_cast<float>(host::ScreenWidth());
     const float screenHeight = static_cast<float>(host::ScreenHeight());
     imf.uMin = 0.5f / screenWidth;
@@ -189,8 +194,8 @@ void DrawSpeedBlur(float speed)
         jitter = 0;
     }
 
-    CPostEffects_ImmediateModeRenderStatesStore();
-    CPostEffects_ImmediateModeRenderStatesSet();
+    Host.CPostEffects_ImmediateModeRenderStatesStore();
+    Host.CPostEffects_ImmediateModeRenderStatesSet();
 
     float jx = 0.0f;
     float jy = 0.0f;
@@ -215,7 +220,7 @@ void DrawSpeedBlur(float speed)
 
         const float width = static_cast<float>(host::ScreenWidth());
         const float height = static_cast<float>(host::ScreenHeight());
-        const uint8_t alpha = *CPostEffects_m_SpeedFXAlpha;
+        const uint8_t alpha = *Host.CPostEffects_m_SpeedFXAlpha;
         const float z = imf.z;
         const float uLeft = imf.uMin + aLeft + jx;
         const float uRight = imf.uMax - aRight - jx;
@@ -234,5 +239,5 @@ void DrawSpeedBlur(float speed)
         imf.vertices[i].u = restU[i];
         imf.vertices[i].v = restV[i];
     }
-    CPostEffects_ImmediateModeRenderStatesReStore();
+    Host.CPostEffects_ImmediateModeRenderStatesReStore();
 }

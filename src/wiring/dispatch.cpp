@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/render_channel.h"
+#include "host/thread_check.h"
 #include "modframe/gles.h"
 #include "modframe/log_texts.h"
 #include "renderer/frame_targets.h"
@@ -45,6 +46,7 @@ constexpr std::array<RenderAction, kRenderCommandTypeCount> kRenderActions = [] 
 
 void DispatchRenderCommand(char*& readPointer)
 {
+    ExpectRenderThread(__func__);
     // The host has read the command number; the packet's type and arguments follow, read
     // unaligned-safe, since the host's buffer gives no alignment promise beyond its own.
     constexpr size_t kBody = sizeof(RenderCommand) - offsetof(RenderCommand, type);

@@ -14,8 +14,8 @@ void OnModLoad()
     if (cfg->pInterface == nullptr) logline::NoConfigInterface();
     pGame = aml->FindLibraryBase(kHostLibrary);
     hGame = aml->OpenLibraryHandle(kHostLibrary);
-    SetUpRenderChannel();
-    SetUpRenderer();
+    const bool channelReady = SetUpRenderChannel();
+    SetUpRenderer(channelReady);
     SetUpSpeedBlur();
     SetUpMenu();
 }

@@ -27,7 +27,7 @@ template <typename Fn> void** OldSlot(Fn& old) { return reinterpret_cast<void**>
 
 } // namespace
 
-void SetUpRenderChannel()
+bool SetUpRenderChannel()
 {
     bool found = host::Resolve(host::OS_MutexRelease, "_Z15OS_MutexReleasePv");
     found &= host::Resolve(host::OS_MutexObtain, "_Z14OS_MutexObtainPv");
@@ -40,19 +40,19 @@ void SetUpRenderChannel()
     void* sender = host::FindHostSymbol("_ZN14RQRenderTarget8ViewportEiijj");
     if (!found || handler == nullptr || sender == nullptr) {
         logline::RenderChannelLeftOut();
-        return;
+        return false;
     }
     char mismatch[kHostBuildReasonBytes];
     if (!CheckHostBuild(mismatch)) {
         logline::OtherHostBuild(mismatch);
-        return;
+        return false;
     }
-    aml->HookFunction(handler, Code(DispatchRenderCommand), &OldRQTargetViewport);
-    aml->HookFunction(sender, Code(OnRenderTargetViewport), &OldRQRenderTargetViewport);
-    RenderChannelReady = true;
+    aml->HookFunction(handler, Code(DispatchRenderCommand), &Hooks.oldRQTargetViewport);
+    aml->HookFunction(sender, Code(OnRenderTargetViewport), &Hooks.oldRQRenderTargetViewport);
+    return true;
 }
 
-void SetUpRenderer()
+void SetUpRenderer(bool channelReady)
 {
     BindEffectSettings();
 
@@ -74,32 +74,33 @@ void SetUpRenderer()
     // Only bloom needs the day/night balance; without it bloom alone is left out.
     host::Resolve(host::GetDayNightBalance, "_Z18GetDayNightBalancev");
 
-    if (!RenderChannelReady || !EffectSettingsBound() || !found) {
+    if (!channelReady || !EffectSettingsBound() || !found) {
         logline::RendererLeftOut();
         return;
     }
 
     // A hooked function the host does not export is left alone (its lookup logged the name).
     if (void* setAltRenderTarget = host::FindHostSymbol("_Z22emu_SetAltRenderTargetii"))
-        aml->HookFunction(setAltRenderTarget, Code(OnSetAltRenderTarget), OldSlot(OldSetAltRenderTarget));
+        aml->HookFunction(
+            setAltRenderTarget, Code(OnSetAltRenderTarget), OldSlot(Hooks.oldSetAltRenderTarget));
     if (void* rqInit = host::FindHostSymbol("_Z17RQ_Command_rqInitRPc"))
-        aml->HookFunction(rqInit, Code(OnRenderInit), OldSlot(OldRQInit));
+        aml->HookFunction(rqInit, Code(OnRenderInit), OldSlot(Hooks.oldRQInit));
     aml->HookCallSite(reinterpret_cast<void*>(pGame + kShaderCompileFailedCall), Code(OnShaderCompileFailed),
-        OldSlot(OldShaderCompileFailed));
-    aml->HookCallSite(
-        reinterpret_cast<void*>(pGame + kCustomShaderSetCall), Code(ComposeFrame), &OldCustomShaderSetCall);
+        OldSlot(Hooks.oldShaderCompileFailed));
+    aml->HookCallSite(reinterpret_cast<void*>(pGame + kCustomShaderSetCall), Code(ComposeFrame),
+        &Hooks.oldCustomShaderSetCall);
     aml->HookPointer(reinterpret_cast<void*>(pGame + kShaderSelectPointer), Code(OnShaderSelected),
-        OldSlot(OldShaderSelect));
+        OldSlot(Hooks.oldShaderSelect));
     aml->HookFunction(reinterpret_cast<void*>(pGame + kTextureSetupFunction), Code(OnTextureSetup),
-        OldSlot(OldTextureSetup));
+        OldSlot(Hooks.oldTextureSetup));
     auto* reattachPointer = reinterpret_cast<void*>(pGame + kReattachDepthPointer);
-    aml->HookPointer(reattachPointer, Code(ReattachDepthHook), OldSlot(OldReattachDepth));
+    aml->HookPointer(reattachPointer, Code(ReattachDepthHook), OldSlot(Hooks.oldReattachDepth));
 }
 
 void SetUpSpeedBlur()
 {
     if (void* flush = PrepareSpeedBlur())
-        aml->HookFunction(flush, Code(OnFlushAltRenderTarget), OldSlot(OldFlushAltRenderTarget));
+        aml->HookFunction(flush, Code(OnFlushAltRenderTarget), OldSlot(Hooks.oldFlushAltRenderTarget));
 }
 
 void SetUpMenu()

@@ -51,8 +51,8 @@ protected:
                 << file << " fragment\nFRAGMENT_END\nVERTEX_START\n"
                 << file << " vertex\nVERTEX_END\n";
         }
-        OldSetAltRenderTarget = HostSetAltRenderTarget;
-        OldShaderSelect = HostShaderSelect;
+        Hooks.oldSetAltRenderTarget = HostSetAltRenderTarget;
+        Hooks.oldShaderSelect = HostShaderSelect;
     }
     void TearDown() override
     {
@@ -76,9 +76,9 @@ TEST_F(EffectProgramsTest, TheFirstCallQueuesTheTargetsAndBuildsTheElevenProgram
     }
     EXPECT_EQ(rechost::Events(), expected.events);
     EXPECT_EQ(LogText(), log);
-    EXPECT_TRUE(ProgramsCreated.load());
+    EXPECT_TRUE(EffectPrograms.created.load());
 
-    const EffectProgramHandles& p = EffectPrograms;
+    const EffectProgramHandles& p = EffectPrograms.handles;
     int32_t name = 100;
     for (CustomShaderHandle handle : {p.grading, p.fxaa, p.colorCorrection, p.vignette, p.bloom, p.bloomBlur,
              p.bloomDarken, p.dof, p.dofBlur, p.emboss, p.trails}) {
@@ -90,7 +90,7 @@ TEST_F(EffectProgramsTest, TheFirstCallQueuesTheTargetsAndBuildsTheElevenProgram
 TEST_F(EffectProgramsTest, LaterCallsQueueTheTargetsAgainButCreateNothing)
 {
     OnSetAltRenderTarget(1, 2);
-    const EffectProgramHandles first = EffectPrograms;
+    const EffectProgramHandles first = EffectPrograms.handles;
     rechost::Events().clear();
     OnSetAltRenderTarget(5, 6);
     OnSetAltRenderTarget(7, 8);
@@ -98,17 +98,17 @@ TEST_F(EffectProgramsTest, LaterCallsQueueTheTargetsAgainButCreateNothing)
         (std::vector<Event>{rechost::Call("emu_SetAltRenderTarget", {5, 6}),
             rechost::Packet(CreateTargets, 5, 6), rechost::Call("emu_SetAltRenderTarget", {7, 8}),
             rechost::Packet(CreateTargets, 7, 8)}));
-    EXPECT_EQ(EffectPrograms.grading, first.grading);
-    EXPECT_EQ(EffectPrograms.trails, first.trails);
+    EXPECT_EQ(EffectPrograms.handles.grading, first.grading);
+    EXPECT_EQ(EffectPrograms.handles.trails, first.trails);
 }
 
 TEST_F(EffectProgramsTest, AMissingFileLeavesItsProgramAbsentAndTheOthersAreMade)
 {
     Remove("emboss.glsl");
     OnSetAltRenderTarget(0, 0);
-    EXPECT_EQ(EffectPrograms.emboss, nullptr);
-    EXPECT_NE(EffectPrograms.dofBlur, nullptr);
-    EXPECT_NE(EffectPrograms.trails, nullptr);
+    EXPECT_EQ(EffectPrograms.handles.emboss, nullptr);
+    EXPECT_NE(EffectPrograms.handles.dofBlur, nullptr);
+    EXPECT_NE(EffectPrograms.handles.trails, nullptr);
     int creates = 0;
     for (const Event& event : rechost::Events()) creates += event.call == "emu_CustomShaderCreate";
     EXPECT_EQ(creates, 10);
@@ -124,7 +124,7 @@ TEST_F(EffectProgramsTest, WithoutTheGradingProgramTheFlagStillKeepsCreationToOn
 {
     Remove("grading.glsl");
     OnSetAltRenderTarget(0, 0);
-    ASSERT_EQ(EffectPrograms.grading, nullptr);
+    ASSERT_EQ(EffectPrograms.handles.grading, nullptr);
     rechost::Events().clear();
     OnSetAltRenderTarget(0, 0);
     EXPECT_EQ(rechost::Events(),
@@ -163,12 +163,12 @@ protected:
 
 TEST_F(ShaderSelect, BeforeTheProgramsExistEverySelectPassesStraightThrough)
 {
-    Select(EffectPrograms.fxaa);
+    Select(EffectPrograms.handles.fxaa);
     Select(rechost::MakeProgram(3));
     EXPECT_EQ(recgl::Calls(),
         (std::vector<recgl::Call>{{"host shader select", {101}}, {"host shader select", {3}}}));
-    EXPECT_EQ(ProgramIdRange.lower, -1);
-    EXPECT_EQ(ProgramIdRange.upper, -1);
+    EXPECT_EQ(EffectPrograms.idRange.lower, -1);
+    EXPECT_EQ(EffectPrograms.idRange.upper, -1);
 }
 
 struct RangeCase {
@@ -180,10 +180,10 @@ class ShaderSelectRange : public ShaderSelect, public testing::WithParamInterfac
 
 TEST_P(ShaderSelectRange, SetsUpOnlyProgramsBetweenGradingAndTrails)
 {
-    ProgramsCreated.store(true);
+    EffectPrograms.created.store(true);
     Select(rechost::MakeProgram(GetParam().program));
-    EXPECT_EQ(ProgramIdRange.lower, 100);
-    EXPECT_EQ(ProgramIdRange.upper, 110);
+    EXPECT_EQ(EffectPrograms.idRange.lower, 100);
+    EXPECT_EQ(EffectPrograms.idRange.upper, 110);
     const std::vector<recgl::Call> passedThrough = {{"host shader select", {GetParam().program}}};
     if (GetParam().setUp)
         EXPECT_EQ(recgl::Calls(), SetupCalls(GetParam().program, {-1, -1, -1, -1}));
@@ -200,25 +200,25 @@ INSTANTIATE_TEST_SUITE_P(Names, ShaderSelectRange,
 
 TEST_F(ShaderSelect, EachSamplerGoesToItsUnitAndEverySlotGetsItsLocation)
 {
-    ProgramsCreated.store(true);
+    EffectPrograms.created.store(true);
     recgl::uniformLocations = {{{110, "Diffuse"}, 4}, {{110, "BlurTexture"}, 5}, {{110, "DepthTexture"}, 6},
         {{110, "PrevFrameTexture"}, 7}, {{110, "u_Resolution"}, 8}, {{110, "u_texelDelta"}, 9},
         {{110, "u_Blur"}, 10}, {{110, "u_settings"}, 11}, {{110, "u_settings1"}, 12}};
-    Select(EffectPrograms.trails);
+    Select(EffectPrograms.handles.trails);
     EXPECT_EQ(recgl::Calls(), SetupCalls(110, {4, 5, 6, 7}));
-    const ShaderRecordView& record = rechost::RecordOf(EffectPrograms.trails);
+    const ShaderRecordView& record = rechost::RecordOf(EffectPrograms.handles.trails);
     for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(record.slots[slot].location, 8 + slot) << slot;
 }
 
 TEST_F(ShaderSelect, UndeclaredSamplersAreSkippedAndUndeclaredUniformsGetMinusOne)
 {
-    ProgramsCreated.store(true);
+    EffectPrograms.created.store(true);
     // A program with no "PrevFrameTexture" and no "DepthTexture", declaring two uniforms.
     recgl::uniformLocations = {{{101, "Diffuse"}, 0}, {{101, "BlurTexture"}, 3}, {{101, "u_texelDelta"}, 1},
         {{101, "u_settings"}, 2}};
-    ShaderRecordView& record = rechost::RecordOf(EffectPrograms.fxaa);
+    ShaderRecordView& record = rechost::RecordOf(EffectPrograms.handles.fxaa);
     for (ShaderSlotView& slot : record.slots) slot.location = 0x55;
-    Select(EffectPrograms.fxaa);
+    Select(EffectPrograms.handles.fxaa);
     EXPECT_EQ(recgl::Calls(), SetupCalls(101, {0, 3, -1, -1}));
     const int32_t locations[] = {record.slots[0].location, record.slots[1].location, record.slots[2].location,
         record.slots[3].location, record.slots[4].location};
@@ -227,9 +227,9 @@ TEST_F(ShaderSelect, UndeclaredSamplersAreSkippedAndUndeclaredUniformsGetMinusOn
 
 TEST_F(ShaderSelect, AProgramSelectedTwiceIsSetUpOnce)
 {
-    ProgramsCreated.store(true);
-    Select(EffectPrograms.bloom);
-    Select(EffectPrograms.bloom);
+    EffectPrograms.created.store(true);
+    Select(EffectPrograms.handles.bloom);
+    Select(EffectPrograms.handles.bloom);
     std::vector<recgl::Call> expected = SetupCalls(104, {-1, -1, -1, -1});
     expected.push_back({"host shader select", {104}});
     EXPECT_EQ(recgl::Calls(), expected);
@@ -238,18 +238,18 @@ TEST_F(ShaderSelect, AProgramSelectedTwiceIsSetUpOnce)
 TEST_F(ShaderSelect, TheRangeComesFromTheProgramsThatExist)
 {
     // Made from the files, with the first and the last missing: fxaa is named 100, emboss 108.
-    EffectPrograms = {};
+    EffectPrograms.handles = {};
     Remove("grading.glsl");
     Remove("trails.glsl");
     OnSetAltRenderTarget(0, 0);
-    ASSERT_EQ(rechost::RecordOf(EffectPrograms.fxaa).program, 100);
-    ASSERT_EQ(rechost::RecordOf(EffectPrograms.emboss).program, 108);
+    ASSERT_EQ(rechost::RecordOf(EffectPrograms.handles.fxaa).program, 100);
+    ASSERT_EQ(rechost::RecordOf(EffectPrograms.handles.emboss).program, 108);
 
     Select(rechost::MakeProgram(109));
-    Select(EffectPrograms.emboss);
-    Select(EffectPrograms.fxaa);
-    EXPECT_EQ(ProgramIdRange.lower, 100);
-    EXPECT_EQ(ProgramIdRange.upper, 108);
+    Select(EffectPrograms.handles.emboss);
+    Select(EffectPrograms.handles.fxaa);
+    EXPECT_EQ(EffectPrograms.idRange.lower, 100);
+    EXPECT_EQ(EffectPrograms.idRange.upper, 108);
     std::vector<recgl::Call> expected = {{"host shader select", {109}}};
     for (int64_t program : {108, 100}) {
         const std::vector<recgl::Call> setup = SetupCalls(program, {-1, -1, -1, -1});

@@ -37,7 +37,7 @@ protected:
 std::vector<Event> FxaaEvents(
     float width = 1280, float height = 720, float mulReduce = 0.125f, float minReduce = 0.0078125f)
 {
-    const auto h = EffectPrograms.fxaa;
+    const auto h = EffectPrograms.handles.fxaa;
     return Sequence()
         .Capture()
         .Set(h)
@@ -49,8 +49,8 @@ std::vector<Event> FxaaEvents(
 
 std::vector<Event> DofEvents(int passes = 2)
 {
-    const auto blur = EffectPrograms.dofBlur;
-    const auto dof = EffectPrograms.dof;
+    const auto blur = EffectPrograms.handles.dofBlur;
+    const auto dof = EffectPrograms.handles.dof;
     Sequence s;
     s.Capture().Set(blur).Bind(65451).Copy();
     for (int i = 0; i < passes; ++i) {
@@ -63,9 +63,9 @@ std::vector<Event> DofEvents(int passes = 2)
 
 std::vector<Event> BloomEvents(int passes = 2, float darkness = 0.6f, int32_t finalDiffuse = 65450)
 {
-    const auto darken = EffectPrograms.bloomDarken;
-    const auto blur = EffectPrograms.bloomBlur;
-    const auto bloom = EffectPrograms.bloom;
+    const auto darken = EffectPrograms.handles.bloomDarken;
+    const auto blur = EffectPrograms.handles.bloomBlur;
+    const auto bloom = EffectPrograms.handles.bloom;
     Sequence s;
     s.Capture().Add(rechost::Call("GetDayNightBalance"));
     s.Set(darken).Uniform(darken, 3, {darkness, 1.0f}).Quad().Bind(65451).Copy();
@@ -80,7 +80,7 @@ std::vector<Event> BloomEvents(int passes = 2, float darkness = 0.6f, int32_t fi
 
 std::vector<Event> ColorCorrectionEvents(float hue = 0.0f)
 {
-    const auto h = EffectPrograms.colorCorrection;
+    const auto h = EffectPrograms.handles.colorCorrection;
     return Sequence()
         .Capture()
         .Set(h)
@@ -92,13 +92,13 @@ std::vector<Event> ColorCorrectionEvents(float hue = 0.0f)
 
 std::vector<Event> VignetteEvents()
 {
-    const auto h = EffectPrograms.vignette;
+    const auto h = EffectPrograms.handles.vignette;
     return Sequence().Capture().Set(h).Uniform(h, 3, {0.5f, 1.0f}).Quad().Clear();
 }
 
 std::vector<Event> EmbossEvents(float width = 1280, float height = 720)
 {
-    const auto h = EffectPrograms.emboss;
+    const auto h = EffectPrograms.handles.emboss;
     return Sequence()
         .Capture()
         .Set(h)
@@ -110,7 +110,7 @@ std::vector<Event> EmbossEvents(float width = 1280, float height = 720)
 
 std::vector<Event> TrailsEvents(float intensity = 0.3f)
 {
-    const auto h = EffectPrograms.trails;
+    const auto h = EffectPrograms.handles.trails;
     return Sequence()
         .Capture()
         .Set(h)
@@ -230,7 +230,7 @@ class AbsentProgram : public Passes, public testing::WithParamInterface<AbsentCa
 TEST_P(AbsentProgram, SkipsThePassesThatDrawWithItAndRunsTheRest)
 {
     SwitchAllOn();
-    EffectPrograms.*GetParam().program = nullptr;
+    EffectPrograms.handles.*GetParam().program = nullptr;
     const auto skipped = [](const char* pass) {
         const std::vector<const char*>& list = GetParam().skipped;
         return std::find_if(list.begin(), list.end(),
@@ -376,8 +376,8 @@ TEST_F(Passes, DepthOfFieldReadsTheScreenSizeInEveryRepetition)
 {
     AtCopy(3, [] { rechost::screen = {0, 640, 360}; }); // after the first horizontal half
     RenderDepthOfField();
-    const auto blur = EffectPrograms.dofBlur;
-    const auto dof = EffectPrograms.dof;
+    const auto blur = EffectPrograms.handles.dofBlur;
+    const auto dof = EffectPrograms.handles.dof;
     EXPECT_EQ(rechost::Events(),
         Sequence()
             .Capture()
@@ -478,7 +478,7 @@ TEST_F(Passes, ColorCorrectionPassesItsFourSettingsInOrder)
     ColorCorrectionContrast->fValue = 0.3f;
     ColorCorrectionGamma->fValue = 0.4f;
     RenderColorCorrection();
-    const auto h = EffectPrograms.colorCorrection;
+    const auto h = EffectPrograms.handles.colorCorrection;
     EXPECT_EQ(rechost::Events(),
         Sequence()
             .Capture()
@@ -499,8 +499,8 @@ TEST_F(Passes, VignetteAndEmbossPassTheirSettingsUnconverted)
     EmbossAngle->fValue = 45.0f;
     RenderVignette();
     RenderEmboss();
-    const auto v = EffectPrograms.vignette;
-    const auto e = EffectPrograms.emboss;
+    const auto v = EffectPrograms.handles.vignette;
+    const auto e = EffectPrograms.handles.emboss;
     EXPECT_EQ(rechost::Events(),
         Sequence()
             .Capture()
@@ -537,7 +537,7 @@ TEST_F(Passes, DepthOfFieldPassesFocusNearAndFar)
     RenderDepthOfField();
     const std::vector<Event>& events = rechost::Events();
     ASSERT_GE(events.size(), 6u);
-    EXPECT_EQ(events[events.size() - 5], rechost::Uniform(EffectPrograms.dof, 3, {0.7f, 0.1f, 0.9f}));
+    EXPECT_EQ(events[events.size() - 5], rechost::Uniform(EffectPrograms.handles.dof, 3, {0.7f, 0.1f, 0.9f}));
 }
 
 } // namespace

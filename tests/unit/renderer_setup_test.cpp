@@ -47,11 +47,9 @@ protected:
         fake_aml::ClearSymbols();
         for (int i = 0; i < kSymbolCount; ++i) fake_aml::SetSymbol(kRendererSymbols[i], &symbolTargets[i]);
         pGame = kBase;
-        RenderChannelReady = true;
     }
     void TearDown() override
     {
-        RenderChannelReady = false;
         pGame = 0;
         fake_aml::ClearSymbols();
         // Back to recording stand-ins for what SetUpRenderer pointed at the stand-in addresses.
@@ -76,7 +74,7 @@ protected:
 
 TEST_F(RendererSetUp, InstallsHooksThreeToNineInOrder)
 {
-    SetUpRenderer();
+    SetUpRenderer(true);
     ExpectHooks({{"HookFunction", &symbolTargets[kSetAltRenderTarget], Address(OnSetAltRenderTarget)},
         {"HookFunction", &symbolTargets[kRQInit], Address(OnRenderInit)},
         {"HookCallSite", AtOffset(0x1CC760), Address(OnShaderCompileFailed)},
@@ -85,14 +83,14 @@ TEST_F(RendererSetUp, InstallsHooksThreeToNineInOrder)
         {"HookFunction", AtOffset(0x195C30), Address(OnTextureSetup)},
         {"HookPointer", AtOffset(0x66F758), Address(ReattachDepthHook)}});
     // The fake gives back a function hook's target as its old code.
-    EXPECT_EQ(Address(OldSetAltRenderTarget), &symbolTargets[kSetAltRenderTarget]);
-    EXPECT_EQ(Address(OldRQInit), &symbolTargets[kRQInit]);
-    EXPECT_EQ(Address(OldTextureSetup), AtOffset(0x195C30));
+    EXPECT_EQ(Address(Hooks.oldSetAltRenderTarget), &symbolTargets[kSetAltRenderTarget]);
+    EXPECT_EQ(Address(Hooks.oldRQInit), &symbolTargets[kRQInit]);
+    EXPECT_EQ(Address(Hooks.oldTextureSetup), AtOffset(0x195C30));
 }
 
 TEST_F(RendererSetUp, ResolvesItsSymbolsInOrderAndEachHookedFunctionLast)
 {
-    SetUpRenderer();
+    SetUpRenderer(true);
     EXPECT_EQ(
         fake_aml::Lookups(), std::vector<std::string>(kRendererSymbols, kRendererSymbols + kSymbolCount));
 }
@@ -100,7 +98,7 @@ TEST_F(RendererSetUp, ResolvesItsSymbolsInOrderAndEachHookedFunctionLast)
 TEST_F(RendererSetUp, AHookedFunctionTheHostLacksIsLeftOutAndTheRestArePlaced)
 {
     fake_aml::SetSymbol(kRendererSymbols[kSetAltRenderTarget], nullptr);
-    SetUpRenderer();
+    SetUpRenderer(true);
     ExpectHooks({{"HookFunction", &symbolTargets[kRQInit], Address(OnRenderInit)},
         {"HookCallSite", AtOffset(0x1CC760), Address(OnShaderCompileFailed)},
         {"HookCallSite", AtOffset(0x1BC5DA), Address(ComposeFrame)},

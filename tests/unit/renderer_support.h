@@ -44,16 +44,16 @@ private:
 
 inline void ResetPrograms()
 {
-    EffectPrograms = {};
-    ProgramsCreated.store(false);
-    ProgramIdRange = {-1, -1};
-    if (ConfiguredPrograms != nullptr) ConfiguredPrograms->clear();
+    EffectPrograms.handles = {};
+    EffectPrograms.created.store(false);
+    EffectPrograms.idRange = {-1, -1};
+    if (EffectPrograms.configured != nullptr) EffectPrograms.configured->clear();
 }
 
 // Every program present, named 100 (grading) to 110 (trails) in creation order.
 inline void MakeAllPrograms()
 {
-    EffectProgramHandles& p = EffectPrograms;
+    EffectProgramHandles& p = EffectPrograms.handles;
     int32_t name = 100;
     for (CustomShaderHandle* handle : {&p.grading, &p.fxaa, &p.colorCorrection, &p.vignette, &p.bloom,
              &p.bloomBlur, &p.bloomDarken, &p.dof, &p.dofBlur, &p.emboss, &p.trails})

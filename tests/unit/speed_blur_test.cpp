@@ -246,7 +246,7 @@ protected:
         fake_aml::ClearSymbols();
         fake_aml::Reset(false);
         fake_aml::Values().erase({"Misc", "SpeedFX"});
-        OldFlushAltRenderTarget = nullptr;
+        Hooks.oldFlushAltRenderTarget = nullptr;
         host::RsGlobal = savedRsGlobal;
         host::TheCamera = savedCamera;
         host::CCutsceneMgr_ms_running = savedCutscene;
@@ -264,7 +264,7 @@ protected:
             fake_aml::Values()[{"Misc", "SpeedFX"}] = text;
         else
             fake_aml::Values().erase({"Misc", "SpeedFX"});
-        OldFlushAltRenderTarget = nullptr;
+        Hooks.oldFlushAltRenderTarget = nullptr;
         ConfigEntry* before = Config::pLastEntry;
         SetUpSpeedBlur();
         // The set-up leaves its entry to the process; each test gives it back.
@@ -689,7 +689,7 @@ TEST_F(SpeedBlur, WithSpeedFXStoredAs1TheHostsFlushIsHooked)
     EXPECT_EQ(fake_aml::Hooks()[0].op, "HookFunction");
     EXPECT_EQ(fake_aml::Hooks()[0].target, Code(HostFlush));
     EXPECT_EQ(fake_aml::Hooks()[0].replacement, Code(OnFlushAltRenderTarget));
-    EXPECT_EQ(reinterpret_cast<void*>(OldFlushAltRenderTarget), Code(HostFlush));
+    EXPECT_EQ(reinterpret_cast<void*>(Hooks.oldFlushAltRenderTarget), Code(HostFlush));
     const std::vector<std::string>& lookups = fake_aml::Lookups();
     ASSERT_GE(lookups.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(lookups.begin(), lookups.begin() + 5),
@@ -701,7 +701,7 @@ TEST_F(SpeedBlur, WithSpeedFXStoredAs0NothingIsHooked)
 {
     SetUpWith("0");
     EXPECT_THAT(fake_aml::Hooks(), IsEmpty());
-    EXPECT_EQ(OldFlushAltRenderTarget, nullptr);
+    EXPECT_EQ(Hooks.oldFlushAltRenderTarget, nullptr);
     // Only the post-effect symbols are resolved before the setting is read.
     EXPECT_EQ(fake_aml::Lookups(), std::vector<std::string>(std::begin(kOwnLookups), std::end(kOwnLookups)));
 }

@@ -39,9 +39,9 @@ protected:
     void SetUp() override
     {
         RendererTest::SetUp();
-        OldRQInit = HostRQInit;
-        OldTextureSetup = HostTextureSetup;
-        OldShaderCompileFailed = HostCompileFailed;
+        Hooks.oldRQInit = HostRQInit;
+        Hooks.oldTextureSetup = HostTextureSetup;
+        Hooks.oldShaderCompileFailed = HostCompileFailed;
         MaxAnisotropy = 0.0f;
         recgl::maxAnisotropy = 0.0f;
         reported.clear();
