@@ -2,7 +2,8 @@
 # -DPREVIEW=.../lumenvista-preview -DSOURCE_DIR=... -DOUT=build/package -P scripts/package.cmake
 # Makes OUT/lumenvista-VERSION-PRESET/ (the library, shaders/, the default settings file and
 # INSTALL.txt) and OUT/lumenvista-VERSION-PRESET.zip of it; with -DCHECK=ON it then lists and
-# checks them (tests/package_check.cmake).
+# checks them (tests/package_check.cmake). -DSKIP_WITHOUT_PREVIEW=ON (the package test) makes a
+# missing preview tool a skip rather than a failure.
 foreach(input LIBRARY PRESET PREVIEW SOURCE_DIR OUT)
   if(NOT DEFINED ${input})
     message(FATAL_ERROR "package: -D${input}=... is missing")
@@ -13,6 +14,14 @@ foreach(path LIBRARY PREVIEW SOURCE_DIR OUT)
 endforeach()
 if(NOT EXISTS "${LIBRARY}")
   message(FATAL_ERROR "package: no library at ${LIBRARY}: build the ${PRESET} preset first")
+endif()
+if(NOT EXISTS "${PREVIEW}")
+  if(SKIP_WITHOUT_PREVIEW)
+    message("package: skipped: the default settings come from the desktop world's preview tool, and "
+      "there is none at ${PREVIEW}; build the desktop preset first, or set LV_DESKTOP_PREVIEW")
+    return()
+  endif()
+  message(FATAL_ERROR "package: no preview tool at ${PREVIEW}: build the desktop preset first")
 endif()
 
 file(READ "${SOURCE_DIR}/CMakeLists.txt" project_text)
