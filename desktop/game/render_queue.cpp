@@ -16,10 +16,13 @@
 
 namespace {
 
-RenderQueue queue;
-std::mutex queueMutex;
-std::unique_ptr<char[]> storage;
-bool executingInline = false;
+// The queue object the mods find through `renderQueue`, with its mutex and buffer.
+struct QueueState {
+    RenderQueue queue;
+    std::mutex mutex;
+    std::unique_ptr<char[]> storage;
+    bool executingInline = false; // single-thread mode: the pusher is executing the packets
+} Queue;
 
 using Handler = void (*)(char*&);
 
@@ -90,16 +93,16 @@ void ExecutePacket(char*& read)
 
 } // namespace
 
-RenderQueue* renderQueue = &queue;
+RenderQueue* renderQueue = &Queue.queue;
 
 void CreateRenderQueue(bool renderThread)
 {
-    storage = std::make_unique<char[]>(kQueueBufferSize);
-    RenderQueue& q = queue;
+    Queue.storage = std::make_unique<char[]>(kQueueBufferSize);
+    RenderQueue& q = Queue.queue;
     q.runsOnRenderThread = renderThread ? 1 : 0;
     q.commitHoldsMutex = renderThread ? 1 : 0;
-    q.mutex = &queueMutex;
-    q.bufferStart = storage.get();
+    q.mutex = &Queue.mutex;
+    q.bufferStart = Queue.storage.get();
     q.bufferEnd = q.bufferStart + kQueueBufferSize;
     q.limit = q.bufferEnd - kQueueSafetyMargin;
     q.lastCommand = 0;
@@ -108,10 +111,10 @@ void CreateRenderQueue(bool renderThread)
 
 void DestroyRenderQueue()
 {
-    queue.bufferStart = queue.bufferEnd = queue.limit = nullptr;
-    queue.readPointer = queue.cursor = nullptr;
-    queue.committed.store(nullptr, std::memory_order_relaxed);
-    storage.reset();
+    Queue.queue.bufferStart = Queue.queue.bufferEnd = Queue.queue.limit = nullptr;
+    Queue.queue.readPointer = Queue.queue.cursor = nullptr;
+    Queue.queue.committed.store(nullptr, std::memory_order_relaxed);
+    Queue.storage.reset();
 }
 
 void QueueCommand(uint32_t command, const void* payload, uint32_t payloadSize)
@@ -138,10 +141,10 @@ void RenderQueue::Process()
     Commit(*this);
     if (runsOnRenderThread != 0) return;
     // Single-thread mode: no handler queues commands, so the pusher never re-enters here.
-    assert(!executingInline);
-    executingInline = true;
+    assert(!Queue.executingInline);
+    Queue.executingInline = true;
     ExecutePackets(readPointer, committed.load(std::memory_order_acquire));
-    executingInline = false;
+    Queue.executingInline = false;
 }
 
 void RenderQueue::Flush()

@@ -12,14 +12,17 @@
 
 namespace {
 
-std::thread renderThread;
-// Guards `stopping` and, while the thread runs, the queue's readPointer; the thread checks for
-// work only while holding it, so a wake that locks it after a commit is never lost.
-std::mutex wakeMutex;
-std::condition_variable workCondition; // game thread to render thread: work or stop
-std::condition_variable idleCondition; // render thread to game thread: caught up
-bool stopping = false;
-std::atomic<std::thread::id> queueThread;
+// The render thread and what it waits on.
+struct RenderThreadState {
+    std::thread thread;
+    // Guards `stopping` and, while the thread runs, the queue's readPointer; the thread checks for
+    // work only while holding it, so a wake that locks it after a commit is never lost.
+    std::mutex wakeMutex;
+    std::condition_variable work; // game thread to render thread: work or stop
+    std::condition_variable idle; // render thread to game thread: caught up
+    bool stopping = false;
+    std::atomic<std::thread::id> queueThread;
+} Render;
 
 void RenderThreadMain(RenderQueue* queue, std::promise<bool> ready)
 {
@@ -27,10 +30,10 @@ void RenderThreadMain(RenderQueue* queue, std::promise<bool> ready)
     const bool current = MakeGlContextCurrent();
     ready.set_value(current);
     if (!current) return;
-    std::unique_lock<std::mutex> lock(wakeMutex);
+    std::unique_lock<std::mutex> lock(Render.wakeMutex);
     for (;;) {
-        workCondition.wait(lock, [queue] {
-            return stopping || queue->committed.load(std::memory_order_acquire) != queue->readPointer;
+        Render.work.wait(lock, [queue] {
+            return Render.stopping || queue->committed.load(std::memory_order_acquire) != queue->readPointer;
         });
         const char* end = queue->committed.load(std::memory_order_acquire);
         if (end == queue->readPointer) break; // stopping, with nothing left
@@ -39,7 +42,7 @@ void RenderThreadMain(RenderQueue* queue, std::promise<bool> ready)
         ExecutePackets(read, end);
         lock.lock();
         queue->readPointer = read;
-        idleCondition.notify_all();
+        Render.idle.notify_all();
     }
     lock.unlock();
     ReleaseGlContext();
@@ -51,42 +54,45 @@ bool StartRenderThread(RenderQueue& queue)
 {
     std::promise<bool> ready;
     std::future<bool> current = ready.get_future();
-    renderThread = std::thread(RenderThreadMain, &queue, std::move(ready));
+    Render.thread = std::thread(RenderThreadMain, &queue, std::move(ready));
     if (current.get()) return true;
-    renderThread.join();
+    Render.thread.join();
     return false;
 }
 
 void StopRenderThread()
 {
     {
-        const std::lock_guard<std::mutex> lock(wakeMutex);
-        stopping = true;
+        const std::lock_guard<std::mutex> lock(Render.wakeMutex);
+        Render.stopping = true;
     }
-    workCondition.notify_one();
-    renderThread.join();
-    stopping = false;
+    Render.work.notify_one();
+    Render.thread.join();
+    Render.stopping = false;
 }
 
 void WakeRenderThread()
 {
     {
-        const std::lock_guard<std::mutex> lock(wakeMutex);
+        const std::lock_guard<std::mutex> lock(Render.wakeMutex);
     }
-    workCondition.notify_one();
+    Render.work.notify_one();
 }
 
 std::unique_lock<std::mutex> WaitForRenderThread(RenderQueue& queue)
 {
-    std::unique_lock<std::mutex> lock(wakeMutex);
-    idleCondition.wait(
+    std::unique_lock<std::mutex> lock(Render.wakeMutex);
+    Render.idle.wait(
         lock, [&queue] { return queue.readPointer == queue.committed.load(std::memory_order_acquire); });
     return lock;
 }
 
-void BecomeQueueThread() { queueThread.store(std::this_thread::get_id(), std::memory_order_release); }
+void BecomeQueueThread() { Render.queueThread.store(std::this_thread::get_id(), std::memory_order_release); }
 
-bool OnQueueThread() { return queueThread.load(std::memory_order_acquire) == std::this_thread::get_id(); }
+bool OnQueueThread()
+{
+    return Render.queueThread.load(std::memory_order_acquire) == std::this_thread::get_id();
+}
 
 void OS_MutexObtain(void* mutex) { static_cast<std::mutex*>(mutex)->lock(); }
 
