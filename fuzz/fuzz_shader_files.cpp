@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(fclose(out) == 0);
 
     for (ShaderStage stage : {ShaderStage::Vertex, ShaderStage::Fragment})
-        CheckAndRelease(ReadShaderSection(kFileName, stage), file, stage);
+        CheckAndRelease(ReadShaderSection(kFileName, stage).text, file, stage);
 
     // Both texts go to the host, fragment first; with either missing the host is not called.
     created = {};

@@ -83,7 +83,8 @@ void ReattachDepthHook()
 {
     ExpectGameThread(__func__);
     Hooks.oldReattachDepth();
-    // Resolved on every call: the host sets and clears its shadow target between frames.
+    // Looked up by name here, where it is used (a missing one is logged once); the host sets and
+    // clears the value behind the address between frames, so the value is read at every call.
     auto* shadowTarget = static_cast<uint32_t*>(host::FindHostSymbol("shadowTarget"));
     if (shadowTarget != nullptr && __atomic_load_n(shadowTarget, __ATOMIC_RELAXED) != 0)
         PushRenderCommand(AttachDepth);

@@ -46,12 +46,9 @@ char* ReadWholeFile(const char* fileName)
     return buffer;
 }
 
-struct Section {
-    char* buffer; // what to release if the text is not handed on
-    const char* text;
-};
+} // namespace
 
-Section ReadSection(const char* fileName, ShaderStage stage)
+ShaderSection ReadShaderSection(const char* fileName, ShaderStage stage)
 {
     char* buffer = ReadWholeFile(fileName);
     if (buffer == nullptr) return {nullptr, nullptr};
@@ -68,18 +65,11 @@ Section ReadSection(const char* fileName, ShaderStage stage)
     return {buffer, start + strlen(tags.start)};
 }
 
-} // namespace
-
-const char* ReadShaderSection(const char* fileName, ShaderStage stage)
-{
-    return ReadSection(fileName, stage).text;
-}
-
 CustomShaderHandle CompileEffectShader(const char* fileName)
 {
     logline::Compiling(fileName);
-    const Section fragment = ReadSection(fileName, ShaderStage::Fragment);
-    const Section vertex = ReadSection(fileName, ShaderStage::Vertex);
+    const ShaderSection fragment = ReadShaderSection(fileName, ShaderStage::Fragment);
+    const ShaderSection vertex = ReadShaderSection(fileName, ShaderStage::Vertex);
     // The host is given no missing text: the program is left absent and its passes are skipped.
     if (fragment.text == nullptr || vertex.text == nullptr) {
         free(fragment.buffer);

@@ -8,9 +8,13 @@
 
 enum class ShaderStage : uint8_t { Vertex = 0, Fragment = 1 };
 
-// The stage's text, NUL-terminated in a buffer that is never released; null when the file or a
-// tag is missing. Game thread.
-const char* ReadShaderSection(const char* fileName, ShaderStage stage);
+// One stage's text, NUL-terminated inside the buffer the whole file was read into, which the
+// caller owns; both null when the file or a tag is missing.
+struct ShaderSection {
+    char* buffer;
+    const char* text;
+};
+ShaderSection ReadShaderSection(const char* fileName, ShaderStage stage);
 
 // Builds one effect program from its file; null, with no host call, when either stage is missing.
 CustomShaderHandle CompileEffectShader(const char* fileName);

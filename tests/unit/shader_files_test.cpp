@@ -64,7 +64,7 @@ TEST_P(SectionReading, CutsTheStageOutOfTheFile)
 {
     const SectionCase& c = GetParam();
     Write("case.glsl", c.content);
-    const char* text = Keep(ReadShaderSection("case.glsl", c.stage));
+    const char* text = Keep(ReadShaderSection("case.glsl", c.stage).text);
     if (c.text) {
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(std::string(text), *c.text);
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SectionReading,
 
 TEST_F(ShaderFiles, AMissingFileIsLoggedByItsNameAndGivesNoText)
 {
-    EXPECT_EQ(ReadShaderSection("absent.glsl", ShaderStage::Vertex), nullptr);
+    EXPECT_EQ(ReadShaderSection("absent.glsl", ShaderStage::Vertex).text, nullptr);
     EXPECT_EQ(LogText(), testlog::Line(logtext::ShaderFileNotOpened, "absent.glsl"));
 }
 
@@ -136,10 +136,10 @@ TEST_F(ShaderFiles, APathOfMoreThan255CharactersCountsAsAFileThatCannotBeOpened)
     Write("aa.glsl", "VERTEX_START\ntoo long\nVERTEX_END");
     ASSERT_TRUE(testfiles::Exists(dataFolderText + "shaders/aa.glsl"));
 
-    const char* fits = Keep(ReadShaderSection("a.glsl", ShaderStage::Vertex));
+    const char* fits = Keep(ReadShaderSection("a.glsl", ShaderStage::Vertex).text);
     ASSERT_NE(fits, nullptr);
     EXPECT_EQ(std::string(fits), "\nfits\n");
-    EXPECT_EQ(ReadShaderSection("aa.glsl", ShaderStage::Vertex), nullptr);
+    EXPECT_EQ(ReadShaderSection("aa.glsl", ShaderStage::Vertex).text, nullptr);
     EXPECT_EQ(LogText(), testlog::Line(logtext::ShaderFileNotOpened, "aa.glsl"));
 }
 
