@@ -54,58 +54,82 @@ float FormatValue(const MenuItem& item, char (&text)[kMenuTextBytes])
     return 0.0f;
 }
 
-} // namespace
+// Where the menu's parts go, from the screen size; lengths scale with the shorter side, as on a
+// 1080-pixel screen.
+struct MenuLayout {
+    float shortSide;
+    float top;       // of the black panel
+    float left;      // of the panel, the bands and the cursor
+    float right;     // of the same
+    float rowHeight; // of each row
+    float listTop;   // the row list's reference line: row 0's band starts half a row above it
+    float halfRow;
+    float xText;  // labels
+    float xValue; // the values' right-hand column
+    float textY(int32_t row) const
+    {
+        return listTop + rowHeight * static_cast<float>(row) - halfRow + 10.0f * shortSide / 1080.0f;
+    }
+};
 
-void DrawMenu()
+MenuLayout LayoutFor(int32_t width, int32_t height)
 {
-    const int32_t width = host::ScreenWidth();
-    const int32_t height = host::ScreenHeight();
+    MenuLayout l{};
     const float screenW = static_cast<float>(width);
     const float screenH = static_cast<float>(height);
-    const float m = static_cast<float>(std::min(width, height));
-    const float f = 30.0f * m / 1080.0f;
-    const float e = 200.0f * m / 1080.0f;
-    const float r = screenW / 2.57f;
-    const float g = screenH / 14.5f;
-    const float h = g + 10.0f * m / 1080.0f + f;
-    const float o = g / 2.0f;
-    const float xText = e + screenW / 60.0f;
-    const float xValue = screenW / 60.0f + r - 140.0f;
-    const auto yRow = [&](int32_t row) { return h + g * static_cast<float>(row) - o + 10.0f * m / 1080.0f; };
+    l.shortSide = static_cast<float>(std::min(width, height));
+    l.top = 30.0f * l.shortSide / 1080.0f;
+    l.left = 200.0f * l.shortSide / 1080.0f;
+    l.right = screenW / 2.57f;
+    l.rowHeight = screenH / 14.5f;
+    l.listTop = l.rowHeight + 10.0f * l.shortSide / 1080.0f + l.top;
+    l.halfRow = l.rowHeight / 2.0f;
+    l.xText = l.left + screenW / 60.0f;
+    l.xValue = screenW / 60.0f + l.right - 140.0f;
+    return l;
+}
 
-    alignas(uint16_t) char text[kMenuTextBytes];
-    uint16_t valueText[kValueTextChars];
-
-    FillRect(e, f, r, h + 30.0f, {0, 0, 0, 255});
+void DrawTitle(const MenuLayout& l, char (&text)[kMenuTextBytes])
+{
+    FillRect(l.left, l.top, l.right, l.listTop + 30.0f, {0, 0, 0, 255});
 
     SetColor({255, 255, 255, 200});
     SetDropColor({0, 0, 0, 0});
     Menu.CFont_SetOrientation(1);
     Menu.CFont_SetFontStyle(1);
     Menu.CFont_SetScale(0.8f);
-    Print(xText, f + 8.0f * m / 1080.0f, "Author: Morvek", text);
+    Print(l.xText, l.top + 8.0f * l.shortSide / 1080.0f, "Author: Morvek", text);
 
     SetColor({255, 255, 255, 255});
     SetDropColor({0, 0, 0, 0});
     Menu.CFont_SetOrientation(1);
     Menu.CFont_SetFontStyle(1);
     Menu.CFont_SetScale(1.5f);
-    Print(xText, f + 40.0f * m / 1080.0f, "Lumenvista", text);
+    Print(l.xText, l.top + 40.0f * l.shortSide / 1080.0f, "Lumenvista", text);
 
     Menu.CFont_SetFontStyle(1);
     Menu.CFont_SetOrientation(1);
+}
 
-    // Rows 0 to N - 1; row 0 stays empty.
+// The band behind rows 0 to N - 1 (row 0 stays empty) and the cursor's band.
+void DrawBands(const MenuLayout& l)
+{
     const float rows = static_cast<float>(MenuRowCount());
-    FillRect(e, h - o, r, h - o + rows * g, {0, 0, 0, 150});
+    FillRect(
+        l.left, l.listTop - l.halfRow, l.right, l.listTop - l.halfRow + rows * l.rowHeight, {0, 0, 0, 150});
     const float cursor = static_cast<float>(Selection.cursor);
-    FillRect(e, h + cursor * g - o, r, h + cursor * g - o + g, {120, 120, 120, 255});
+    const float cursorTop = l.listTop + cursor * l.rowHeight - l.halfRow;
+    FillRect(l.left, cursorTop, l.right, cursorTop + l.rowHeight, {120, 120, 120, 255});
+}
 
+void DrawRows(const MenuLayout& l, char (&text)[kMenuTextBytes])
+{
     for (int32_t i = Selection.first; i < Selection.end; ++i) {
         SetColor({255, 255, 255, 255});
         Menu.CFont_SetScale(1.0f);
-        Print(xText, yRow(MenuRowOf(i)), Menu.items[i].label, text);
+        Print(l.xText, l.textY(MenuRowOf(i)), Menu.items[i].label, text);
     }
+    uint16_t valueText[kValueTextChars];
     for (int32_t i = Selection.first; i < Selection.end; ++i) {
         SetColor({255, 255, 255, 255});
         Menu.CFont_SetScale(1.0f);
@@ -113,6 +137,17 @@ void DrawMenu()
         // Cut to what the 16-bit buffer holds: only a huge float edited into the store is longer.
         text[kValueTextChars - 1] = '\0';
         Menu.AsciiToGxtChar(text, valueText);
-        Menu.CFont_PrintString(xValue - left, yRow(MenuRowOf(i)), valueText);
+        Menu.CFont_PrintString(l.xValue - left, l.textY(MenuRowOf(i)), valueText);
     }
+}
+
+} // namespace
+
+void DrawMenu()
+{
+    const MenuLayout layout = LayoutFor(host::ScreenWidth(), host::ScreenHeight());
+    alignas(uint16_t) char text[kMenuTextBytes];
+    DrawTitle(layout, text);
+    DrawBands(layout);
+    DrawRows(layout, text);
 }

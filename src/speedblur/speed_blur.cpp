@@ -171,73 +171,110 @@ void UpdateSpeedBlur()
     *Host.CPostEffects_m_bSpeedFXUserFlagCurrentFrame = 1;
 }
 
-void DrawSpeedBlur(float speed)
+namespace {
+
+// The frame copy's texture bounds, half a texel in from each edge of the screen.
+void SetTextureBounds(PostEffectsImfView& imf)
 {
-    PostEffectsImfView& imf = *Host.CPostEffects_ms_imf;
     const float screenWidth = static_cast<float>(host::ScreenWidth());
     const float screenHeight = static_cast<float>(host::ScreenHeight());
     imf.uMin = 0.5f / screenWidth;
     imf.vMin = 0.5f / screenHeight;
     imf.uMax = (screenWidth + 0.5f) / screenWidth;
     imf.vMax = (screenHeight + 0.5f) / screenHeight;
+}
 
-    const CameraView& camera = *host::TheCamera;
-    const int32_t mode = camera.cams[camera.activeCam].mode;
+// A level as the camera mode draws it: the one-sided modes halve the zoom and do not shake.
+struct LayerShape {
+    int32_t zoomStep;
+    int32_t jitter;
+    bool oneSided;
+};
 
-    const SpeedBlurLevel* level = ChooseLevel(speed);
-    if (level == nullptr) return;
-    int32_t step = level->zoomStep;
-    int32_t jitter = level->jitter;
-    const bool oneSided = mode == kCameraModeRightFixed || mode == kCameraModeLeftFixed;
-    if (oneSided) {
-        step /= 2;
-        jitter = 0;
-    }
+LayerShape ShapeOf(const SpeedBlurLevel& level, int32_t cameraMode)
+{
+    const bool oneSided = cameraMode == kCameraModeRightFixed || cameraMode == kCameraModeLeftFixed;
+    if (oneSided) return {level.zoomStep / 2, 0, true};
+    return {level.zoomStep, level.jitter, false};
+}
 
-    Host.CPostEffects_ImmediateModeRenderStatesStore();
-    Host.CPostEffects_ImmediateModeRenderStatesSet();
+// This frame's random shake, in texture units.
+struct Shake {
+    float u;
+    float v;
+};
 
-    float jx = 0.0f;
-    float jy = 0.0f;
-    if (jitter >= 1) {
-        const float r1 = static_cast<float>(std::rand()) * kRandScale;
-        const float r2 = static_cast<float>(std::rand()) * kRandScale;
-        const float shake = static_cast<float>(jitter) / 250.0f;
-        jx = shake * imf.uMax * r1;
-        jy = shake * imf.vMax * r2;
-    }
-    const float insetStepU = imf.uMax * static_cast<float>(step) / 400.0f;
-    const float insetStepV = imf.vMax * static_cast<float>(step) / 400.0f;
+Shake RandomShake(int32_t jitter, const PostEffectsImfView& imf)
+{
+    if (jitter < 1) return {0.0f, 0.0f};
+    const float r1 = static_cast<float>(std::rand()) * kRandScale;
+    const float r2 = static_cast<float>(std::rand()) * kRandScale;
+    const float scale = static_cast<float>(jitter) / 250.0f;
+    return {scale * imf.uMax * r1, scale * imf.vMax * r2};
+}
 
-    float a = 0.0f;
-    float b = 0.0f;
-    for (int32_t layer = 1; layer <= level->layers; ++layer) {
-        a += insetStepU;
-        b += insetStepV;
-        const float aLeft = mode == kCameraModeLeftFixed ? 0.0f : a;
-        const float aRight = mode == kCameraModeRightFixed ? 0.0f : a;
-        const float bBoth = oneSided ? 0.0f : b;
+// One full-screen layer showing the frame copy inset by `insetU` and `insetV` on the sides that
+// the camera mode stretches.
+void DrawLayer(PostEffectsImfView& imf, int32_t cameraMode, const LayerShape& shape, float insetU,
+    float insetV, Shake shake)
+{
+    const float insetLeft = cameraMode == kCameraModeLeftFixed ? 0.0f : insetU;
+    const float insetRight = cameraMode == kCameraModeRightFixed ? 0.0f : insetU;
+    const float insetVertical = shape.oneSided ? 0.0f : insetV;
 
-        const float width = static_cast<float>(host::ScreenWidth());
-        const float height = static_cast<float>(host::ScreenHeight());
-        const uint8_t alpha = *Host.CPostEffects_m_SpeedFXAlpha;
-        const float z = imf.z;
-        const float uLeft = imf.uMin + aLeft + jx;
-        const float uRight = imf.uMax - aRight - jx;
-        const float vTop = imf.vMax - bBoth - jx; // the top row shakes with jx too
-        const float vBottom = imf.vMin + bBoth + jy;
-        SetVertex(imf.vertices[0], 0.0f, 0.0f, z, alpha, uLeft, vTop);
-        SetVertex(imf.vertices[1], width, 0.0f, z, alpha, uRight, vTop);
-        SetVertex(imf.vertices[2], 0.0f, height, z, alpha, uLeft, vBottom);
-        SetVertex(imf.vertices[3], width, height, z, alpha, uRight, vBottom);
-        host::RwIm2DRenderPrimitive_BUGFIX(kTriangleStrip, imf.vertices, 4);
-    }
+    const float width = static_cast<float>(host::ScreenWidth());
+    const float height = static_cast<float>(host::ScreenHeight());
+    const uint8_t alpha = *Host.CPostEffects_m_SpeedFXAlpha;
+    const float z = imf.z;
+    const float uLeft = imf.uMin + insetLeft + shake.u;
+    const float uRight = imf.uMax - insetRight - shake.u;
+    const float vTop = imf.vMax - insetVertical - shake.u; // the top row shakes with the horizontal shake
+    const float vBottom = imf.vMin + insetVertical + shake.v;
+    SetVertex(imf.vertices[0], 0.0f, 0.0f, z, alpha, uLeft, vTop);
+    SetVertex(imf.vertices[1], width, 0.0f, z, alpha, uRight, vTop);
+    SetVertex(imf.vertices[2], 0.0f, height, z, alpha, uLeft, vBottom);
+    SetVertex(imf.vertices[3], width, height, z, alpha, uRight, vBottom);
+    host::RwIm2DRenderPrimitive_BUGFIX(kTriangleStrip, imf.vertices, 4);
+}
 
+// The vertices' texture coordinates as the host keeps them between its own draws.
+void RestoreTextureCoordinates(PostEffectsImfView& imf)
+{
     const float restU[4] = {0.0f, 1.0f, 0.0f, 1.0f};
     const float restV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     for (int i = 0; i < 4; ++i) {
         imf.vertices[i].u = restU[i];
         imf.vertices[i].v = restV[i];
     }
+}
+
+} // namespace
+
+void DrawSpeedBlur(float speed)
+{
+    PostEffectsImfView& imf = *Host.CPostEffects_ms_imf;
+    SetTextureBounds(imf);
+
+    const CameraView& camera = *host::TheCamera;
+    const int32_t cameraMode = camera.cams[camera.activeCam].mode;
+    const SpeedBlurLevel* level = ChooseLevel(speed);
+    if (level == nullptr) return;
+    const LayerShape shape = ShapeOf(*level, cameraMode);
+
+    Host.CPostEffects_ImmediateModeRenderStatesStore();
+    Host.CPostEffects_ImmediateModeRenderStatesSet();
+
+    const Shake shake = RandomShake(shape.jitter, imf);
+    const float insetStepU = imf.uMax * static_cast<float>(shape.zoomStep) / 400.0f;
+    const float insetStepV = imf.vMax * static_cast<float>(shape.zoomStep) / 400.0f;
+    float insetU = 0.0f;
+    float insetV = 0.0f;
+    for (int32_t layer = 1; layer <= level->layers; ++layer) {
+        insetU += insetStepU;
+        insetV += insetStepV;
+        DrawLayer(imf, cameraMode, shape, insetU, insetV, shake);
+    }
+
+    RestoreTextureCoordinates(imf);
     Host.CPostEffects_ImmediateModeRenderStatesReStore();
 }
