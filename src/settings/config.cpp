@@ -230,69 +230,68 @@ void Config::Save()
     pInterface->SaveStore(hStore, szModId);
 }
 
+namespace {
+
+// The steps every binding of a number, a toggle or a text shares, on a new entry: its names, its
+// default text, then either the default taken (`storeDefault`, the key being missing) or the
+// stored text loaded, with `differs` deciding bChangedFromDefault from the stored text and the
+// loaded entry.
+template <typename StoreDefault, typename Differs>
+ConfigEntry* BindEntry(Config* owner, const char* section, const char* key, const char* defaultText,
+    StoreDefault storeDefault, Differs differs)
+{
+    ConfigEntry* entry = new ConfigEntry();
+    StartEntry(entry, owner, section, key);
+    CopyCut(entry->szDefault, sizeof entry->szDefault - 1, defaultText);
+    const char* stored = owner->pInterface->ReadValue(owner->hStore, section, key);
+    if (stored[0] == '\0') {
+        storeDefault(entry);
+    } else {
+        // Decided before the text is written back, which may replace the store's own copy.
+        const bool textDiffers = strcmp(stored, defaultText) != 0;
+        LoadStored(entry, stored, [&](const ConfigEntry* loaded) { return differs(textDiffers, loaded); });
+    }
+    return FinishBind(entry);
+}
+
+} // namespace
+
 ConfigEntry* Config::Bind(const char* key, const char* defaultValue, const char* section)
 {
     if (!bInitialized) return nullptr;
-    ConfigEntry* entry = new ConfigEntry();
-    StartEntry(entry, this, section, key);
-    CopyCut(entry->szDefault, sizeof entry->szDefault - 1, defaultValue);
-    const char* stored = pInterface->ReadValue(hStore, section, key);
-    if (stored[0] == '\0') {
-        TakeText(entry, entry->szDefault);
-    } else {
-        // Decided before the text is written back, which may replace the store's own copy.
-        const bool differs = strcmp(stored, defaultValue) != 0;
-        LoadStored(entry, stored, [differs](const ConfigEntry*) { return differs; });
-    }
-    return FinishBind(entry);
+    return BindEntry(
+        this, section, key, defaultValue, [](ConfigEntry* entry) { TakeText(entry, entry->szDefault); },
+        [](bool textDiffers, const ConfigEntry*) { return textDiffers; });
 }
 
 ConfigEntry* Config::Bind(const char* key, int defaultValue, const char* section)
 {
     if (!bInitialized) return nullptr;
-    ConfigEntry* entry = new ConfigEntry();
-    StartEntry(entry, this, section, key);
-    snprintf(entry->szDefault, sizeof entry->szDefault, "%d", defaultValue);
-    const char* stored = pInterface->ReadValue(hStore, section, key);
-    if (stored[0] == '\0') {
-        StoreInt(entry, defaultValue);
-    } else {
-        LoadStored(entry, stored, [defaultValue](const ConfigEntry* e) { return e->nValue != defaultValue; });
-    }
-    return FinishBind(entry);
+    char text[sizeof ConfigEntry::szDefault];
+    snprintf(text, sizeof text, "%d", defaultValue);
+    return BindEntry(
+        this, section, key, text, [defaultValue](ConfigEntry* entry) { StoreInt(entry, defaultValue); },
+        [defaultValue](bool, const ConfigEntry* e) { return e->nValue != defaultValue; });
 }
 
 ConfigEntry* Config::Bind(const char* key, float defaultValue, const char* section)
 {
     if (!bInitialized) return nullptr;
-    ConfigEntry* entry = new ConfigEntry();
-    StartEntry(entry, this, section, key);
-    snprintf(entry->szDefault, sizeof entry->szDefault, "%f", static_cast<double>(defaultValue));
-    const char* stored = pInterface->ReadValue(hStore, section, key);
-    if (stored[0] == '\0') {
-        StoreFloat(entry, defaultValue);
-    } else {
-        // Written as a negated equality so that a NaN on either side counts as different.
-        LoadStored(
-            entry, stored, [defaultValue](const ConfigEntry* e) { return !(e->fValue == defaultValue); });
-    }
-    return FinishBind(entry);
+    char text[sizeof ConfigEntry::szDefault];
+    snprintf(text, sizeof text, "%f", static_cast<double>(defaultValue));
+    // Written as a negated equality so that a NaN on either side counts as different.
+    return BindEntry(
+        this, section, key, text, [defaultValue](ConfigEntry* entry) { StoreFloat(entry, defaultValue); },
+        [defaultValue](bool, const ConfigEntry* e) { return !(e->fValue == defaultValue); });
 }
 
 ConfigEntry* Config::Bind(const char* key, bool defaultValue, const char* section)
 {
     if (!bInitialized) return nullptr;
-    ConfigEntry* entry = new ConfigEntry();
-    StartEntry(entry, this, section, key);
-    CopyCut(entry->szDefault, sizeof entry->szDefault - 1, defaultValue ? "1" : "0");
-    const char* stored = pInterface->ReadValue(hStore, section, key);
-    if (stored[0] == '\0') {
-        StoreBool(entry, defaultValue);
-    } else {
-        LoadStored(
-            entry, stored, [defaultValue](const ConfigEntry* e) { return (e->nValue != 0) != defaultValue; });
-    }
-    return FinishBind(entry);
+    return BindEntry(
+        this, section, key, defaultValue ? "1" : "0",
+        [defaultValue](ConfigEntry* entry) { StoreBool(entry, defaultValue); },
+        [defaultValue](bool, const ConfigEntry* e) { return (e->nValue != 0) != defaultValue; });
 }
 
 ConfigEntry* Config::Bind(const char* key, rgba_t defaultValue, const char* section)
