@@ -97,6 +97,23 @@ void Reset(bool clearStore)
     }
 }
 const std::vector<Call>& Calls() { return calls; }
+std::vector<std::string> CallLog()
+{
+    std::vector<std::string> out;
+    for (const Call& c : calls) {
+        if (c.op == "ReadValue")
+            out.push_back("Read " + c.section + "/" + c.key);
+        else if (c.op == "WriteValue")
+            out.push_back("Write " + c.section + "/" + c.key + "=" + c.value);
+        else if (c.op == "SaveStore")
+            out.push_back("Save " + c.value);
+        else if (c.op == "LoadStore")
+            out.push_back("Load " + c.value);
+        else
+            out.push_back(c.op);
+    }
+    return out;
+}
 Store& Values() { return values; }
 const Store& Saved() { return saved; }
 int SaveCount() { return saves; }

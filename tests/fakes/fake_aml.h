@@ -27,6 +27,9 @@ struct Hook {
 // Forgets the recorded calls, lookups and hooks; the store keeps its texts unless clearStore is set.
 void Reset(bool clearStore = true);
 const std::vector<Call>& Calls();
+// The recorded calls in a compact form: "Read S/K", "Write S/K=V", "Save id", "Load id", or the
+// operation's name.
+std::vector<std::string> CallLog();
 Store& Values();      // the texts in memory
 const Store& Saved(); // the texts as of the last SaveStore
 int SaveCount();

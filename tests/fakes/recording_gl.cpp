@@ -6,6 +6,13 @@
 
 namespace recgl {
 
+void PrintTo(const Call& call, std::ostream* out)
+{
+    *out << call.name << "(";
+    for (size_t i = 0; i < call.args.size(); ++i) *out << (i > 0 ? ", " : "") << call.args[i];
+    *out << ")";
+}
+
 int32_t viewport[4] = {0, 0, 0, 0};
 int32_t currentProgram = 0;
 float maxAnisotropy = 0.0f;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,8 @@ struct Call {
     std::vector<int64_t> args;
     bool operator==(const Call& other) const { return name == other.name && args == other.args; }
 };
+// As a failing expectation shows it: glViewport(0, 0, 16, 8).
+void PrintTo(const Call& call, std::ostream* out);
 
 std::vector<Call>& Calls();
 void Reset();

@@ -5,13 +5,9 @@
 add_executable(lv_effects_render effects_image_render.cpp)
 target_link_libraries(lv_effects_render PRIVATE game_standin aml_standin lv_desktop_strict)
 
-add_executable(lv_effects_image_tests effects_image_test.cpp)
+lv_add_mod_in_world_program(lv_effects_image_tests SOURCES effects_image_test.cpp
+  LIBRARIES GTest::gtest_main GAMES game_standin)
 target_include_directories(lv_effects_image_tests PRIVATE ${PROJECT_SOURCE_DIR}/desktop/game)
-target_link_libraries(lv_effects_image_tests PRIVATE aml_standin lv_desktop_strict GTest::gtest_main)
 target_compile_definitions(lv_effects_image_tests PRIVATE
-  LV_EFFECTS_RENDER="$<TARGET_FILE:lv_effects_render>"
-  LV_GAME_STANDIN="$<TARGET_FILE:game_standin>"
-  LV_MOD="$<TARGET_FILE:Lumenvista>"
-  LV_SHADER_DIR="${PROJECT_SOURCE_DIR}/shaders/")
-add_dependencies(lv_effects_image_tests lv_effects_render Lumenvista)
-gtest_discover_tests(lv_effects_image_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  LV_EFFECTS_RENDER="$<TARGET_FILE:lv_effects_render>" LV_SHADER_DIR="${PROJECT_SOURCE_DIR}/shaders/")
+add_dependencies(lv_effects_image_tests lv_effects_render)

@@ -22,25 +22,6 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-// The recorded interface calls in a compact form: "Read S/K", "Write S/K=V", "Save id", ...
-std::vector<std::string> CallLog()
-{
-    std::vector<std::string> out;
-    for (const fake_aml::Call& c : fake_aml::Calls()) {
-        if (c.op == "ReadValue")
-            out.push_back("Read " + c.section + "/" + c.key);
-        else if (c.op == "WriteValue")
-            out.push_back("Write " + c.section + "/" + c.key + "=" + c.value);
-        else if (c.op == "SaveStore")
-            out.push_back("Save " + c.value);
-        else if (c.op == "LoadStore")
-            out.push_back("Load " + c.value);
-        else
-            out.push_back(c.op);
-    }
-    return out;
-}
-
 void Seed(const std::string& section, const std::string& key, const std::string& text)
 {
     fake_aml::Values()[{section, key}] = text;
@@ -86,7 +67,7 @@ TEST(ConfigConstruction, CreatesTheStoreThenLoadsItUnderItsModId)
     fake_aml::Reset();
     const char* id = "test.mod";
     Config c(id);
-    EXPECT_THAT(CallLog(), ElementsAre("CreateStore", "Load test.mod"));
+    EXPECT_THAT(fake_aml::CallLog(), ElementsAre("CreateStore", "Load test.mod"));
     EXPECT_TRUE(c.bInitialized);
     EXPECT_FALSE(c.bChanged);
     EXPECT_EQ(c.szModId, id);
@@ -96,7 +77,7 @@ TEST(ConfigConstruction, CreatesTheStoreThenLoadsItUnderItsModId)
     fake_aml::Reset(false);
     c.Init();
     c.Save();
-    EXPECT_THAT(CallLog(), IsEmpty())
+    EXPECT_THAT(fake_aml::CallLog(), IsEmpty())
         << "Init after the constructor and Save with nothing changed do nothing";
 }
 
@@ -143,7 +124,7 @@ TEST_F(ConfigOperations, InitLoadsOnlyWhileNotInitialised)
     config->Init();
     EXPECT_TRUE(config->bInitialized);
     config->Init();
-    EXPECT_THAT(CallLog(), ElementsAre("Load test.mod"));
+    EXPECT_THAT(fake_aml::CallLog(), ElementsAre("Load test.mod"));
 }
 
 TEST_F(ConfigOperations, SaveWritesOutOnlyUnsavedChangesOfAnInitialisedStore)
@@ -152,7 +133,7 @@ TEST_F(ConfigOperations, SaveWritesOutOnlyUnsavedChangesOfAnInitialisedStore)
     config->Save();
     EXPECT_FALSE(config->bChanged);
     config->Save();
-    EXPECT_THAT(CallLog(), ElementsAre("Save test.mod"));
+    EXPECT_THAT(fake_aml::CallLog(), ElementsAre("Save test.mod"));
 
     fake_aml::Reset(false);
     config->bInitialized = false;
@@ -187,7 +168,7 @@ TEST_P(ConfigBindMissingKey, WritesTheDefaultTextAndSavesOnce)
 
         ConfigEntry* e = Keep(c.bind(*config));
         ASSERT_NE(e, nullptr);
-        EXPECT_THAT(CallLog(),
+        EXPECT_THAT(fake_aml::CallLog(),
             ElementsAre("Read Sect/Key", std::string("Write Sect/Key=") + c.firstRunText, "Save test.mod"));
         EXPECT_EQ(fake_aml::Saved().at({"Sect", "Key"}), c.firstRunText);
         EXPECT_EQ(Config::pLastEntry, e);
@@ -242,7 +223,7 @@ TEST_P(ConfigBindPresentKey, TakesTheStoredTextAndWritesItBackWithoutSaving)
     Seed("Sect", "Key", c.stored);
     ConfigEntry* e = Keep(c.bind(*config));
     ASSERT_NE(e, nullptr);
-    EXPECT_THAT(CallLog(), ElementsAre("Read Sect/Key", std::string("Write Sect/Key=") + c.stored));
+    EXPECT_THAT(fake_aml::CallLog(), ElementsAre("Read Sect/Key", std::string("Write Sect/Key=") + c.stored));
     EXPECT_FALSE(config->bChanged);
     EXPECT_EQ(Config::pLastEntry, e);
     EXPECT_TRUE(e->bLoaded);
@@ -295,7 +276,7 @@ TEST_F(ConfigOperations, BindingAPresentKeyKeepsAnEarlierUnsavedChangeAndSavesIt
     Seed("Sect", "Key", "7");
     config->bChanged = true;
     ConfigEntry* e = Keep(config->Bind("Key", 4, "Sect"));
-    EXPECT_THAT(CallLog(), ElementsAre("Read Sect/Key", "Write Sect/Key=7", "Save test.mod"));
+    EXPECT_THAT(fake_aml::CallLog(), ElementsAre("Read Sect/Key", "Write Sect/Key=7", "Save test.mod"));
     EXPECT_FALSE(config->bChanged);
     EXPECT_EQ(e->nValue, 7);
 }
@@ -309,7 +290,7 @@ TEST_F(ConfigOperations, LongNamesAreCutAndTheStoreIsWrittenUnderTheCutNames)
     const std::string cutKey = key.substr(0, 63);
     EXPECT_EQ(std::string(e->szSection), cutSection);
     EXPECT_EQ(std::string(e->szKey), cutKey);
-    EXPECT_THAT(CallLog(),
+    EXPECT_THAT(fake_aml::CallLog(),
         ElementsAre(
             "Read " + section + "/" + key, "Write " + cutSection + "/" + cutKey + "=3", "Save test.mod"));
     EXPECT_EQ(Stored(cutSection, cutKey), "3");
@@ -397,7 +378,7 @@ TEST_F(ConfigSetters, ChangedValuesAreWrittenInAllFormsWithoutSaving)
     floatEntry->SetFloat(-2.75f);
     EXPECT_EQ(floatEntry->nValue, -2);
 
-    EXPECT_THAT(CallLog(),
+    EXPECT_THAT(fake_aml::CallLog(),
         ElementsAre("Write Sect/Int=-9", "Write Sect/Float=2.750000", "Write Sect/Bool=0",
             "Write Sect/Text=7.5 cats", "Write Sect/Float=-2.750000"));
     EXPECT_TRUE(config->bChanged);
@@ -424,7 +405,7 @@ TEST_F(ConfigSetters, BoolComparesAgainstOneOrZero)
     ConfigEntry* two = Keep(config->Bind("Two", false, "Sect"));
     fake_aml::Reset(false);
     two->SetBool(true);
-    EXPECT_THAT(CallLog(), ElementsAre("Write Sect/Two=1"));
+    EXPECT_THAT(fake_aml::CallLog(), ElementsAre("Write Sect/Two=1"));
     EXPECT_EQ(two->nValue, 1);
 }
 
@@ -437,7 +418,7 @@ TEST_F(ConfigSetters, AnEntryWithoutAValueIsAlwaysWritten)
     blank.SetInt(0);
     EXPECT_TRUE(blank.bLoaded);
     blank.SetInt(0);
-    EXPECT_THAT(CallLog(), ElementsAre("Write Sect/Blank=0"));
+    EXPECT_THAT(fake_aml::CallLog(), ElementsAre("Write Sect/Blank=0"));
 }
 
 TEST_F(ConfigSetters, SetColorAlwaysWritesAndKeepsTheRedChannelInTheNumbers)
@@ -445,7 +426,7 @@ TEST_F(ConfigSetters, SetColorAlwaysWritesAndKeepsTheRedChannelInTheNumbers)
     colorEntry->SetColor(kOrange, false);
     colorEntry->SetColor(kOrange, false);
     colorEntry->SetColor(kOrange, true);
-    EXPECT_THAT(CallLog(),
+    EXPECT_THAT(fake_aml::CallLog(),
         ElementsAre("Write Sect/Color=255 128 0 255", "Write Sect/Color=255 128 0 255",
             "Write Sect/Color=1.000 0.502 0.000 1.000"));
     EXPECT_TRUE(config->bChanged);
@@ -567,7 +548,7 @@ TEST_F(ConfigOperations, GetWithAPresentValueReadsWithoutWriting)
     EXPECT_TRUE(config->GetBool("BoolTwo", false, "Sect"));
     EXPECT_FALSE(config->GetBool("BoolTrue", true, "Sect"));
 
-    EXPECT_THAT(CallLog(),
+    EXPECT_THAT(fake_aml::CallLog(),
         ElementsAre(
             "Read Sect/Text", "Read Sect/Int", "Read Sect/Float", "Read Sect/BoolTwo", "Read Sect/BoolTrue"));
     EXPECT_TRUE(config->bChanged);
@@ -581,7 +562,7 @@ TEST_F(ConfigOperations, GetWithAMissingValueWritesTheDefaultAndSaves)
     EXPECT_EQ(config->GetInt("Int", -5, "Sect"), -5);
     EXPECT_EQ(config->GetFloat("Float", 0.6f, "Sect"), 0.6f);
     EXPECT_TRUE(config->GetBool("Bool", true, "Sect"));
-    EXPECT_THAT(CallLog(),
+    EXPECT_THAT(fake_aml::CallLog(),
         ElementsAre("Read Sect/Text", "Write Sect/Text=dflt", "Save test.mod", "Read Sect/Int",
             "Write Sect/Int=-5", "Save test.mod", "Read Sect/Float", "Write Sect/Float=0.600000",
             "Save test.mod", "Read Sect/Bool", "Write Sect/Bool=1", "Save test.mod"));
@@ -606,7 +587,7 @@ TEST_F(ConfigOperations, GetColorBindsATemporaryEntryAndParsesIt)
     config->bChanged = true;
     EXPECT_EQ(Packed(config->GetColor("Present", kOrange, "Sect")), Packed(rgba_t{0, 128, 255, 255}));
 
-    EXPECT_THAT(CallLog(),
+    EXPECT_THAT(fake_aml::CallLog(),
         ElementsAre("Read Sect/Present", "Write Sect/Present=0 128 255", "Read Sect/Missing",
             "Write Sect/Missing=1 2 3 4", "Save test.mod", "Read Sect/Present",
             "Write Sect/Present=0 128 255", "Save test.mod"));

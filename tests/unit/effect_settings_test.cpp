@@ -22,22 +22,6 @@ using testing::IsEmpty;
 constexpr int kRowCount = sizeof kFirstRunSettings / sizeof kFirstRunSettings[0];
 static_assert(kRowCount == 41);
 
-std::vector<std::string> CallLog()
-{
-    std::vector<std::string> out;
-    for (const fake_aml::Call& c : fake_aml::Calls()) {
-        if (c.op == "ReadValue")
-            out.push_back("Read " + c.section + "/" + c.key);
-        else if (c.op == "WriteValue")
-            out.push_back("Write " + c.section + "/" + c.key + "=" + c.value);
-        else if (c.op == "SaveStore")
-            out.push_back("Save " + c.value);
-        else
-            out.push_back(c.op);
-    }
-    return out;
-}
-
 fake_aml::Store FirstRunStore()
 {
     fake_aml::Store store;
@@ -98,7 +82,7 @@ TEST_F(EffectSettings, FirstRunWritesEveryKeyInOrderAndSavesAfterEachBinding)
         expected.push_back("Write " + name + "=" + row.firstRunText);
         expected.push_back("Save morvek.Lumenvista");
     }
-    EXPECT_THAT(CallLog(), ElementsAreArray(expected));
+    EXPECT_THAT(fake_aml::CallLog(), ElementsAreArray(expected));
     EXPECT_EQ(fake_aml::Saved(), FirstRunStore());
     EXPECT_FALSE(cfg->bChanged);
     EXPECT_TRUE(EffectSettingsBound());
@@ -191,7 +175,7 @@ TEST_F(EffectSettings, ALaterRunTakesTheStoredTextsAndSavesNothing)
         expected.push_back("Read " + name);
         expected.push_back("Write " + name + "=" + row.firstRunText);
     }
-    EXPECT_THAT(CallLog(), ElementsAreArray(expected));
+    EXPECT_THAT(fake_aml::CallLog(), ElementsAreArray(expected));
     EXPECT_EQ(fake_aml::SaveCount(), 0);
     EXPECT_EQ(fake_aml::Values(), FirstRunStore());
     EXPECT_FALSE(cfg->bChanged);
@@ -227,7 +211,7 @@ TEST_F(EffectSettings, AKeyDeletedByHandIsWrittenBackAndSavedByItsOwnBinding)
     BindAll();
     EXPECT_EQ(fake_aml::SaveCount(), 1);
     EXPECT_EQ(fake_aml::Saved(), FirstRunStore());
-    const std::vector<std::string> log = CallLog();
+    const std::vector<std::string> log = fake_aml::CallLog();
     const auto save = std::find(log.begin(), log.end(), "Save morvek.Lumenvista");
     ASSERT_NE(save, log.end());
     EXPECT_EQ(*(save - 1), "Write DOF/focusDistance=0.300000");
