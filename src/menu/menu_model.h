@@ -17,13 +17,12 @@ union MenuValue {
 };
 static_assert(sizeof(MenuValue) == 4);
 
-// One row of the menu, copied by value. The bounds of Bool items are never set nor read.
+// One row of the menu, copied by value: its MenuRow's label, kind and roles, and its value and
+// bounds in the form of its kind. The bounds of Bool items are never set nor read.
 struct MenuItem {
     const char* label;
     MenuItemKind kind;
-    bool isLink;   // main page: opens an effect page; inside a page: the page header
-    bool isBack;   // page header: returns to the main page
-    bool isAction; // "Save Config"
+    bool isLink, isBack, isAction;
     MenuValue value;
     MenuValue minimum;
     MenuValue maximum;

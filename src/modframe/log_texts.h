@@ -34,13 +34,18 @@
 #define LV_LOG_WRITER_InfoOnce LogInfoOnce
 #define LV_LOG_WRITER_Error LogError
 #define LV_LOG_WRITER_ErrorOnce LogErrorOnce
-#define LV_LOG_PREFIX_Plain ""
-#define LV_LOG_PREFIX_Info kInfoPrefix
-#define LV_LOG_PREFIX_InfoOnce kInfoPrefix
-#define LV_LOG_PREFIX_Error kErrorPrefix
-#define LV_LOG_PREFIX_ErrorOnce kErrorPrefix
 
 namespace logtext {
+
+enum class LogKind { Plain, Info, InfoOnce, Error, ErrorOnce };
+
+// What the writer of a kind puts before the text.
+constexpr const char* PrefixOf(LogKind kind)
+{
+    if (kind == LogKind::Info || kind == LogKind::InfoOnce) return kInfoPrefix;
+    if (kind == LogKind::Error || kind == LogKind::ErrorOnce) return kErrorPrefix;
+    return "";
+}
 
 // The formats as arrays, so that the compiler checks every call's arguments against them.
 #define LV_LOG_FORMAT(id, kind, format) inline constexpr char k##id[] = format;
@@ -52,7 +57,7 @@ struct LogLine {
     const char* prefix;
     const char* format;
 };
-#define LV_LOG_LINE(id, kind, format) inline constexpr LogLine id = {#id, LV_LOG_PREFIX_##kind, k##id};
+#define LV_LOG_LINE(id, kind, format) inline constexpr LogLine id = {#id, PrefixOf(LogKind::kind), k##id};
 LV_LOG_LINES(LV_LOG_LINE)
 #undef LV_LOG_LINE
 
