@@ -9,10 +9,9 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
-namespace {
+#include "font_file.h"
 
-// Debian's fonts-dejavu-core.
-constexpr const char kFontPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+namespace {
 
 // Printable ASCII; '?' stands in for the rest.
 constexpr int kFirstChar = 32;
@@ -62,15 +61,15 @@ bool Bake(const std::vector<unsigned char>& file)
 bool LoadFont()
 {
     if (font.loaded) return true;
-    std::ifstream stream(kFontPath, std::ios::binary);
+    std::ifstream stream(kDejaVuSansPath, std::ios::binary);
     const std::vector<unsigned char> file{std::istreambuf_iterator<char>(stream), {}};
     if (file.empty()) {
-        fprintf(
-            stderr, "libGTASA.so: cannot read the font %s (Debian package fonts-dejavu-core)\n", kFontPath);
+        fprintf(stderr, "libGTASA.so: cannot read the font %s (Debian package fonts-dejavu-core)\n",
+            kDejaVuSansPath);
         return false;
     }
     if (!Bake(file)) {
-        fprintf(stderr, "libGTASA.so: cannot bake the font %s into its atlas\n", kFontPath);
+        fprintf(stderr, "libGTASA.so: cannot bake the font %s into its atlas\n", kDejaVuSansPath);
         return false;
     }
     font.loaded = true;

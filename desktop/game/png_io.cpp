@@ -1,26 +1,15 @@
 #include "png_io.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "png_files.h"
 
 namespace {
 
-struct FreeImage {
-    void operator()(void* pixels) const { stbi_image_free(pixels); }
-};
-
 std::string Failure(const char* what, const char* path)
 {
-    return std::string(what) + " " + path + ": " + stbi_failure_reason();
+    return std::string(what) + " " + path + ": " + png::FailureReason();
 }
 
 // PNG rows run top-down, GL's bottom-up.
@@ -36,23 +25,21 @@ template <class T> void CopyFlipped(const T* top, int width, int height, int cha
 
 bool ReadBackdrop(const char* colourPath, const char* depthPath, BackdropImage& image, std::string& reason)
 {
-    int width = 0, height = 0, channels = 0;
-    const std::unique_ptr<stbi_uc, FreeImage> colour(stbi_load(colourPath, &width, &height, &channels, 4));
-    if (colour == nullptr) {
+    int width = 0, height = 0;
+    std::vector<uint8_t> colour;
+    if (!png::ReadFile(colourPath, 4, width, height, colour)) {
         reason = Failure("cannot read the backdrop", colourPath);
         return false;
     }
     image.width = width;
     image.height = height;
-    CopyFlipped(colour.get(), width, height, 4, image.rgba);
+    CopyFlipped(colour.data(), width, height, 4, image.rgba);
     image.depth.clear();
     if (depthPath == nullptr) return true;
 
     int depthWidth = 0, depthHeight = 0;
-    // 8-bit files come widened to 16 bits, 255 becoming 65535.
-    const std::unique_ptr<stbi_us, FreeImage> depth(
-        stbi_load_16(depthPath, &depthWidth, &depthHeight, &channels, 1));
-    if (depth == nullptr) {
+    std::vector<uint16_t> depth;
+    if (!png::ReadFileGrey16(depthPath, depthWidth, depthHeight, depth)) {
         reason = Failure("cannot read the backdrop depth", depthPath);
         return false;
     }
@@ -62,8 +49,8 @@ bool ReadBackdrop(const char* colourPath, const char* depthPath, BackdropImage& 
             std::to_string(height);
         return false;
     }
-    std::vector<stbi_us> levels;
-    CopyFlipped(depth.get(), width, height, 1, levels);
+    std::vector<uint16_t> levels;
+    CopyFlipped(depth.data(), width, height, 1, levels);
     image.depth.resize(levels.size());
     for (size_t i = 0; i < levels.size(); ++i) image.depth[i] = static_cast<float>(levels[i]) / 65535.0f;
     return true;
@@ -81,7 +68,7 @@ bool WriteFramePng(const char* path, const FrameImage& frame, std::string& reaso
         uint8_t* to = &rgb[static_cast<size_t>(y) * frame.width * 3];
         for (int x = 0; x < frame.width; ++x) std::memcpy(to + x * 3, from + x * 4, 3);
     }
-    if (stbi_write_png(path, frame.width, frame.height, 3, rgb.data(), frame.width * 3) == 0) {
+    if (!png::Write(path, frame.width, frame.height, 3, rgb.data())) {
         reason = std::string("cannot write ") + path;
         return false;
     }

@@ -6,16 +6,14 @@
 #include <cstring>
 #include <memory>
 
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 #include <stb/stb_truetype.h>
 
+#include "font_file.h"
 #include "outputs.h"
+#include "png_files.h"
 
 namespace {
 
-// From fonts-dejavu-core; without it the strip stays unlabelled.
-constexpr const char kLabelFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr uint8_t kStripGrey = 32, kDividerGrey = 200;
 
 void Fill(Image& image, int x0, int y0, int width, int height, uint8_t grey)
@@ -67,11 +65,12 @@ void DrawText(Image& image, const stbtt_fontinfo& font, float scale, int x, int 
     }
 }
 
+// Without the font the strip stays unlabelled.
 bool ReadFont(std::string& data)
 {
     std::string error;
     stbtt_fontinfo font;
-    return ReadWholeFile(kLabelFont, data, error) &&
+    return ReadWholeFile(kDejaVuSansPath, data, error) &&
         stbtt_InitFont(&font, reinterpret_cast<const unsigned char*>(data.data()), 0) != 0;
 }
 
@@ -89,24 +88,17 @@ bool LoadPng(const std::string& path, const char* role, Image& image, std::strin
         error = std::string(role) + " '" + path + "' is not a PNG image";
         return false;
     }
-    int channels = 0;
-    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data.data()), static_cast<int>(data.size()),
-            &image.width, &image.height, &channels, 4),
-        stbi_image_free);
-    if (pixels == nullptr) {
+    if (!png::ReadMemory(data, 4, image.width, image.height, image.pixels)) {
         error =
-            std::string(role) + " '" + path + "' is not a readable PNG image (" + stbi_failure_reason() + ")";
+            std::string(role) + " '" + path + "' is not a readable PNG image (" + png::FailureReason() + ")";
         return false;
     }
-    image.pixels.assign(pixels.get(), pixels.get() + static_cast<size_t>(image.width) * image.height * 4);
     return true;
 }
 
 bool WritePng(const std::string& path, const Image& image, std::string& error)
 {
-    if (stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4) != 0)
-        return true;
+    if (png::Write(path.c_str(), image.width, image.height, 4, image.pixels.data())) return true;
     error = "cannot write '" + path + "'";
     return false;
 }
