@@ -48,12 +48,14 @@ void DispatchRenderCommand(char*& readPointer)
 {
     ExpectRenderThread(__func__);
     // The host has read the command number; the packet's type and arguments follow, read
-    // unaligned-safe, since the host's buffer gives no alignment promise beyond its own.
-    constexpr size_t kBody = sizeof(RenderCommand) - offsetof(RenderCommand, type);
+    // unaligned-safe, since the host's buffer gives no alignment promise beyond its own. No action
+    // uses the fifth argument word, so it is not read.
+    constexpr size_t kFrom = offsetof(RenderCommand, type);
+    constexpr size_t kRead = offsetof(RenderCommand, args) + 4 * sizeof(int32_t) - kFrom;
     RenderCommand command{};
-    memcpy(reinterpret_cast<char*>(&command) + offsetof(RenderCommand, type), readPointer, kBody);
+    memcpy(reinterpret_cast<char*>(&command) + kFrom, readPointer, kRead);
     // The whole packet is consumed before the command runs.
-    readPointer += kBody;
+    readPointer += sizeof(RenderCommand) - kFrom;
     if (command.type >= kRenderActions.size()) return;
     if (const RenderAction action = kRenderActions[command.type]) action(command.args);
 }
