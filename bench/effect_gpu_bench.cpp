@@ -16,6 +16,7 @@
 
 #include "bench/bench_util.h"
 #include "bench/effect_passes.h"
+#include "desktop/common/gl_program.h"
 #include "recording_host.h"
 #include "renderer/effect_programs.h"
 #include "renderer/frame_targets.h"
@@ -44,39 +45,13 @@ std::optional<std::string> ReadShaderFile(const std::string& file)
     return shader_pack::ReadText(std::string(LV_SHADER_DIR) + file);
 }
 
-GLuint CompileStage(GLenum type, const std::string& text, std::string& log)
-{
-    const GLuint shader = glCreateShader(type);
-    const char* source = text.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[2048] = {};
-        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-        log += info;
-    }
-    return shader;
-}
-
 // A linked program with the quad's attributes at their locations, or 0 (with the log printed).
 GLuint Link(const std::string& name, const std::string& vertex, const std::string& fragment)
 {
     std::string log;
-    const GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, log);
-    const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, log);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, 0, "a_Position");
-    glBindAttribLocation(program, 1, "a_TexCoord");
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok && log.empty()) return program;
+    const GLuint program = BuildGlProgram(vertex.c_str(), fragment.c_str(),
+        [&log](const char* step, const char* infoLog) { log += std::string(step) + ": " + infoLog; });
+    if (log.empty()) return program;
     std::printf("%s does not build: %s\n", name.c_str(), log.c_str());
     glDeleteProgram(program);
     return 0;

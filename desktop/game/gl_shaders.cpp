@@ -4,7 +4,8 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <string>
+
+#include "gl_program.h"
 
 namespace {
 
@@ -34,36 +35,6 @@ GLuint hostProgram = 0;
 GLuint vertexArray = 0;
 GLuint vertexBuffer = 0;
 
-std::string InfoLog(GLuint object, bool isProgram)
-{
-    GLint length = 0;
-    if (isProgram) {
-        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    } else {
-        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    }
-    std::string text(length > 0 ? static_cast<size_t>(length) : 1, '\0');
-    if (isProgram) {
-        glGetProgramInfoLog(object, length, nullptr, text.data());
-    } else {
-        glGetShaderInfoLog(object, length, nullptr, text.data());
-    }
-    text.resize(text.find('\0'));
-    return text.empty() ? "(no info log)" : text;
-}
-
-// True when it compiled; otherwise the failure is reported.
-bool Compile(GLuint shader, const char* source, void (*reportFailure)(const char*))
-{
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == GL_TRUE) return true;
-    reportFailure(InfoLog(shader, false).c_str());
-    return false;
-}
-
 void ReportHostProgramFailure(const char* infoLog)
 {
     fprintf(stderr, "libGTASA.so: the game's own program failed: %s\n", infoLog);
@@ -91,26 +62,8 @@ void GlCreateShaderObjects()
 uint32_t GlBuildProgram(
     const char* vertexSource, const char* fragmentSource, void (*reportFailure)(const char* infoLog))
 {
-    const GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
-    const GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
-    const bool vertexCompiled = Compile(vertex, vertexSource, reportFailure);
-    const bool fragmentCompiled = Compile(fragment, fragmentSource, reportFailure);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glBindAttribLocation(program, 0, "a_Position");
-    glBindAttribLocation(program, 1, "a_TexCoord");
-    glLinkProgram(program);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    // A failed compile already explains the failed link.
-    if (linked != GL_TRUE && vertexCompiled && fragmentCompiled)
-        reportFailure(InfoLog(program, true).c_str());
-    glDetachShader(program, vertex);
-    glDetachShader(program, fragment);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    return program;
+    return BuildGlProgram(vertexSource, fragmentSource,
+        [reportFailure](const char*, const char* infoLog) { reportFailure(infoLog); });
 }
 
 void GlUseProgram(uint32_t program) { glUseProgram(program); }

@@ -1,7 +1,6 @@
-// The GL side of the game's custom shaders and immediate-mode drawing, on the queue thread.
-//
-// Every program gets its vertex inputs at fixed locations before it is linked: "a_Position"
-// (location 0, clip-space x and y) and "a_TexCoord" (location 1).
+// The GL side of the game's custom shaders and immediate-mode drawing, on the queue thread. Its
+// programs are made by BuildGlProgram (desktop/common/gl_program.h), with the vertex inputs at
+// their fixed locations.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +12,7 @@ struct ImmediateVertex {
 
 // Renderer start: the game's own program and the immediate-mode vertex buffer.
 void GlCreateShaderObjects();
-// Compiles and links; every failed compile or link is passed to reportFailure with the driver's
-// info log. The program name is returned even when it failed.
+// BuildGlProgram, passing each failure's info log to reportFailure.
 uint32_t GlBuildProgram(
     const char* vertexSource, const char* fragmentSource, void (*reportFailure)(const char* infoLog));
 void GlUseProgram(uint32_t program);

@@ -14,6 +14,6 @@ add_test(NAME shader_pack_glslang COMMAND ${CMAKE_COMMAND}
 find_library(LV_EGL_LIBRARY EGL REQUIRED)
 find_library(LV_GLESV2_LIBRARY GLESv2 REQUIRED)
 add_executable(shader_pack_test shader_pack_test.cpp)
-target_link_libraries(shader_pack_test PRIVATE lv_desktop_strict GTest::gtest_main ${LV_EGL_LIBRARY} ${LV_GLESV2_LIBRARY})
+target_link_libraries(shader_pack_test PRIVATE lv_gl_program lv_desktop_strict GTest::gtest_main ${LV_EGL_LIBRARY} ${LV_GLESV2_LIBRARY})
 target_compile_definitions(shader_pack_test PRIVATE LV_SHADER_DIR="${LV_SHADER_DIR}/")
 add_test(NAME shader_pack_gl COMMAND shader_pack_test)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "egl_context.h"
+#include "gl_program.h"
 #include "shader_section.h"
 
 namespace {
@@ -259,22 +260,6 @@ struct Built {
     std::string log; // empty when it compiled and linked
 };
 
-GLuint CompileStage(GLenum type, const std::string& text, std::string& log)
-{
-    const GLuint shader = glCreateShader(type);
-    const char* source = text.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[2048] = {};
-        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-        log += std::string(type == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + info;
-    }
-    return shader;
-}
-
 Built Build(const std::string& file)
 {
     Built built;
@@ -285,23 +270,8 @@ Built Build(const std::string& file)
         built.log = "cannot read both stages of " + file;
         return built;
     }
-    const GLuint vs = CompileStage(GL_VERTEX_SHADER, *vertex, built.log);
-    const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, *fragment, built.log);
-    built.program = glCreateProgram();
-    glAttachShader(built.program, vs);
-    glAttachShader(built.program, fs);
-    glBindAttribLocation(built.program, 0, "a_Position");
-    glBindAttribLocation(built.program, 1, "a_TexCoord");
-    glLinkProgram(built.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(built.program, GL_LINK_STATUS, &ok);
-    if (!ok && built.log.empty()) {
-        char info[2048] = {};
-        glGetProgramInfoLog(built.program, sizeof info, nullptr, info);
-        built.log = std::string("link: ") + info;
-    }
+    built.program = BuildGlProgram(vertex->c_str(), fragment->c_str(),
+        [&built](const char* step, const char* infoLog) { built.log += std::string(step) + ": " + infoLog; });
     return built;
 }
 
