@@ -1,7 +1,5 @@
 #include "host/render_channel.h"
 
-#include <cstring>
-
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
 #include "host/thread_check.h"
@@ -13,8 +11,15 @@ void PushRenderCommand(RenderCommandType type, int32_t a0, int32_t a1, int32_t a
     const uint32_t p = q->cursor;
     q->cursor = p + sizeof(RenderCommand);
     q->lastCommand = kModCommandNumber;
-    const RenderCommand command = {kModCommandNumber, type, {a0, a1, a2, a3, a4}};
-    memcpy(HostPointer<void>(p), &command, sizeof command);
+    // Word by word, straight into the host's buffer, whose packets are word-aligned.
+    RenderCommand* packet = HostPointer<RenderCommand>(p);
+    packet->commandId = kModCommandNumber;
+    packet->type = type;
+    packet->args[0] = a0;
+    packet->args[1] = a1;
+    packet->args[2] = a2;
+    packet->args[3] = a3;
+    packet->args[4] = a4;
 
     // Only the commit is made under the host's mutex, and only when the host asks for it.
     void* mutex = HostPointer<void>(q->mutex);

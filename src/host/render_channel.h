@@ -13,8 +13,6 @@ enum RenderCommandType : uint32_t {
     LogProgram = 6,
     AttachDepth = 7,
 };
-// One past the highest type.
-inline constexpr uint32_t kRenderCommandTypeCount = 8;
 
 struct RenderCommand {
     uint32_t commandId; // always 29

@@ -1,8 +1,7 @@
 // The render-thread side of the channel: every packet numbered 29 is the mod's, and its type picks
-// one action from the table below.
+// one action of the switch below (a switch: an indirect call per packet measured slower).
 #include "wiring/dispatch.h"
 
-#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -14,33 +13,38 @@
 
 namespace {
 
-using RenderAction = void (*)(const int32_t* args);
-
-void ViewportAction(const int32_t* args) { glViewport(args[0], args[1], args[2], args[3]); }
-void ActiveTextureAction(const int32_t* args) { glActiveTexture(static_cast<GLenum>(args[0])); }
-void BindTextureAction(const int32_t* args) { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(args[0])); }
-void CreateTargetsAction(const int32_t*) { CreateFrameTargets(); }
-void CopyScreenAction(const int32_t*) { CopyFramebufferToTexture(); }
-void LogProgramAction(const int32_t*)
+// The action of each RenderCommandType; a type without one is consumed and ignored.
+void RunAction(uint32_t type, const int32_t* args)
 {
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    logline::CurrentProgram(program);
+    switch (type) {
+    case Viewport:
+        glViewport(args[0], args[1], args[2], args[3]);
+        break;
+    case ActiveTexture:
+        glActiveTexture(static_cast<GLenum>(args[0]));
+        break;
+    case BindTexture:
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(args[0]));
+        break;
+    case CreateTargets:
+        CreateFrameTargets();
+        break;
+    case CopyScreen:
+        CopyFramebufferToTexture();
+        break;
+    case LogProgram: {
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        logline::CurrentProgram(program);
+        break;
+    }
+    case AttachDepth:
+        AttachDepthTexture();
+        break;
+    default:
+        break;
+    }
 }
-void AttachDepthAction(const int32_t*) { AttachDepthTexture(); }
-
-// Indexed by RenderCommandType; a type without an action is consumed and ignored.
-constexpr std::array<RenderAction, kRenderCommandTypeCount> kRenderActions = [] {
-    std::array<RenderAction, kRenderCommandTypeCount> actions{};
-    actions[Viewport] = ViewportAction;
-    actions[ActiveTexture] = ActiveTextureAction;
-    actions[BindTexture] = BindTextureAction;
-    actions[CreateTargets] = CreateTargetsAction;
-    actions[CopyScreen] = CopyScreenAction;
-    actions[LogProgram] = LogProgramAction;
-    actions[AttachDepth] = AttachDepthAction;
-    return actions;
-}();
 
 } // namespace
 
@@ -56,6 +60,5 @@ void DispatchRenderCommand(char*& readPointer)
     memcpy(reinterpret_cast<char*>(&command) + kFrom, readPointer, kRead);
     // The whole packet is consumed before the command runs.
     readPointer += sizeof(RenderCommand) - kFrom;
-    if (command.type >= kRenderActions.size()) return;
-    if (const RenderAction action = kRenderActions[command.type]) action(command.args);
+    RunAction(command.type, command.args);
 }
