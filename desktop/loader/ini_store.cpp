@@ -28,22 +28,18 @@ bool IsTrimmed(std::string_view text) { return Trim(text).size() == text.size();
 
 IniSection& SectionNamed(IniDocument& document, std::string_view name)
 {
-    for (IniSection& section : document.sections) {
-        if (section.name == name) return section;
-    }
-    document.sections.push_back({std::string(name), {}});
-    return document.sections.back();
+    const auto [at, added] = document.sectionIndex.try_emplace(std::string(name), document.sections.size());
+    if (added) document.sections.push_back({std::string(name), {}, {}});
+    return document.sections[at->second];
 }
 
-void SetValue(IniSection& section, std::string_view key, std::string_view value)
+IniKey& SetValue(IniSection& section, std::string_view key, std::string_view value)
 {
-    for (IniKey& entry : section.keys) {
-        if (entry.name == key) {
-            entry.value = value;
-            return;
-        }
-    }
-    section.keys.push_back({std::string(key), std::string(value)});
+    const auto [at, added] = section.keyIndex.try_emplace(std::string(key), section.keys.size());
+    if (added) section.keys.push_back({std::string(key), {}});
+    IniKey& entry = section.keys[at->second];
+    entry.value = value;
+    return entry;
 }
 
 void AppendOneLine(std::string& out, std::string_view text)
@@ -136,22 +132,17 @@ std::string SerialiseIni(const IniDocument& document)
 
 const std::string* FindIniValue(const IniDocument& document, std::string_view section, std::string_view key)
 {
-    for (const IniSection& s : document.sections) {
-        if (s.name != section) continue;
-        for (const IniKey& entry : s.keys) {
-            if (entry.name == key) return &entry.value;
-        }
-        return nullptr;
-    }
-    return nullptr;
+    const auto s = document.sectionIndex.find(std::string(section));
+    if (s == document.sectionIndex.end()) return nullptr;
+    const IniSection& found = document.sections[s->second];
+    const auto k = found.keyIndex.find(std::string(key));
+    return k == found.keyIndex.end() ? nullptr : &found.keys[k->second].value;
 }
 
 const std::string& SetIniValue(
     IniDocument& document, std::string_view section, std::string_view key, std::string_view value)
 {
-    IniSection& s = SectionNamed(document, section);
-    SetValue(s, key, value);
-    return *FindIniValue(document, section, key);
+    return SetValue(SectionNamed(document, section), key, value).value;
 }
 
 const char* IniEntryProblem(std::string_view section, std::string_view key, std::string_view value)

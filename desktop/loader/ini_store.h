@@ -9,9 +9,11 @@
 // its first position and its last value. Comments are not kept.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct IniKey {
     std::string name;
@@ -19,14 +21,17 @@ struct IniKey {
 };
 
 // Deques, so that adding a section or a key never moves the text of another one: the loader
-// hands out pointers to stored values.
+// hands out pointers to stored values. The indexes (by name, into the deque) keep reading and
+// writing linear in the number of entries; SetIniValue and ParseIni keep them up to date.
 struct IniSection {
     std::string name;
     std::deque<IniKey> keys;
+    std::unordered_map<std::string, size_t> keyIndex;
 };
 
 struct IniDocument {
     std::deque<IniSection> sections;
+    std::unordered_map<std::string, size_t> sectionIndex;
 };
 
 IniDocument ParseIni(std::string_view text);
