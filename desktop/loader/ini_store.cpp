@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -26,20 +27,60 @@ bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 
 bool IsTrimmed(std::string_view text) { return Trim(text).size() == text.size(); }
 
-IniSection& SectionNamed(IniDocument& document, std::string_view name)
+// A whole header, from a trimmed line that starts with '['. Linear: each search for what follows a
+// ']' stops at the next non-blank character.
+bool ReadHeader(std::string_view line, std::string_view& name, std::string_view& remark)
 {
-    const auto [at, added] = document.sectionIndex.try_emplace(std::string(name), document.sections.size());
-    if (added) document.sections.push_back({std::string(name), {}, {}});
-    return document.sections[at->second];
+    for (size_t close = line.find(']'); close != std::string_view::npos; close = line.find(']', close + 1)) {
+        const std::string_view rest = line.substr(close + 1);
+        const size_t next = rest.find_first_not_of(kSpace);
+        if (next == std::string_view::npos || rest[next] == ';' || rest[next] == '#') {
+            name = Trim(line.substr(1, close - 1));
+            remark = rest;
+            return !name.empty();
+        }
+    }
+    return false;
 }
 
-IniKey& SetValue(IniSection& section, std::string_view key, std::string_view value)
+// A key line, from a trimmed line that is no remark and no header.
+bool ReadKeyLine(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return false;
+    key = Trim(line.substr(0, equals));
+    value = Trim(line.substr(equals + 1));
+    return !key.empty();
+}
+
+// Kept lines hold no whole header, so one of theirs that starts with '[' is a header the reader
+// could not read, after which it keeps key lines as lines.
+bool ClosesTheSection(std::string_view lines)
+{
+    for (size_t start = 0; start < lines.size();) {
+        const size_t first = lines.find_first_not_of(kSpace, start);
+        if (first != std::string_view::npos && lines[first] == '[') return true;
+        const size_t end = lines.find('\n', start);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::pair<IniSection*, bool> SectionNamed(IniDocument& document, std::string_view name)
+{
+    const auto [at, added] = document.sectionIndex.try_emplace(std::string(name), document.sections.size());
+    if (added) document.sections.push_back({std::string(name), {}, {}, {}, {}});
+    return {&document.sections[at->second], added};
+}
+
+std::pair<IniKey*, bool> SetValue(IniSection& section, std::string_view key, std::string_view value)
 {
     const auto [at, added] = section.keyIndex.try_emplace(std::string(key), section.keys.size());
-    if (added) section.keys.push_back({std::string(key), {}});
+    if (added) section.keys.push_back({std::string(key), {}, {}});
     IniKey& entry = section.keys[at->second];
     entry.value = value;
-    return entry;
+    return {&entry, added};
 }
 
 void AppendOneLine(std::string& out, std::string_view text)
@@ -47,15 +88,27 @@ void AppendOneLine(std::string& out, std::string_view text)
     for (char c : text) out += (c == '\r' || c == '\n') ? ' ' : c;
 }
 
+void AppendHeader(std::string& out, const IniSection& section, std::string_view remark)
+{
+    out += '[';
+    AppendOneLine(out, section.name);
+    out += ']';
+    AppendOneLine(out, remark);
+    out += '\n';
+}
+
 void AppendSection(std::string& out, const IniSection& section)
 {
     if (!section.name.empty()) {
-        if (!out.empty()) out += '\n';
-        out += '[';
-        AppendOneLine(out, section.name);
-        out += "]\n";
+        // A section that came with no lines of its own is set apart by a blank line.
+        if (section.linesBefore.empty() && !out.empty()) out += '\n';
+        out += section.linesBefore;
+        AppendHeader(out, section, section.remark);
     }
     for (const IniKey& entry : section.keys) {
+        out += entry.linesBefore;
+        // Kept lines read before a key of a repeated header: that header is written again.
+        if (ClosesTheSection(entry.linesBefore)) AppendHeader(out, section, {});
         AppendOneLine(out, entry.name);
         out += '=';
         AppendOneLine(out, entry.value);
@@ -88,30 +141,46 @@ IniDocument ParseIni(std::string_view text)
     if (text.substr(0, kUtf8Mark.size()) == kUtf8Mark) text.remove_prefix(kUtf8Mark.size());
 
     IniSection* current = nullptr;
+    bool inBrokenSection = false; // after a header that is not whole, up to the next whole one
+    std::string kept;             // kept lines since the last new section or key
     while (!text.empty()) {
         // A lone '\r' ends a line too, so no name or value read holds a line break, which the
         // writer could only turn into a space (and so into another entry's name).
         const size_t end = text.find_first_of("\r\n");
-        std::string_view line = text.substr(0, end);
+        const std::string_view raw = text.substr(0, end);
         text.remove_prefix(
             end == std::string_view::npos ? text.size() : end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
 
-        line = Trim(line);
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.front() == '[') {
-            // Up to the last ']', so a name may hold ']' and a header may carry a trailing remark.
-            const size_t close = line.rfind(']');
-            if (close == std::string_view::npos) continue;
-            current = &SectionNamed(document, Trim(line.substr(1, close - 1)));
+        const std::string_view line = Trim(raw);
+        const bool isRemark = !line.empty() && (line.front() == ';' || line.front() == '#');
+        std::string_view name, value;
+        if (!line.empty() && line.front() == '[') {
+            std::string_view remark;
+            inBrokenSection = !ReadHeader(line, name, remark);
+            if (!inBrokenSection) {
+                const auto [section, added] = SectionNamed(document, name);
+                if (added) {
+                    section->remark = remark;
+                    section->linesBefore = std::move(kept);
+                    kept.clear();
+                } else if (!remark.empty()) {
+                    kept.append(Trim(remark)).append("\n");
+                }
+                current = section;
+                continue;
+            }
+        } else if (!isRemark && !inBrokenSection && ReadKeyLine(line, name, value)) {
+            if (current == nullptr) current = SectionNamed(document, "").first;
+            const auto [key, added] = SetValue(*current, name, value);
+            if (added) {
+                key->linesBefore = std::move(kept);
+                kept.clear();
+            }
             continue;
         }
-        const size_t equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
-        const std::string_view key = Trim(line.substr(0, equals));
-        if (key.empty()) continue;
-        if (current == nullptr) current = &SectionNamed(document, "");
-        SetValue(*current, key, Trim(line.substr(equals + 1)));
+        kept.append(raw).append("\n");
     }
+    document.linesAfter = std::move(kept);
     return document;
 }
 
@@ -124,7 +193,8 @@ std::string SerialiseIni(const IniDocument& document)
     for (const IniSection& section : document.sections) {
         if (!section.name.empty()) AppendSection(out, section);
     }
-    // The reader drops one byte-order mark from the start: a first key that begins with one keeps
+    out += document.linesAfter;
+    // The reader drops one byte-order mark from the start: a first line that begins with one keeps
     // it behind another.
     if (std::string_view(out).substr(0, kUtf8Mark.size()) == kUtf8Mark) out.insert(0, kUtf8Mark);
     return out;
@@ -142,7 +212,7 @@ const std::string* FindIniValue(const IniDocument& document, std::string_view se
 const std::string& SetIniValue(
     IniDocument& document, std::string_view section, std::string_view key, std::string_view value)
 {
-    return SetValue(SectionNamed(document, section), key, value).value;
+    return SetValue(*SectionNamed(document, section).first, key, value).first->value;
 }
 
 const char* IniEntryProblem(std::string_view section, std::string_view key, std::string_view value)
@@ -155,6 +225,13 @@ const char* IniEntryProblem(std::string_view section, std::string_view key, std:
     if (key.find('=') != std::string_view::npos) return "has '=' in the key";
     if (key.front() == ';' || key.front() == '#' || key.front() == '[') {
         return "has a key that starts with ';', '#' or '['";
+    }
+    if (!section.empty()) {
+        const std::string header = "[" + std::string(section) + "]";
+        std::string_view name, remark;
+        if (!ReadHeader(header, name, remark) || name != section) {
+            return "has a section name that does not read back as a header";
+        }
     }
     return nullptr;
 }

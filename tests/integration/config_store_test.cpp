@@ -131,16 +131,31 @@ TEST_F(ConfigStore, AReadTextStaysInPlaceUntilItsKeyIsWritten)
     EXPECT_STREQ(config->ReadValue(store, "S", "k"), "changed");
 }
 
-TEST_F(ConfigStore, SaveKeepsTheKeysTheModDoesNotWrite)
+// The user's file keeps what the mod does not write: other keys, remarks, blank lines and lines it
+// cannot read, in their order; new keys go at the end of their section, new sections after the
+// last one.
+TEST_F(ConfigStore, SaveKeepsRemarksAndTheKeysTheModDoesNotWriteInOrder)
 {
-    test::WriteFile(IniPath("test.keep"), "; user notes\n[A]\nx=1\n\n[B]\nunknown=kept\n");
+    test::WriteFile(IniPath("test.keep"),
+        "; user notes\r\n[A] ; the first\r\nx=1\r\n# about B\r\n\r\n[B]\r\nunknown=kept\r\n[DOF\r\n"
+        "Enable=1\r\n\r\n; the end\r\n");
     const uint32_t store = config->CreateStore();
     config->LoadStore(store, "test.keep");
+    EXPECT_STREQ(config->ReadValue(store, "DOF", "Enable"), "");
     config->WriteValue(store, "A", "x", "2");
     config->WriteValue(store, "C", "new", "3");
     config->WriteValue(store, "A", "y", "4");
+    config->WriteValue(store, "DOF", "Enable", "0");
     config->SaveStore(store, "test.keep");
-    EXPECT_EQ(test::ReadFile(IniPath("test.keep")), "[A]\nx=2\ny=4\n\n[B]\nunknown=kept\n\n[C]\nnew=3\n");
+    EXPECT_EQ(test::ReadFile(IniPath("test.keep")),
+        "; user notes\n[A] ; the first\nx=2\ny=4\n# about B\n\n[B]\nunknown=kept\n\n[C]\nnew=3\n\n[DOF]\n"
+        "Enable=0\n[DOF\nEnable=1\n\n; the end\n");
+
+    const uint32_t again = config->CreateStore();
+    config->LoadStore(again, "test.keep");
+    EXPECT_STREQ(config->ReadValue(again, "DOF", "Enable"), "0");
+    EXPECT_STREQ(config->ReadValue(again, "B", "unknown"), "kept");
+    EXPECT_TRUE(test::Diagnostics().empty()) << ::testing::PrintToString(test::Diagnostics());
 }
 
 TEST_F(ConfigStore, LongValuesAndSemicolonsSurviveASaveAndLoad)
