@@ -268,13 +268,41 @@ TEST_F(ConfigStore, ASaveIntoAnUnwritableFolderKeepsTheOldFile)
         << ::testing::PrintToString(test::Diagnostics());
 }
 
-TEST_F(ConfigStore, AValueThatCannotReadBackIsReportedButKept)
+// Written, each of these would read back as another entry (overwriting it) or another text.
+TEST_F(ConfigStore, AnEntryThatWouldNotReadBackIsRefused)
 {
-    const uint32_t store = config->CreateStore();
-    config->WriteValue(store, "S", "k", "two\nlines");
-    EXPECT_STREQ(config->ReadValue(store, "S", "k"), "two\nlines");
-    EXPECT_TRUE(Reported("WriteValue: [S] k holds a line break"))
-        << ::testing::PrintToString(test::Diagnostics());
+    struct Refused {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* reason;
+    };
+    const Refused cases[] = {
+        {"S", "a=b", "v", "has '=' in the key"},
+        {"S", "[B]", "x", "has a key that starts with"},
+        {"S", ";a", "v", "has a key that starts with"},
+        {"B] ; note", "k", "v", "has a section name that does not read back"},
+        {"S", "a", "two\n[B]\nk=3", "holds a line break"},
+        {"S", " a", "v", "starts or ends with a space"},
+        {"S", "a", "v ", "starts or ends with a space"},
+        {"S", "", "v", "has an empty key"},
+    };
+    const std::string file = "[S]\na=1\n\n[B]\nk=2\n";
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + "=" + c.value);
+        test::WriteFile(IniPath("test.refused"), file);
+        AmlStandInClearDiagnostics();
+        const uint32_t store = config->CreateStore();
+        config->LoadStore(store, "test.refused");
+        const std::string before = config->ReadValue(store, c.section, c.key);
+        config->WriteValue(store, c.section, c.key, c.value);
+        EXPECT_EQ(config->ReadValue(store, c.section, c.key), before);
+        EXPECT_TRUE(Reported(c.reason)) << ::testing::PrintToString(test::Diagnostics());
+        EXPECT_TRUE(Reported("refused")) << ::testing::PrintToString(test::Diagnostics());
+
+        config->SaveStore(store, "test.refused");
+        EXPECT_EQ(test::ReadFile(IniPath("test.refused")), file);
+    }
 }
 
 TEST_F(ConfigStore, BadHandlesAndNullTextsAreReported)
