@@ -1,6 +1,8 @@
 #include "ini_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,10 @@ namespace {
 
 constexpr std::string_view kSpace = " \t";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+// A save's temporary file is the file's name, '.' and what mkstemp puts in place of the X's.
+constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+constexpr std::string_view kTemporaryLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string_view Trim(std::string_view text)
 {
@@ -131,6 +137,36 @@ bool WriteAll(int fd, const std::string& text)
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+bool IsTemporaryOf(std::string_view name, std::string_view file)
+{
+    if (name.size() != file.size() + kTemporarySuffix.size() || name.substr(0, file.size()) != file)
+        return false;
+    name.remove_prefix(file.size());
+    return name.front() == '.' && name.find_first_not_of(kTemporaryLetters, 1) == std::string_view::npos;
+}
+
+// A save that was interrupted (the process killed) leaves its temporary file. A save holds a lock
+// on its own while it writes, so one that takes the lock is left over, not in progress elsewhere.
+void RemoveLeftOverTemporaries(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string_view file = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) return;
+    const int at = dirfd(directory);
+    while (const dirent* entry = readdir(directory)) {
+        if (!IsTemporaryOf(entry->d_name, file)) continue;
+        struct stat info { };
+        if (fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        const int fd = openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(at, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(directory);
 }
 
 } // namespace
@@ -262,29 +298,30 @@ bool LoadIniFile(const std::string& path, IniDocument& document, std::string& er
 
 bool SaveIniFile(const std::string& path, const IniDocument& document, std::string& error)
 {
+    RemoveLeftOverTemporaries(path);
     // Same folder as the file, so the rename replaces it in one step and never crosses devices.
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = path + std::string(kTemporarySuffix);
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         error = Reason("cannot create a temporary file for", path, errno);
         return false;
     }
+    // Held until the file is renamed: another save's clean-up takes it for one in progress.
+    flock(fd, LOCK_EX);
     // mkstemp makes the file private; keep the mode the user's file had.
     struct stat old { };
     fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
 
     // Written and synced before the rename: a crash leaves the old file or the whole new one.
-    const bool written = WriteAll(fd, SerialiseIni(document)) && fsync(fd) == 0;
-    const int writeError = errno;
-    if (close(fd) != 0 || !written) {
-        error = Reason("cannot write", temporary, written ? errno : writeError);
-        unlink(temporary.c_str());
-        return false;
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
+    bool saved = false;
+    if (!WriteAll(fd, SerialiseIni(document)) || fsync(fd) != 0) {
+        error = Reason("cannot write", temporary, errno);
+    } else if (rename(temporary.c_str(), path.c_str()) != 0) {
         error = Reason("cannot replace", path, errno);
-        unlink(temporary.c_str());
-        return false;
+    } else {
+        saved = true;
     }
-    return true;
+    close(fd);
+    if (!saved) unlink(temporary.c_str());
+    return saved;
 }

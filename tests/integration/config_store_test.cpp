@@ -1,5 +1,6 @@
 // "AMLConfig" of the loader stand-in: stores in memory, one INI file per mod id, saved safely.
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -209,6 +210,57 @@ TEST_F(ConfigStore, SaveReplacesTheFileByRenamingANewOne)
     EXPECT_EQ(test::ReadFile(path), "[A]\nx=2\n");
     EXPECT_EQ(test::ReadFile(folder / "old-link"), "[A]\nx=1\n");
     EXPECT_EQ(FileNames(), (std::vector<std::string>{"old-link", "test.rename.ini"}));
+}
+
+// An interrupted save leaves its temporary file: the file's name, '.' and six letters or digits.
+// The next save of the same store removes those, and nothing else.
+TEST_F(ConfigStore, ASaveRemovesWhatInterruptedSavesOfTheSameStoreLeft)
+{
+    const std::string path = IniPath("test.left");
+    test::WriteFile(path, "[A]\nx=1\n");
+    std::string interrupted = path + ".XXXXXX";
+    const int fd = mkstemp(interrupted.data());
+    ASSERT_GE(fd, 0);
+    close(fd);
+    struct Name {
+        const char* name;
+        bool left;
+    };
+    const Name names[] = {
+        {"test.left.ini.Ab3xYz", false},
+        {"test.left.ini.000000", false},
+        {"test.left.ini.Ab3xY", true},
+        {"test.left.ini.Ab3xYz1", true},
+        {"test.left.ini.Ab-xYz", true},
+        {"test.left.iniXAb3xYz", true},
+        {"test.left.ini~", true},
+        {"other.ini.Ab3xYz", true},
+    };
+    std::vector<std::string> expected = {"test.left.ini"};
+    for (const Name& n : names) {
+        test::WriteFile(folder / n.name, "x");
+        if (n.left) expected.push_back(n.name);
+    }
+    // Of the same pattern but no save's: a folder, a link, and one that a save elsewhere holds.
+    ASSERT_EQ(mkdir((folder / "test.left.ini.Folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("other.ini.Ab3xYz", (folder / "test.left.ini.Link01").c_str()), 0);
+    test::WriteFile(folder / "test.left.ini.InUse1", "x");
+    const int held = open((folder / "test.left.ini.InUse1").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    expected.insert(expected.end(), {"test.left.ini.Folder", "test.left.ini.Link01", "test.left.ini.InUse1"});
+    std::sort(expected.begin(), expected.end());
+
+    const uint32_t store = config->CreateStore();
+    config->LoadStore(store, "test.left");
+    config->WriteValue(store, "A", "x", "2");
+    config->SaveStore(store, "test.left");
+    close(held);
+
+    EXPECT_EQ(FileNames(), expected);
+    EXPECT_EQ(test::ReadFile(path), "[A]\nx=2\n");
+    EXPECT_EQ(test::ReadFile(folder / "other.ini.Ab3xYz"), "x");
+    EXPECT_TRUE(test::Diagnostics().empty()) << ::testing::PrintToString(test::Diagnostics());
 }
 
 TEST_F(ConfigStore, ASaveThatFailsWhileWritingKeepsTheOldFile)
