@@ -181,6 +181,32 @@ TEST_F(ConfigStore, LoadReadsAUserFileWithCrlfCommentsAndDuplicates)
     EXPECT_STREQ(config->ReadValue(store, "Menu", "Size"), "");
 }
 
+TEST_F(ConfigStore, AFileOfAHundredThousandKeysKeepsThemAll)
+{
+    constexpr int kSections = 10, kKeysEach = 10000;
+    std::string text;
+    for (int s = 0; s < kSections; ++s) {
+        text += (s == 0 ? "[S" : "\n[S") + std::to_string(s) + "]\n";
+        for (int k = 0; k < kKeysEach; ++k)
+            text += "key" + std::to_string(k) + "=" + std::to_string(s * k) + "\n";
+    }
+    test::WriteFile(IniPath("test.many"), text);
+    const uint32_t store = config->CreateStore();
+    config->LoadStore(store, "test.many");
+    int kept = 0;
+    for (int s = 0; s < kSections; ++s) {
+        const std::string section = "S" + std::to_string(s);
+        for (int k = 0; k < kKeysEach; ++k) {
+            kept += std::to_string(s * k) ==
+                config->ReadValue(store, section.c_str(), ("key" + std::to_string(k)).c_str());
+        }
+    }
+    EXPECT_EQ(kept, kSections * kKeysEach);
+    config->WriteValue(store, "S0", "key0", "changed");
+    config->SaveStore(store, "test.many");
+    EXPECT_EQ(test::ReadFile(IniPath("test.many")), "[S0]\nkey0=changed\n" + text.substr(text.find("key1=")));
+}
+
 TEST_F(ConfigStore, LoadOfAMissingFileEmptiesTheStore)
 {
     const uint32_t store = config->CreateStore();
