@@ -182,10 +182,10 @@ IniDocument ParseIni(std::string_view text)
     while (!text.empty()) {
         // A lone '\r' ends a line too, so no name or value read holds a line break, which the
         // writer could only turn into a space (and so into another entry's name).
-        const size_t end = text.find_first_of("\r\n");
+        size_t end = 0;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
         const std::string_view raw = text.substr(0, end);
-        text.remove_prefix(
-            end == std::string_view::npos ? text.size() : end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
+        text.remove_prefix(end == text.size() ? end : end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
 
         const std::string_view line = Trim(raw);
         const bool isRemark = !line.empty() && (line.front() == ';' || line.front() == '#');
