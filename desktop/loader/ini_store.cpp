@@ -61,7 +61,7 @@ bool ReadKeyLine(std::string_view line, std::string_view& key, std::string_view&
 
 // Kept lines hold no whole header, so one of theirs that starts with '[' is a header the reader
 // could not read, after which it keeps key lines as lines.
-bool ClosesTheSection(std::string_view lines)
+bool HoldsABrokenHeader(std::string_view lines)
 {
     for (size_t start = 0; start < lines.size();) {
         const size_t first = lines.find_first_not_of(kSpace, start);
@@ -113,8 +113,9 @@ void AppendSection(std::string& out, const IniSection& section)
     }
     for (const IniKey& entry : section.keys) {
         out += entry.linesBefore;
-        // Kept lines read before a key of a repeated header: that header is written again.
-        if (ClosesTheSection(entry.linesBefore)) AppendHeader(out, section, {});
+        // The key lines after a broken header belong to no section; this key came after the
+        // section's header repeated (the file had it so), and is written after it again.
+        if (HoldsABrokenHeader(entry.linesBefore)) AppendHeader(out, section, {});
         AppendOneLine(out, entry.name);
         out += '=';
         AppendOneLine(out, entry.value);
