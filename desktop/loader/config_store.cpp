@@ -1,4 +1,6 @@
 // "AMLConfig": stores of texts by section and key, one INI file per mod id in the config folder.
+// A write that the saved file would not read back as written is refused and reported, so that a
+// save and a load never turn one entry into another.
 #include <deque>
 #include <mutex>
 #include <string>
