@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -109,7 +110,8 @@ bool ParseFrameText(const std::string& text, int frames, int& frame)
     return true;
 }
 
-bool ParseSaveItem(const std::string& item, int frames, std::set<int>& saved)
+// False with the problem in `error`, which names no list.
+bool ParseSaveItem(const std::string& item, int frames, std::set<int>& saved, std::string& error)
 {
     if (item == "none") return true;
     if (item == "all") {
@@ -119,18 +121,28 @@ bool ParseSaveItem(const std::string& item, int frames, std::set<int>& saved)
     const size_t dash = item.find('-'), colon = item.find(':');
     int first = 0, last = 0;
     long step = 1;
-    if (dash == std::string::npos) {
-        if (!ParseFrameText(item, frames, first)) return false;
-        if (first < frames) saved.insert(first);
-        return true;
-    }
-    if (!ParseFrameText(item.substr(0, dash), frames, first) ||
-        !ParseFrameText(
-            item.substr(dash + 1, colon == std::string::npos ? colon : colon - dash - 1), frames, last))
+    const bool range = dash != std::string::npos;
+    const bool valid = range ? ParseFrameText(item.substr(0, dash), frames, first) &&
+            ParseFrameText(
+                item.substr(dash + 1, colon == std::string::npos ? colon : colon - dash - 1), frames, last) &&
+            (colon == std::string::npos || ParseInteger(item.c_str() + colon + 1, 1, INT_MAX, step))
+                             : ParseFrameText(item, frames, first);
+    if (!valid) {
+        error = "'" + item +
+            "' is not a frame, a range (10-20), a range with a step (0-last:30), last, all or none";
         return false;
-    if (colon != std::string::npos && !ParseInteger(item.c_str() + colon + 1, 1, INT_MAX, step)) return false;
-    for (long frame = first; frame <= last && frame < frames; frame += step)
-        saved.insert(static_cast<int>(frame));
+    }
+    if (!range) last = first;
+    if (last < first) {
+        error = "the range '" + item + "' ends before it starts";
+        return false;
+    }
+    if (last >= frames) {
+        error = "'" + item + "' names frame " + std::to_string(last) + ", past the run's last frame, " +
+            std::to_string(frames - 1);
+        return false;
+    }
+    for (long frame = first; frame <= last; frame += step) saved.insert(static_cast<int>(frame));
     return true;
 }
 
@@ -138,14 +150,20 @@ bool ParseSaveItem(const std::string& item, int frames, std::set<int>& saved)
 
 const char* UsageText() { return kUsage; }
 
+int RunFrameCount(const Options& options, const SessionScript& script)
+{
+    const int last = LastScriptFrame(script);
+    if (options.framesGiven || last < 0) return options.frames;
+    return std::min(std::max(options.frames, last + 1 + kFramesAfterScript), kMaxFrames);
+}
+
 bool ParseSaveList(const std::string& list, int frames, std::set<int>& saved, std::string& error)
 {
     std::istringstream items(list);
     for (std::string item; std::getline(items, item, ',');) {
-        if (!ParseSaveItem(item, frames, saved)) {
-            error = "--save " + list;
-            error += ": '" + item +
-                "' is not a frame, a range (10-20), a range with a step (0-last:30), last, all or none";
+        std::string problem;
+        if (!ParseSaveItem(item, frames, saved, problem)) {
+            error = "--save " + list + ": " + problem;
             return false;
         }
     }
@@ -214,7 +232,9 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& e
         error = "--depth needs --image: it is the depth of a screenshot";
         return ParseResult::Error;
     }
+    // With a script and no --frames, the run's length is known once the script is read.
     std::set<int> saved;
-    if (!ParseSaveList(options.save, options.frames, saved, error)) return ParseResult::Error;
+    const int frames = options.framesGiven || options.script.empty() ? options.frames : kMaxFrames;
+    if (!ParseSaveList(options.save, frames, saved, error)) return ParseResult::Error;
     return ParseResult::Run;
 }
