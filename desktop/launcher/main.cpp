@@ -24,6 +24,7 @@
 #include "options.h"
 #include "outputs.h"
 #include "session_run.h"
+#include "shader_check.h"
 #include "stats_table.h"
 #include "stop.h"
 #include "world.h"
@@ -249,6 +250,22 @@ void PrintSummary(const Plan& plan, const SessionResult& result, const std::vect
     }
 }
 
+// The mod's log says that a shader failed but not where: say it by file and line.
+void ReportShaderErrors(const std::string& log, const std::string& shaders)
+{
+    std::string text, error;
+    if (!ReadWholeFile(log, text, error)) return;
+    const std::vector<std::string> files = FilesOfFailedCompile(text);
+    if (files.empty()) return;
+    std::vector<std::string> errors;
+    if (!FindShaderErrors(shaders, files, errors, error)) {
+        fprintf(stderr, "lumenvista-preview: a shader failed to compile (see the log); %s to say where\n",
+            error.c_str());
+        return;
+    }
+    for (const std::string& line : errors) fprintf(stderr, "lumenvista-preview: %s\n", line.c_str());
+}
+
 int Stopped()
 {
     fprintf(stderr, "lumenvista-preview: %s\n", StopMessage().c_str());
@@ -320,6 +337,7 @@ int Run(Plan& plan)
     const bool childDone = child <= 0 || WaitForChild(child);
     if (StopRequested()) return Stopped();
     if (!ran) return Fail(error);
+    if (o.withMod) ReportShaderErrors(session.folder + kLogFileName, shaders);
     if (!childDone) return Fail("the run without the mod failed (see the messages above)");
 
     std::vector<std::string> written = result.frames;

@@ -651,6 +651,56 @@ TEST_F(PreviewTool, ASignalStopsTheRunAndLeavesNothing)
     }
 }
 
+// The driver counts lines within a file's vertex or fragment part; the tool's own messages count
+// them in the file, and name it.
+TEST_F(PreviewTool, AShaderErrorNamesTheFileAndItsLine)
+{
+    const std::string shaders = folder / "shaders";
+    fs::create_directory(shaders);
+    for (const auto& entry : fs::directory_iterator(LV_SOURCE_DIR "/shaders"))
+        fs::copy_file(entry.path(), shaders + "/" + entry.path().filename().string());
+    const struct {
+        const char* file;
+        const char* tag;   // the part the line goes into
+        int afterTag;      // lines below the tag
+        const char* line;  // put in place of the line there
+        const char* error; // the driver's text
+    } cases[] = {
+        {"fxaa.glsl", "VERTEX_START", 3, "vec2 q = undeclared_thing;", "`undeclared_thing' undeclared"},
+        {"bloom.glsl", "FRAGMENT_START", 6, "float broken = ;", "syntax error"},
+        {"trails.glsl", "FRAGMENT_START", 2, "uniform sampler2D Diffuse; uniform int Diffuse;", "redeclar"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        std::istringstream lines(test::ReadFile(shaders + "/" + c.file));
+        std::string text;
+        int number = 0, tagAt = 0;
+        for (std::string line; std::getline(lines, line);) {
+            ++number;
+            if (line.find(c.tag) != std::string::npos && tagAt == 0) tagAt = number;
+            text += (tagAt != 0 && number == tagAt + c.afterTag ? c.line : line) + "\n";
+        }
+        ASSERT_GT(tagAt, 0) << c.file;
+        test::WriteFile(shaders + "/" + c.file, text);
+        expected.push_back("lumenvista-preview: shaders/" + std::string(c.file) + ", line " +
+            std::to_string(tagAt + c.afterTag) + ": error: ");
+    }
+    const test::ProgramResult result = Preview(
+        {"--shaders", "shaders", "--size", "32x32", "--frames", "2", "--no-compare", "--save", "none"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const size_t at = result.err.find(expected[i]);
+        ASSERT_NE(at, std::string::npos) << expected[i] << "\n" << result.err;
+        EXPECT_NE(
+            result.err.substr(at, result.err.find('\n', at) - at).find(cases[i].error), std::string::npos)
+            << result.err;
+    }
+    // The mod's log stays as the mod writes it: the driver's own lines.
+    const std::string log = test::ReadFile(out + "/morvek.Lumenvista.log");
+    EXPECT_NE(log.find("[ERROR]: Failed to Compile Shader\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("lumenvista-preview"), std::string::npos) << log;
+}
+
 TEST_F(PreviewTool, StatsShowTheEffectsThatRun)
 {
     const test::ProgramResult result =
