@@ -74,6 +74,12 @@ bool CheckImages(Plan& plan, std::string& error)
     if (!LoadPng(options.image, "the screenshot", image, error)) return false;
     if (!options.depth.empty()) {
         if (!LoadPng(options.depth, "the depth image", depth, error)) return false;
+        // Which colour would be the depth? None is taken for one.
+        if (depth.channels > 2) {
+            error = "the depth image '" + options.depth +
+                "' is a colour image: give a grey PNG (8 or 16 bits, black near, white far)";
+            return false;
+        }
         if (depth.width != image.width || depth.height != image.height) {
             error = "the depth image '" + options.depth + "' is " + std::to_string(depth.width) + "x" +
                 std::to_string(depth.height) + " but the screenshot '" + options.image + "' is " +
