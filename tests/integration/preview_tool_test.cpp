@@ -247,10 +247,11 @@ Picture ReadPng(const std::string& path)
     return picture;
 }
 
-void WriteGreyPng(const std::string& path, int width, int height)
+// A mid-grey picture, of 1 channel (grey) or 3 (colour).
+void WritePng(const std::string& path, int width, int height, int channels = 1)
 {
-    const std::vector<unsigned char> grey(static_cast<size_t>(width) * height, 128);
-    stbi_write_png(path.c_str(), width, height, 1, grey.data(), width);
+    const std::vector<unsigned char> grey(static_cast<size_t>(width) * height * channels, 128);
+    stbi_write_png(path.c_str(), width, height, channels, grey.data(), width * channels);
 }
 
 std::set<std::string> Names(const std::string& folder)
@@ -347,9 +348,10 @@ TEST_F(PreviewTool, BadInputGivesItsMessageAndWritesNothing)
     test::WriteFile(folder / "text.png", "not a picture\n");
     test::WriteFile(folder / "truncated.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     test::WriteFile(folder / "file.txt", "a file\n");
-    WriteGreyPng(folder / "wide.png", 64, 32);
-    WriteGreyPng(folder / "square.png", 32, 32);
-    WriteGreyPng(folder / "tiny.png", 8, 8);
+    WritePng(folder / "wide.png", 64, 32);
+    WritePng(folder / "square.png", 32, 32);
+    WritePng(folder / "tiny.png", 8, 8);
+    WritePng(folder / "colour.png", 64, 32, 3);
     fs::create_directory(folder / "empty");
     ASSERT_EQ(mkfifo((folder / "fifo.ini").c_str(), 0644), 0);
     test::WriteFile(folder / "late.txt", "at 0: hold menu\nat 2: release all\n");
@@ -383,6 +385,8 @@ TEST_F(PreviewTool, BadInputGivesItsMessageAndWritesNothing)
         {{"--image", "truncated.png"}, 1, "the screenshot 'truncated.png' is not a readable PNG image"},
         {{"--image", "wide.png", "--depth", "square.png"}, 1, "they must be of one size"},
         {{"--image", "wide.png", "--depth", "text.png"}, 1, "the depth image 'text.png' is not a PNG image"},
+        {{"--image", "wide.png", "--depth", "colour.png"}, 1,
+            "the depth image 'colour.png' is a colour image: give a grey PNG"},
         {{"--image", "tiny.png"}, 1,
             "the screenshot 'tiny.png' is 8x8: the width and the height must be 16 to 4096"},
         {{"--size", "10000x100"}, 2, "--size 10000x100: the width and the height must be 16 to 4096"},
@@ -736,26 +740,126 @@ TEST_F(PreviewTool, WithoutTheModItWritesOnlyFrames)
     EXPECT_NE(result.out.find("without the mod"), std::string::npos) << result.out;
 }
 
-TEST_F(PreviewTool, HelpNamesEveryOptionItTakes)
+// ---- The README beside the tools ----
+
+std::string Squeezed(std::string text)
+{
+    text = std::regex_replace(text, std::regex("`"), "");
+    text = std::regex_replace(text, std::regex("\\s+"), " ");
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Option name to its default, as --help gives it in brackets at the end of the option's text
+// ("" for none).
+std::map<std::string, std::string> HelpOptions(const std::string& help)
+{
+    const std::regex start("^  (--[a-z-]+)(?: [A-Za-z]+)? +(.*)$"), more("^ {20}(.*)$");
+    std::map<std::string, std::string> texts;
+    std::string current;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, start)) {
+            current = match[1].str();
+            texts[current] = match[2].str();
+        } else if (!current.empty() && std::regex_match(line, match, more)) {
+            texts[current] += " " + match[1].str();
+        } else {
+            current.clear();
+        }
+    }
+    std::map<std::string, std::string> defaults;
+    for (const auto& [name, text] : texts) {
+        const std::string squeezed = Squeezed(text);
+        const size_t open = squeezed.rfind('[');
+        defaults[name] = squeezed.back() == ']' && open != std::string::npos
+            ? squeezed.substr(open + 1, squeezed.size() - open - 2)
+            : "";
+    }
+    return defaults;
+}
+
+// Option name to its default, from the option table of the README's preview tool section.
+std::map<std::string, std::string> ReadmeOptions(const std::string& readme)
+{
+    const size_t section = readme.find("\n## The preview tool\n");
+    const std::string text = readme.substr(section, readme.find("\n#", section + 1) - section);
+    const std::regex row("^\\| `(--[a-z-]+)[^`]*` \\|[^|]*\\|(.*)\\|$");
+    std::map<std::string, std::string> defaults;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, row)) defaults[match[1].str()] = Squeezed(match[2].str());
+    }
+    return defaults;
+}
+
+// Every option of --help has a row in the README with the same default, and every row an option.
+TEST_F(PreviewTool, TheReadmeListsTheOptionsOfHelp)
 {
     const test::ProgramResult help = Preview({"--help"});
     ASSERT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("usage: lumenvista-preview", 0), 0u) << help.out;
-    const std::regex option("--[a-z][a-z-]+");
-    std::set<std::string> named;
-    for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option);
-         it != std::sregex_iterator(); ++it)
-        named.insert(it->str());
-    EXPECT_GE(named.size(), 15u) << help.out;
-    for (const std::string& name : named) {
+    EXPECT_NE(help.out.find("at 10: hold menu"), std::string::npos) << help.out;
+    const std::map<std::string, std::string> inHelp = HelpOptions(help.out);
+    const std::map<std::string, std::string> inReadme =
+        ReadmeOptions(test::ReadFile(LV_SOURCE_DIR "/README.md"));
+    EXPECT_GE(inHelp.size(), 15u) << help.out;
+    for (const auto& [name, fallback] : inHelp) {
+        const auto row = inReadme.find(name);
+        if (row == inReadme.end()) {
+            ADD_FAILURE() << name << " is in --help but has no row in the README";
+            continue;
+        }
+        EXPECT_EQ(row->second, fallback) << name << ": the README's default differs from --help's";
+    }
+    for (const auto& row : inReadme)
+        EXPECT_EQ(inHelp.count(row.first), 1u) << row.first << " has a README row but is not in --help";
+    // Each is an option the tool takes.
+    for (const auto& option : inHelp) {
         Options options;
-        std::vector<std::string> words = {"lumenvista-preview", name, "1"};
+        std::vector<std::string> words = {"lumenvista-preview", option.first, "1"};
         char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
         std::string error;
         ParseOptions(3, argv, options, error);
-        EXPECT_EQ(error.find("unknown option"), std::string::npos) << name;
+        EXPECT_EQ(error.find("unknown option"), std::string::npos) << option.first;
     }
-    EXPECT_NE(help.out.find("at 10: hold menu"), std::string::npos);
+}
+
+// The lumenvista script's commands, as its usage line lists them, are the README's.
+TEST_F(PreviewTool, TheReadmeNamesTheCommandsOfTheScript)
+{
+    const test::ProgramResult usage = test::Run({LV_SOURCE_DIR "/lumenvista", "no-such-command"}, folder);
+    EXPECT_EQ(usage.exitCode, 2);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(usage.err, match, std::regex("usage: ./lumenvista \\[(.*)\\]")))
+        << usage.err;
+    std::set<std::string> commands;
+    std::istringstream alternatives(match[1].str());
+    for (std::string alternative; std::getline(alternatives, alternative, '|');) {
+        std::string first;
+        std::istringstream(alternative) >> first;
+        commands.insert(first);
+    }
+    const std::string readme = test::ReadFile(LV_SOURCE_DIR "/README.md");
+    std::set<std::string> named;
+    const std::regex command("\\./lumenvista ([a-z]+)");
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), command); it != std::sregex_iterator();
+         ++it)
+        named.insert((*it)[1].str());
+    EXPECT_EQ(named, commands) << usage.err;
+
+    // The number of build jobs: a wrong one stops the script before it builds anything.
+    for (const char* jobs : {"0", "many", "-2"}) {
+        const test::ProgramResult result = test::Run(
+            {"/usr/bin/env", std::string("LUMENVISTA_JOBS=") + jobs, LV_SOURCE_DIR "/lumenvista", "test"},
+            folder);
+        EXPECT_EQ(result.exitCode, 2) << jobs;
+        EXPECT_NE(result.err.find(std::string("LUMENVISTA_JOBS=") + jobs + ": give the number of build jobs"),
+            std::string::npos)
+            << result.err;
+    }
 }
 
 } // namespace
