@@ -850,10 +850,11 @@ TEST_F(PreviewTool, TheReadmeNamesTheCommandsOfTheScript)
         named.insert((*it)[1].str());
     EXPECT_EQ(named, commands) << usage.err;
 
-    // The number of build jobs: a wrong one stops the script before it builds anything.
+    // The number of build jobs: a wrong one stops the script before any command (here one that
+    // builds nothing, so that a script that does not check it builds nothing either).
     for (const char* jobs : {"0", "many", "-2"}) {
-        const test::ProgramResult result = test::Run(
-            {"/usr/bin/env", std::string("LUMENVISTA_JOBS=") + jobs, LV_SOURCE_DIR "/lumenvista", "test"},
+        const test::ProgramResult result = test::Run({"/usr/bin/env", std::string("LUMENVISTA_JOBS=") + jobs,
+                                                         LV_SOURCE_DIR "/lumenvista", "no-such-command"},
             folder);
         EXPECT_EQ(result.exitCode, 2) << jobs;
         EXPECT_NE(result.err.find(std::string("LUMENVISTA_JOBS=") + jobs + ": give the number of build jobs"),
