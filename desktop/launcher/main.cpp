@@ -339,7 +339,7 @@ int Run(Plan& plan)
     const bool ran = RunSession(session, result, error);
     if (compare && session.stats && ran && !startChild())
         return Fail("cannot run itself again for the frame without the mod");
-    if (!ran && child > 0) kill(child, SIGTERM);
+    if (!ran) EndStopChild();
     const bool childDone = child <= 0 || WaitForChild(child);
     if (StopRequested()) return Stopped();
     if (!ran) return Fail(error);

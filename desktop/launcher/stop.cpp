@@ -120,6 +120,12 @@ bool WaitForChild(pid_t child)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+void EndStopChild()
+{
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    KillChild();
+}
+
 bool EnterFrames()
 {
     const std::lock_guard<std::mutex> lock(state.mutex);

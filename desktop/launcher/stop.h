@@ -27,6 +27,8 @@ void SetStopFolders(const std::string& staging, const std::string& createdOutput
 void SetStopChild(pid_t child);
 // True when the child exited with status 0.
 bool WaitForChild(pid_t child);
+// Kills the child now, if it still runs (WaitForChild then gives false).
+void EndStopChild();
 
 // While frames run, a stop ends the process at once. False, entering nothing, once a stop came.
 bool EnterFrames();
