@@ -549,9 +549,8 @@ TEST_F(PreviewTool, SavingWritesIntoTheUsersFileOrLeavesItAsItIs)
     EXPECT_EQ(IniValue(test::ReadFile(out + "/morvek.Lumenvista.ini"), "Fxaa", "Enable"), "0");
 }
 
-// Holds once the loader stand-in's store keeps remarks and order: the user's file after a save
-// is their file with the missing keys added, remarks and all.
-TEST_F(PreviewTool, DISABLED_SavingKeepsTheUsersRemarksAndOrder)
+// The user's file after a save is their file with the missing keys added, remarks and all.
+TEST_F(PreviewTool, SavingKeepsTheUsersRemarksAndOrder)
 {
     test::WriteFile(folder / "saving.txt", kSavingSession);
     const std::string userText =
