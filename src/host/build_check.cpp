@@ -9,6 +9,8 @@
 #include "host/host_symbols.h"
 #include "modframe/modinfo.h"
 
+bool HostBuildMatches = false;
+
 bool DecodeThumbCall(uint16_t first, uint16_t second, uint32_t address, uint32_t* target)
 {
     // BL (T1): 11110 S imm10 | 11 J1 1 J2 imm11; BLX (T2): 11110 S imm10H | 11 J1 0 J2 imm10L 0.
