@@ -1,12 +1,14 @@
 // Bad input and faults around the real libLumenvista.so in the desktop world, one row per case:
-// broken settings files, broken or missing shader files, over-long and unwritable folders, a game
-// build without a symbol or of another build, a shader that fails to compile, no back target.
+// broken settings files, huge blur pass counts, broken, missing or unusable shader files, over-long
+// and unwritable folders, a game build without a symbol, of another build or of a smaller image, a
+// shader that fails to compile, no back target.
 // Every row runs in a process of its own (this program, started again with --row): frames run,
 // the process exits normally after GameStandInShutdown, the log says what happened, the menu still
 // opens (and the colour correction still brightens the frame where the effects can run), and the
 // settings file keeps every key, unchanged unless the row is about the file itself.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,12 +78,13 @@ std::string SettingsText(const std::vector<std::vector<std::string>>& replaced =
 
 // --- one row's run, in its own process -----------------------------------------------------------
 
-enum class Game { Normal, Missing, OtherBuild };
+enum class Game { Normal, Missing, OtherBuild, SmallImage };
 
 const char* GamePath(Game game)
 {
     return game == Game::Missing   ? LV_GAME_STANDIN_MISSING
         : game == Game::OtherBuild ? LV_GAME_STANDIN_OTHERBUILD
+        : game == Game::SmallImage ? LV_GAME_STANDIN_SMALLIMAGE
                                    : LV_GAME_STANDIN;
 }
 
@@ -200,6 +203,13 @@ const std::vector<Row>& Rows()
             SettingsText({{"Fxaa", "MulReduce", "-8"}, {"Misc", "Anisotropy", "-4"},
                 {"DOF", "BlurPasses", "-2"}, {"Emboss", "Power", "-1e30"}}),
             true, none, "[INFO]: GLES version: ", true},
+        {"BlurPassesAtTheIntegerLimit",
+            SettingsText({{"Bloom", "Enable", "1"}, {"Bloom", "BlurPasses", "2147483647"}, {"DOF", "Enable", "1"},
+                {"DOF", "BlurPasses", "2147483647"}}),
+            false, none,
+            "[ERROR]: Setting out of bounds: DOF/BlurPasses = 2147483647; 10 is used (0 to 10)\n"
+            "[ERROR]: Setting out of bounds: Bloom/BlurPasses = 2147483647; 10 is used (0 to 10)\n",
+            true},
         {"SettingsNaN",
             SettingsText({{"Fxaa", "MaxSpan", "nan"}, {"Fxaa", "MulReduce", "inf"},
                 {"Fxaa", "MinReduce", "-nan"}, {"Vignette", "Power", "NaN"}}),
@@ -247,7 +257,25 @@ const std::vector<Row>& Rows()
             [](const std::string&, Layout& l) {
                 EditShader(l, "fxaa.glsl", [](std::string& t) { t += std::string(20u << 20, 'z'); });
             },
-            "[INFO]: Compiling fxaa.glsl\n", true},
+            "[ERROR]: Failed to open shader file: fxaa.glsl\n", true},
+        {"ShaderFileIsADirectory", SettingsText(), false,
+            [](const std::string&, Layout& l) {
+                fs::remove(l.data + "shaders/fxaa.glsl");
+                fs::create_directory(l.data + "shaders/fxaa.glsl");
+            },
+            "[ERROR]: Failed to open shader file: fxaa.glsl\n", true},
+        {"ShaderFileIsADevice", SettingsText(), false,
+            [](const std::string&, Layout& l) {
+                fs::remove(l.data + "shaders/fxaa.glsl");
+                fs::create_symlink("/dev/zero", l.data + "shaders/fxaa.glsl");
+            },
+            "[ERROR]: Failed to open shader file: fxaa.glsl\n", true},
+        {"ShaderFileIsAFifo", SettingsText(), false,
+            [](const std::string&, Layout& l) {
+                fs::remove(l.data + "shaders/fxaa.glsl");
+                mkfifo((l.data + "shaders/fxaa.glsl").c_str(), 0600);
+            },
+            "[ERROR]: Failed to open shader file: fxaa.glsl\n", true},
         {"ShaderThatFailsToCompile", SettingsText(), false,
             [](const std::string&, Layout& l) {
                 EditShader(l, "fxaa.glsl",
@@ -272,6 +300,13 @@ const std::vector<Row>& Rows()
             "[ERROR]: Host symbol not found: _Z18GetDayNightBalancev\n", true, Game::Missing},
         {"GameOfAnotherBuild", SettingsText(), false, none,
             "[ERROR]: Host library is not the build this mod was made for", false, Game::OtherBuild},
+        {"SpeedBlurOnAnotherBuild", SettingsText(), false, none,
+            "[ERROR]: Speed blur left out: the host library is not the build this mod was made for\n", false,
+            Game::OtherBuild},
+        {"GameWithAnImageSmallerThanTheOffsets", SettingsText(), false, none,
+            "[ERROR]: Host library is not the build this mod was made for (the frame's call at 0x1BC5DA lies "
+            "outside the host library); effects are off\n",
+            false, Game::SmallImage},
         {"BackTargetNull", SettingsText(), false, none, "[INFO]: GLES version: ", true, Game::Normal, true},
     };
     return rows;
