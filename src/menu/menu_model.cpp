@@ -8,7 +8,8 @@
 #include "settings/effect_settings.h"
 
 MenuSelection Selection;
-SettingsMenu Menu;
+// Never destroyed: the host's threads may still draw the menu while the game process exits.
+SettingsMenu& Menu = *new SettingsMenu();
 
 namespace {
 
