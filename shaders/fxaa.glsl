@@ -109,6 +109,12 @@ void main()
     float run = toBack + toFore;
     float coverage = (intoBack ? EndCoverage(toBack, run) : 0.0)
         + (intoFore ? EndCoverage(toFore, run) : 0.0);
+    // A ramp through this pixel (the far side falls the same way as the steeper one) is shading,
+    // texture or an edge already smooth, not a step: the steeper its far side, the less blend.
+    float toOther = lumaO - lumaM;
+    float fromFar = lumaM - (upward ? lumaBelow : lumaAbove);
+    float ramp = toOther * fromFar > 0.0 ? abs(fromFar) / abs(toOther) : 0.0;
+    coverage *= clamp(1.0 - 2.0 * ramp, 0.0, 1.0);
 
     // A single-pixel feature (brighter or darker than both neighbours across) on a step of one
     // pixel: blend by how far it stands out of its neighbourhood's mean.
