@@ -29,8 +29,8 @@ uniform vec3 u_settings;        // x: focus distance, y: near, z: far
 varying vec2 v_TexCoord;
 
 // The blurred copy's standard deviation, in screen heights: two blur pairs (the default) of
-// DOF_blur.glsl's.
-const float SIGMA_BLURRED = 1.41421356 / 120.0;
+// DOF_blur.glsl's, whose cut Gaussian of a hundredth of the height has 0.8 times its variance.
+const float SIGMA_BLURRED = 1.2649111 / 100.0;
 // The light level: a 3 x 3 binomial filter, standard deviation sqrt(1/2) texel.
 const float SIGMA_LIGHT = 0.70710678;
 const float TWO_PI = 6.2831853;

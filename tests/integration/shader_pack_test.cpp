@@ -771,7 +771,7 @@ TEST_F(ShaderPack, BlurPairsSpreadLightAndRemoveFineDetail)
         {"bloom_blur.glsl", 0.0f, 0.0f, 1.0f},
         {"bloom_blur.glsl", 4.0f, 4.0f * kSize / 200.0f, 0.1f},
         {"bloom_blur.glsl", 10.0f, 10.0f * kSize / 200.0f, 0.01f},
-        {"DOF_blur.glsl", std::nullopt, kSize / 120.0f, 0.8f},
+        {"DOF_blur.glsl", std::nullopt, kSize / 100.0f, 0.8f},
     };
     for (const BlurCase& c : cases) {
         const std::string name =
