@@ -28,7 +28,11 @@ const float SIGMA_PER_RADIUS = 1.0 / 200.0;
 // changes smoothly with the radius.
 const float REACH = 2.5;
 const float WEIGHT_AT_REACH = 0.0439369; // exp(-REACH * REACH / 2)
-// Taps on each side at most: radius 20 at a height of 4096 needs 759.
+// The rounds stop where the weight is within a hundredth of a texel of 0: there it is too small
+// to see, and a reach that comes out a hair above a whole number of texels costs no round of
+// zero weights.
+const float REACH_MARGIN = 0.01;
+// Taps on each side at most: radius 20 at a height of 4096 needs 760 (whole rounds).
 const int MAX_TAPS = 1024;
 
 void main()
@@ -43,16 +47,36 @@ void main()
     float gauss = 1.0;
     float ratio = exp(-0.5 / (sigma * sigma));
     float ratioStep = ratio * ratio;
-    for (int i = 1; i <= MAX_TAPS; i++) {
-        float x = float(i);
-        if (x >= reach) break;
+    // Four taps a side per round, past the reach with a weight of 0.
+    vec2 ahead = v_TexCoord, behind = v_TexCoord;
+    for (int i = 1; i <= MAX_TAPS; i += 4) {
+        if (float(i) >= reach - REACH_MARGIN) break;
+        ahead += u_Blur.xy;
+        behind -= u_Blur.xy;
         gauss *= ratio;
         ratio *= ratioStep;
-        float weight = gauss - WEIGHT_AT_REACH;
-        vec2 offset = x * u_Blur.xy;
-        sum += weight * (texture2D(Diffuse, v_TexCoord + offset).rgb
-            + texture2D(Diffuse, v_TexCoord - offset).rgb);
-        total += 2.0 * weight;
+        float weight1 = max(gauss - WEIGHT_AT_REACH, 0.0);
+        vec3 pair1 = texture2D(Diffuse, ahead).rgb + texture2D(Diffuse, behind).rgb;
+        ahead += u_Blur.xy;
+        behind -= u_Blur.xy;
+        gauss *= ratio;
+        ratio *= ratioStep;
+        float weight2 = max(gauss - WEIGHT_AT_REACH, 0.0);
+        vec3 pair2 = texture2D(Diffuse, ahead).rgb + texture2D(Diffuse, behind).rgb;
+        ahead += u_Blur.xy;
+        behind -= u_Blur.xy;
+        gauss *= ratio;
+        ratio *= ratioStep;
+        float weight3 = max(gauss - WEIGHT_AT_REACH, 0.0);
+        vec3 pair3 = texture2D(Diffuse, ahead).rgb + texture2D(Diffuse, behind).rgb;
+        ahead += u_Blur.xy;
+        behind -= u_Blur.xy;
+        gauss *= ratio;
+        ratio *= ratioStep;
+        float weight4 = max(gauss - WEIGHT_AT_REACH, 0.0);
+        vec3 pair4 = texture2D(Diffuse, ahead).rgb + texture2D(Diffuse, behind).rgb;
+        sum += weight1 * pair1 + weight2 * pair2 + weight3 * pair3 + weight4 * pair4;
+        total += 2.0 * (weight1 + weight2 + weight3 + weight4);
     }
     gl_FragColor = vec4(sum / total, 1.0);
 }
