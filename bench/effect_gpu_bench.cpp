@@ -106,7 +106,8 @@ std::string FloorFragment(const bench::EffectProgram& program, int height)
     std::string text = "precision highp float;\n";
     for (const bench::SamplerTaps& sampler : program.taps)
         text += std::string("uniform sampler2D ") + SamplerName(sampler.unit) + ";\n";
-    if (program.blurComponents != 0) text += "uniform vec" + std::to_string(program.blurComponents) + " u_Blur;\n";
+    if (program.blurComponents != 0)
+        text += "uniform vec" + std::to_string(program.blurComponents) + " u_Blur;\n";
     text += "varying vec2 v_TexCoord;\nvoid main()\n{\n    vec3 sum = vec3(0.0);\n";
     int fetches = 0;
     for (const bench::SamplerTaps& sampler : program.taps) {
@@ -115,8 +116,8 @@ std::string FloorFragment(const bench::EffectProgram& program, int height)
             const std::string offset = program.blurComponents != 0
                 ? std::to_string(i - taps / 2) + ".0 * u_Blur.xy"
                 : "vec2(" + std::to_string(i) + ".0 / 640.0, 0.0)";
-            text += std::string("    sum += texture2D(") + SamplerName(sampler.unit) + ", v_TexCoord + " + offset +
-                ").rgb;\n";
+            text += std::string("    sum += texture2D(") + SamplerName(sampler.unit) + ", v_TexCoord + " +
+                offset + ").rgb;\n";
         }
     }
     text += "    gl_FragColor = vec4(sum * (1.0 / " + std::to_string(fetches) + ".0), 1.0);\n}\n";

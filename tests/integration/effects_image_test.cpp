@@ -572,8 +572,8 @@ TEST_F(EffectsImage, FxaaBringsAliasedEdgesTowardsTheirCoverageAndKeepsTexture)
         float low = 1, high = 0;
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
-                const float v = reference.at(std::clamp(x + dx, 0, kChartWidth - 1),
-                    std::clamp(y + dy, 0, kChartHeight - 1));
+                const float v = reference.at(
+                    std::clamp(x + dx, 0, kChartWidth - 1), std::clamp(y + dy, 0, kChartHeight - 1));
                 low = std::min(low, v);
                 high = std::max(high, v);
             }
@@ -604,8 +604,8 @@ TEST_F(EffectsImage, FxaaBringsAliasedEdgesTowardsTheirCoverageAndKeepsTexture)
     }
     for (int tile = 0; tile <= kLineTile; ++tile) {
         const float lower = 1 - after[tile].rms() / before[tile].rms();
-        const std::string name =
-            tile < kLineTile ? "edges at " + Text(kChartAngles[tile]) + " degrees" : std::string("one-pixel lines");
+        const std::string name = tile < kLineTile ? "edges at " + Text(kChartAngles[tile]) + " degrees"
+                                                  : std::string("one-pixel lines");
         Figure("fxaa " + name + ": edge error (rms) " + Text(before[tile].rms() / kLevel) + " -> " +
             Text(after[tile].rms() / kLevel) + " levels, " + Text(100 * lower) + " % lower");
         if (tile < kLineTile) {
@@ -755,18 +755,20 @@ TEST_F(EffectsImage, BloomGlowsEvenlyAroundALampAndReachesAShareOfTheScreenHeigh
         setup.backdrop = folder / ("lamp" + std::to_string(height) + ".png");
         const float lampRadius = 0.1f * height;
         WriteGreyPng(setup.backdrop, setup.width, setup.height, [&](int x, int y) {
-            return std::hypot(x + 0.5f - setup.width / 2.0f, y + 0.5f - height / 2.0f) < lampRadius ? 1.0f : 0.0f;
+            return std::hypot(x + 0.5f - setup.width / 2.0f, y + 0.5f - height / 2.0f) < lampRadius ? 1.0f
+                                                                                                    : 0.0f;
         });
         for (const Case& c : cases) {
             SCOPED_TRACE("radius " + Text(c.radius) + " at " + std::to_string(height) + " lines");
-            setup.settings = "[Bloom]\nEnable=1\nDebug=1\nPower=0\nBlurRadius=" + std::to_string(c.radius) + "\n";
+            setup.settings =
+                "[Bloom]\nEnable=1\nDebug=1\nPower=0\nBlurRadius=" + std::to_string(c.radius) + "\n";
             const Rendered out = Render(setup);
             ASSERT_TRUE(Valid(out));
             const Glow glow = GlowAroundTheLamp(out.frame, lampRadius);
             Figure("bloom radius " + Text(c.radius) + " at " + std::to_string(setup.width) + "x" +
-                std::to_string(height) + ": peak " + Text(glow.peak) + ", lit pixels off the mean at their distance by " +
-                Text(100 * glow.evenness) + " %, rises " + std::to_string(glow.rises) + ", reach " +
-                Text(glow.reach) + " screen heights");
+                std::to_string(height) + ": peak " + Text(glow.peak) +
+                ", lit pixels off the mean at their distance by " + Text(100 * glow.evenness) + " %, rises " +
+                std::to_string(glow.rises) + ", reach " + Text(glow.reach) + " screen heights");
             EXPECT_LE(glow.evenness, c.evenness);
             EXPECT_EQ(glow.rises, 0);
             EXPECT_GT(glow.reach, 0.0f);
@@ -778,7 +780,8 @@ TEST_F(EffectsImage, BloomGlowsEvenlyAroundALampAndReachesAShareOfTheScreenHeigh
     }
     for (size_t i = 0; i < std::size(cases); ++i) {
         const float ratio = reaches[720][i] / reaches[360][i];
-        Figure("bloom radius " + Text(cases[i].radius) + ": reach at 720 lines / at 360 lines " + Text(ratio));
+        Figure(
+            "bloom radius " + Text(cases[i].radius) + ": reach at 720 lines / at 360 lines " + Text(ratio));
         EXPECT_NEAR(ratio, 1.0f, 0.15f);
     }
 }
@@ -915,9 +918,8 @@ TEST_F(EffectsImage, DepthOfFieldWithTheDefaultsShowsNoSharpEdgeOnAFarLamp)
     setup.width = 960;
     setup.height = 540;
     setup.backdrop = folder / "panel.png";
-    WriteGreyPng(setup.backdrop, setup.width, setup.height, [](int x, int y) {
-        return x >= 380 && x < 580 && y >= 210 && y < 330 ? 0.9f : 0.2f;
-    });
+    WriteGreyPng(setup.backdrop, setup.width, setup.height,
+        [](int x, int y) { return x >= 380 && x < 580 && y >= 210 && y < 330 ? 0.9f : 0.2f; });
     const Rendered out = Render(setup);
     ASSERT_TRUE(Valid(out));
     float jump = 0;

@@ -801,7 +801,8 @@ struct Glow {
 };
 
 // The bloom pass's chain over a bright spot on a dark scene: darken, two blur pairs (radius 6,
-// two pixels a draw at this size), then the composite. Chroma goes to the darkening and to the composite, as the pass sets it.
+// two pixels a draw at this size), then the composite. Chroma goes to the darkening and to the composite, as
+// the pass sets it.
 Glow Bloom(const Rgb& spotColour, float power, float chroma)
 {
     const Image scene = Square({0.05f, 0.05f, 0.05f}, spotColour, 28, 36);
@@ -1008,7 +1009,8 @@ TEST_F(ShaderPack, TrailsOfAStillFrameDieOutToTheFrameItself)
     const Image start = Make([&](int x, int y) {
         Rgb c = still.pixels[static_cast<size_t>(y) * kSize + x];
         for (int k = 0; k < 3; ++k)
-            c[k] = std::clamp(c[k] + static_cast<float>((x * 7 + y * 3 + k * 11) % 81 - 40) * kLevel, 0.0f, 1.0f);
+            c[k] = std::clamp(
+                c[k] + static_cast<float>((x * 7 + y * 3 + k * 11) % 81 - 40) * kLevel, 0.0f, 1.0f);
         return c;
     });
     const auto stillTexture = ColourTexture(still);
