@@ -33,6 +33,20 @@ const float REACH_MARGIN = 0.01;
 // Taps on each side at most: a height of 4096 needs 104 (whole rounds).
 const int MAX_TAPS = 128;
 
+// The next tap on either side: both positions step a texel outward and the Gaussian a texel on
+// (exp(-x^2 / (2 sigma^2)) by two products); the pair's sum, weighted, its weight added to total.
+vec3 NextPair(inout vec2 ahead, inout vec2 behind, inout float gauss, inout float ratio,
+    float ratioStep, inout float total)
+{
+    ahead += u_Blur;
+    behind -= u_Blur;
+    gauss *= ratio;
+    ratio *= ratioStep;
+    float weight = max(gauss - WEIGHT_AT_REACH, 0.0);
+    total += 2.0 * weight;
+    return weight * (texture2D(Diffuse, ahead).rgb + texture2D(Diffuse, behind).rgb);
+}
+
 void main()
 {
     // The texture coordinates run from 0 to 1 over the target: its height in pixels.
@@ -41,7 +55,6 @@ void main()
     float reach = REACH * sigma;
     vec3 sum = (1.0 - WEIGHT_AT_REACH) * texture2D(Diffuse, v_TexCoord).rgb;
     float total = 1.0 - WEIGHT_AT_REACH;
-    // exp(-x^2 / (2 sigma^2)) from one texel to the next by two products.
     float gauss = 1.0;
     float ratio = exp(-0.5 / (sigma * sigma));
     float ratioStep = ratio * ratio;
@@ -49,32 +62,10 @@ void main()
     vec2 ahead = v_TexCoord, behind = v_TexCoord;
     for (int i = 1; i <= MAX_TAPS; i += 4) {
         if (float(i) >= reach - REACH_MARGIN) break;
-        ahead += u_Blur;
-        behind -= u_Blur;
-        gauss *= ratio;
-        ratio *= ratioStep;
-        float weight1 = max(gauss - WEIGHT_AT_REACH, 0.0);
-        vec3 pair1 = texture2D(Diffuse, ahead).rgb + texture2D(Diffuse, behind).rgb;
-        ahead += u_Blur;
-        behind -= u_Blur;
-        gauss *= ratio;
-        ratio *= ratioStep;
-        float weight2 = max(gauss - WEIGHT_AT_REACH, 0.0);
-        vec3 pair2 = texture2D(Diffuse, ahead).rgb + texture2D(Diffuse, behind).rgb;
-        ahead += u_Blur;
-        behind -= u_Blur;
-        gauss *= ratio;
-        ratio *= ratioStep;
-        float weight3 = max(gauss - WEIGHT_AT_REACH, 0.0);
-        vec3 pair3 = texture2D(Diffuse, ahead).rgb + texture2D(Diffuse, behind).rgb;
-        ahead += u_Blur;
-        behind -= u_Blur;
-        gauss *= ratio;
-        ratio *= ratioStep;
-        float weight4 = max(gauss - WEIGHT_AT_REACH, 0.0);
-        vec3 pair4 = texture2D(Diffuse, ahead).rgb + texture2D(Diffuse, behind).rgb;
-        sum += weight1 * pair1 + weight2 * pair2 + weight3 * pair3 + weight4 * pair4;
-        total += 2.0 * (weight1 + weight2 + weight3 + weight4);
+        sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
+        sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
+        sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
+        sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
     }
     gl_FragColor = vec4(sum / total, 1.0);
 }

@@ -119,7 +119,8 @@ void main()
     // A single-pixel feature (brighter or darker than both neighbours across) on a step of one
     // pixel: blend by how far it stands out of its neighbourhood's mean.
     if ((lumaAbove - lumaM) * (lumaBelow - lumaM) > 0.0 && run <= 1.0) {
-        float mean = (2.0 * (lumaN + lumaS + lumaE + lumaW) + lumaNE + lumaNW + lumaSE + lumaSW) / 12.0;
+        float mean = (2.0 * (lumaN + lumaS + lumaE + lumaW) + lumaNE + lumaNW + lumaSE + lumaSW)
+            / 12.0;
         float standsOut = smoothstep(0.0, 1.0, clamp(abs(mean - lumaM) / range, 0.0, 1.0));
         coverage = max(coverage, SUBPIXEL * standsOut * standsOut);
     }
