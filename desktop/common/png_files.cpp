@@ -38,11 +38,13 @@ bool ReadFile(const char* path, int channels, int& width, int& height, std::vect
     return Take(decoded, Count(width, height, channels), pixels);
 }
 
-bool ReadMemory(const std::string& bytes, int channels, int& width, int& height, std::vector<uint8_t>& pixels)
+bool ReadMemory(const std::string& bytes, int channels, int& width, int& height, std::vector<uint8_t>& pixels,
+    int* channelsInFile)
 {
     int inFile = 0;
     stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
         static_cast<int>(bytes.size()), &width, &height, &inFile, channels);
+    if (channelsInFile != nullptr) *channelsInFile = inFile;
     return Take(decoded, Count(width, height, channels), pixels);
 }
 

@@ -10,9 +10,9 @@ namespace png {
 
 // An image file as `channels` channels a pixel (stb converts); false when it cannot be read.
 bool ReadFile(const char* path, int channels, int& width, int& height, std::vector<uint8_t>& pixels);
-// The same from a file's bytes in memory.
-bool ReadMemory(
-    const std::string& bytes, int channels, int& width, int& height, std::vector<uint8_t>& pixels);
+// The same from a file's bytes in memory; `channelsInFile`, when given, takes the file's own count.
+bool ReadMemory(const std::string& bytes, int channels, int& width, int& height, std::vector<uint8_t>& pixels,
+    int* channelsInFile = nullptr);
 // A grey image file as 16-bit levels; 8-bit files come widened, 255 becoming 65535.
 bool ReadFileGrey16(const char* path, int& width, int& height, std::vector<uint16_t>& levels);
 // Why the last read failed, in stb's words.

@@ -12,7 +12,9 @@
 
 namespace {
 
-// The render thread and what it waits on.
+// The render thread and what it waits on. Kept for the life of the process, never destroyed: a
+// process may end without GameStandInShutdown, as a phone ends a game, and its exit must neither
+// destroy a running thread (which aborts) nor a condition the thread waits on (which hangs).
 struct RenderThreadState {
     std::thread thread;
     // Guards `stopping` and, while the thread runs, the queue's readPointer; the thread checks for
@@ -22,7 +24,8 @@ struct RenderThreadState {
     std::condition_variable idle; // render thread to game thread: caught up
     bool stopping = false;
     std::atomic<std::thread::id> queueThread;
-} Render;
+};
+RenderThreadState& Render = *new RenderThreadState();
 
 void RenderThreadMain(RenderQueue* queue, std::promise<bool> ready)
 {

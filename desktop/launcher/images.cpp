@@ -88,7 +88,7 @@ bool LoadPng(const std::string& path, const char* role, Image& image, std::strin
         error = std::string(role) + " '" + path + "' is not a PNG image";
         return false;
     }
-    if (!png::ReadMemory(data, 4, image.width, image.height, image.pixels)) {
+    if (!png::ReadMemory(data, 4, image.width, image.height, image.pixels, &image.channels)) {
         error =
             std::string(role) + " '" + path + "' is not a readable PNG image (" + png::FailureReason() + ")";
         return false;

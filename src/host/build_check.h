@@ -13,3 +13,7 @@ inline constexpr int kHostBuildReasonBytes = 96;
 // True when the host library is the build the offsets belong to; otherwise false, with the check
 // that failed in `reason`.
 bool CheckHostBuild(char (&reason)[kHostBuildReasonBytes]);
+
+// True once the render channel's set-up has run the check and it passed. The record layouts and
+// virtual slots that the speed blur relies on belong to that same build.
+extern bool HostBuildMatches;

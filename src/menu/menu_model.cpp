@@ -7,7 +7,8 @@
 #include "settings/effect_settings.h"
 
 MenuSelection Selection;
-SettingsMenu Menu;
+// Never destroyed: the host's threads may still draw the menu while the game process exits.
+SettingsMenu& Menu = *new SettingsMenu();
 
 int32_t MenuRowCount() { return Menu.inPage ? Selection.end - Selection.rowOffset : Selection.end; }
 int32_t SelectedItemIndex()

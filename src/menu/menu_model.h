@@ -37,7 +37,7 @@ struct MenuSelection {
 };
 extern MenuSelection Selection;
 
-// Zero-filled at load; filled in by SetUpMenu.
+// Zero-filled at load, filled in by SetUpMenu, kept for the life of the process.
 struct SettingsMenu {
     bool isOpen;
     bool inPage;
@@ -63,7 +63,7 @@ struct SettingsMenu {
     void (*hostRender2dStuff)();
     std::vector<MenuItem> items;
 };
-extern SettingsMenu Menu;
+extern SettingsMenu& Menu;
 
 // Rows of the shown page, the blank row 0 included.
 int32_t MenuRowCount();

@@ -26,7 +26,10 @@
     X(CompileFailed, ErrorOnce, "Failed to Compile Shader")                                                  \
     X(DriverMessage, Plain, "%s")                                                                            \
     X(SpeedBlurLeftOut, Error, "Speed blur left out: the host lacks a symbol it needs")                      \
+    X(SpeedBlurOtherBuild, Error,                                                                            \
+        "Speed blur left out: the host library is not the build this mod was made for")                      \
     X(SettingNotBound, Error, "Setting not bound: %s/%s")                                                    \
+    X(SettingOutOfBounds, Error, "Setting out of bounds: %s/%s = %d; %d is used (%d to %d)")                 \
     X(MenuLeftOut, Error, "Settings menu left out: the host or the settings store lacks what it needs")
 
 #define LV_LOG_WRITER_Plain Log

@@ -1,6 +1,10 @@
 // The one table of the mod's settings and the globals that hold the effect settings' entries.
 #include "settings/effect_settings.h"
 
+#include <algorithm>
+
+#include "modframe/log_texts.h"
+
 // NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is the name defined
 #define LV_DEFINE_EFFECT_SETTING(entry, section, key, kind, defaultValue) ConfigEntry* entry = nullptr;
 LV_EFFECT_SETTINGS(LV_DEFINE_EFFECT_SETTING)
@@ -21,6 +25,22 @@ const SettingDef MenuWidgetSettings[kMenuWidgetCount] = {
     {"Menu", "Widget_Menu", SettingKind::Int, 70.0f},
     {"Menu", "Widget_ExitMenu", SettingKind::Int, 55.0f},
 };
+
+BoundedIntSetting BloomBlurPassCount = {&BloomBlurPasses, kMinBlurPasses, kMaxBlurPasses, false};
+BoundedIntSetting DofBlurPassCount = {&DofBlurPasses, kMinBlurPasses, kMaxBlurPasses, false};
+
+int32_t ReadBoundedInt(BoundedIntSetting& setting)
+{
+    const ConfigEntry* entry = *setting.entry;
+    const int32_t stored = ReadInt(entry);
+    const int32_t used = std::clamp(stored, setting.minimum, setting.maximum);
+    if (used != stored && !setting.reported) {
+        setting.reported = true;
+        logline::SettingOutOfBounds(
+            entry->szSection, entry->szKey, stored, used, setting.minimum, setting.maximum);
+    }
+    return used;
+}
 
 ConfigEntry* BindSetting(const SettingDef& def)
 {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/build_check.h"
 #include "host/hook_table.h"
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
@@ -143,6 +144,12 @@ void* PrepareSpeedBlur()
     void* flush = host::FindHostSymbol("_Z24emu_FlushAltRenderTargetv");
     if (!found || flush == nullptr) {
         logline::SpeedBlurLeftOut();
+        return nullptr;
+    }
+    // It reads the build's own record layouts and calls a virtual slot of the back target: on a
+    // build the check did not pass, those are other data.
+    if (!HostBuildMatches) {
+        logline::SpeedBlurOtherBuild();
         return nullptr;
     }
     return flush;

@@ -47,6 +47,7 @@ bool SetUpRenderChannel()
         logline::OtherHostBuild(mismatch);
         return false;
     }
+    HostBuildMatches = true;
     aml->HookFunction(handler, Code(DispatchRenderCommand), &Hooks.oldRQTargetViewport);
     aml->HookFunction(sender, Code(OnRenderTargetViewport), &Hooks.oldRQRenderTargetViewport);
     return true;
