@@ -33,6 +33,11 @@ std::string Row(const char* effect, const char* program, double milliseconds, do
 
 } // namespace
 
+const char* ProgramEffect(size_t program)
+{
+    return program < sizeof kPrograms / sizeof kPrograms[0] ? kPrograms[program].effect : nullptr;
+}
+
 std::string StatsTable(const std::vector<double>& milliseconds, int frames)
 {
     const double perFrame = frames > 0 ? 1.0 / frames : 0.0;
