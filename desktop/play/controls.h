@@ -18,8 +18,8 @@ struct Drive {
 
 enum class WindowAction { None, BeforeAfter, Screenshot };
 
-// The widget names (as the session script names them) whose keys are held: down now, or pressed
-// since the last frame, so that a tap shorter than a frame still reaches the menu.
+// The widget names (as the session script names them) whose keys are held: down now, or tapped
+// (pressed, perhaps released already) for this frame.
 std::vector<std::string> HeldWidgets(const uint8_t* keyboard, const std::vector<SDL_Scancode>& tapped);
 
 // A key press (repeats included): changes the speed, vehicle, camera mode, cutscene or day/night,

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -210,8 +211,20 @@ double Milliseconds(Clock::duration duration)
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+void PrintStart(const Play& play)
+{
+    const Options& o = play.options;
+    printf("Lumenvista play: %s at %dx%d%s, running\n%s",
+        o.image.empty() ? "the built-in scene" : o.image.c_str(), o.width, o.height,
+        o.withMod ? (", settings '" + play.settings + "'").c_str() : ", without the mod", KeyHelp());
+    fflush(stdout);
+}
+
 void Loop(Play& play)
 {
+    // Keys pressed and not yet seen by a frame, one a frame: a tap shorter than a frame still
+    // reaches the menu, and two taps never reach it in the same frame.
+    std::deque<SDL_Scancode> pending;
     std::vector<SDL_Scancode> tapped;
     Clock::time_point last = Clock::now(), statusSince = last;
     double frameTotal = 0, windowTotal = 0;
@@ -221,11 +234,10 @@ void Loop(Play& play)
     for (bool running = true; running;) {
         const Clock::time_point start = Clock::now();
         bool screenshot = false;
-        tapped.clear();
         for (SDL_Event event; SDL_PollEvent(&event) != 0;) {
             if (event.type == SDL_QUIT || stopRequested.load()) running = false;
             if (event.type != SDL_KEYDOWN) continue;
-            if (event.key.repeat == 0) tapped.push_back(event.key.keysym.scancode);
+            if (event.key.repeat == 0) pending.push_back(event.key.keysym.scancode);
             switch (PressKey(event.key.keysym.scancode, event.key.repeat != 0, play.drive)) {
             case WindowAction::BeforeAfter:
                 if (play.options.withMod)
@@ -239,6 +251,11 @@ void Loop(Play& play)
             }
         }
         if (!running || stopRequested.load()) break;
+        tapped.clear();
+        if (!pending.empty()) {
+            tapped.push_back(pending.front());
+            pending.pop_front();
+        }
         // The game's clock follows the real one, so holds and the menu's waits last as on a phone.
         const auto frameMs = frames == 0 && !measuring
             ? kFirstFrameMs
@@ -266,6 +283,7 @@ void Loop(Play& play)
 
         // The first frame compiles the mod's programs: the measurement starts after it.
         if (!measuring) {
+            PrintStart(play);
             GameStandInMeasureShaderTimes(true);
             measuring = true;
             frames = 0;
@@ -310,12 +328,6 @@ int Run(Play& play)
         return Fail(error);
     }
     play.widgets = ReadWidgetIds(play.setup.folder + kConfigFileName);
-    printf("Lumenvista play: %s at %dx%d%s\n%s",
-        play.options.image.empty() ? "the built-in scene" : play.options.image.c_str(), play.options.width,
-        play.options.height,
-        play.options.withMod ? (", settings '" + play.settings + "'").c_str() : ", without the mod",
-        KeyHelp());
-    fflush(stdout);
     Loop(play);
     GameStandInShutdown();
     CloseWindow();
