@@ -85,12 +85,12 @@ bool OpenWindow(int width, int height, std::string& error)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the program has its own
-    // A display's drivers only (SDL_VIDEODRIVER may name another): SDL's offscreen driver would
-    // open a window that nobody sees.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // X11 only (SDL_VIDEODRIVER may name another): SDL's offscreen driver would open a window
+    // that nobody sees, and its Wayland driver would draw through the display's GL.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display to open the window on (") + SDL_GetError() +
-            "): run it in a desktop session, or give it one with xvfb-run";
+            "): run it in a desktop session (X11, or XWayland), or give it a virtual one with Xvfb";
         return false;
     }
     w.width = width;
