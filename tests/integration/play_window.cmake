@@ -2,7 +2,7 @@
 # checked against what the preview tool renders for the same settings.
 find_package(X11 REQUIRED)
 add_executable(lv_play_window_tests play_window_test.cpp x_close_window.cpp)
-target_link_libraries(lv_play_window_tests PRIVATE lv_preview_core X11::X11 lv_desktop_strict GTest::gtest_main)
+target_link_libraries(lv_play_window_tests PRIVATE lv_preview_core aml_ini X11::X11 lv_desktop_strict GTest::gtest_main)
 target_compile_definitions(lv_play_window_tests PRIVATE
   LV_PLAY="$<TARGET_FILE:lumenvista-play>"
   LV_LAUNCHER="$<TARGET_FILE:lumenvista-preview>"

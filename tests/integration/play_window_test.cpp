@@ -10,12 +10,12 @@
 #include <cmath>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "images.h"
+#include "ini_store.h"
 #include "stats_table.h"
 #include "test_support.h"
 #include "x_close_window.h"
@@ -108,16 +108,13 @@ private:
     std::string name_;
 };
 
-std::string IniValue(const std::string& text, const std::string& section, const std::string& key)
+std::string IniValue(const std::string& path, const std::string& section, const std::string& key)
 {
-    std::istringstream lines(text);
-    std::string current;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.size() > 2 && line.front() == '[' && line.back() == ']')
-            current = line.substr(1, line.size() - 2);
-        if (current == section && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-    }
-    return "";
+    IniDocument document;
+    std::string error;
+    const std::string* value =
+        LoadIniFile(path, document, error) ? FindIniValue(document, section, key) : nullptr;
+    return value != nullptr ? *value : "";
 }
 
 // Peak signal-to-noise ratio of the colour channels over a rectangle of two pictures.
@@ -269,7 +266,7 @@ TEST_F(PlayWindow, TheMenuTurnsBloomOnAndSavesAndTheScreenshotShowsThePreviewsFr
     for (const char* key :
         {"m", "Down", "Down", "equal", "Down", "equal", "Up", "minus", "Up", "equal", "Escape"})
         Press(key);
-    EXPECT_TRUE(WaitFor([&] { return IniValue(test::ReadFile(mine), "Bloom", "Enable") == "1"; }))
+    EXPECT_TRUE(WaitFor([&] { return IniValue(mine, "Bloom", "Enable") == "1"; }))
         << Output() << test::ReadFile(mine);
     EXPECT_NE(Output().find("Save Config: the settings were written to '" + mine + "'"), std::string::npos);
     const int frame = Screenshot();
