@@ -50,6 +50,12 @@ std::vector<std::string> HeldWidgets(const uint8_t* keyboard, const std::vector<
     return held;
 }
 
+bool IsWidgetKey(SDL_Scancode key)
+{
+    return std::any_of(
+        std::begin(kWidgetKeys), std::end(kWidgetKeys), [&](const WidgetKey& k) { return k.key == key; });
+}
+
 WindowAction PressKey(SDL_Scancode key, bool repeat, Drive& drive)
 {
     SessionState& state = drive.state;

@@ -21,6 +21,8 @@ enum class WindowAction { None, BeforeAfter, Screenshot };
 // The widget names (as the session script names them) whose keys are held: down now, or tapped
 // (pressed, perhaps released already) for this frame.
 std::vector<std::string> HeldWidgets(const uint8_t* keyboard, const std::vector<SDL_Scancode>& tapped);
+// Whether the key stands for one of the menu's widgets.
+bool IsWidgetKey(SDL_Scancode key);
 
 // A key press (repeats included): changes the speed, vehicle, camera mode, cutscene or day/night,
 // or names a window action.

@@ -2,8 +2,6 @@
 // frame in real time; the keyboard holds the menu's touch widgets and drives the player and the
 // camera; a second game without the mod runs in step for the before/after view; the status bar
 // shows what the frame costs, measured as the preview tool's --stats does.
-#include <unistd.h>
-
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -60,6 +58,7 @@ constexpr double kStatusSeconds = 0.5;       // between two updates of the cost 
 constexpr double kMessageSeconds = 4.0;      // a message stays this long on the status bar
 constexpr uint32_t kFirstFrameMs = 33;       // game time of the first frame
 constexpr int kMinFrameMicroseconds = 16000; // at most about 60 frames a second
+constexpr uint32_t kTapSpacingMs = 250;      // the menu takes one step per 200 ms
 
 enum class Parsed { Run, Help, Error };
 
@@ -222,9 +221,12 @@ void PrintStart(const Play& play)
 
 void Loop(Play& play)
 {
-    // Keys pressed and not yet seen by a frame, one a frame: a tap shorter than a frame still
-    // reaches the menu, and two taps never reach it in the same frame.
+    // Keys pressed and not yet seen by a frame, one a frame, kTapSpacingMs of game time apart: a
+    // tap shorter than a frame still reaches the menu, and taps that slow frames bunch up each
+    // reach it after its wait between two steps.
     std::deque<SDL_Scancode> pending;
+    bool tappedYet = false;
+    uint32_t lastTap = 0;
     std::vector<SDL_Scancode> tapped;
     Clock::time_point last = Clock::now(), statusSince = last;
     double frameTotal = 0, windowTotal = 0;
@@ -237,7 +239,8 @@ void Loop(Play& play)
         for (SDL_Event event; SDL_PollEvent(&event) != 0;) {
             if (event.type == SDL_QUIT || stopRequested.load()) running = false;
             if (event.type != SDL_KEYDOWN) continue;
-            if (event.key.repeat == 0) pending.push_back(event.key.keysym.scancode);
+            if (event.key.repeat == 0 && IsWidgetKey(event.key.keysym.scancode))
+                pending.push_back(event.key.keysym.scancode);
             switch (PressKey(event.key.keysym.scancode, event.key.repeat != 0, play.drive)) {
             case WindowAction::BeforeAfter:
                 if (play.options.withMod)
@@ -251,11 +254,6 @@ void Loop(Play& play)
             }
         }
         if (!running || stopRequested.load()) break;
-        tapped.clear();
-        if (!pending.empty()) {
-            tapped.push_back(pending.front());
-            pending.pop_front();
-        }
         // The game's clock follows the real one, so holds and the menu's waits last as on a phone.
         const auto frameMs = frames == 0 && !measuring
             ? kFirstFrameMs
@@ -264,6 +262,13 @@ void Loop(Play& play)
         MoveCamera(SDL_GetKeyboardState(nullptr), static_cast<float>(frameMs) / 1000.0f, play.drive);
         last = start;
         play.gameTime += frameMs;
+        tapped.clear();
+        if (!pending.empty() && (!tappedYet || play.gameTime - lastTap >= kTapSpacingMs)) {
+            tapped.push_back(pending.front());
+            pending.pop_front();
+            tappedYet = true;
+            lastTap = play.gameTime;
+        }
         GameStandInSetFrameTime(frameMs);
         GameStandInSetCameraView(play.drive.x, play.drive.z, play.drive.yaw);
         ApplySessionState(FrameState(play, tapped));
