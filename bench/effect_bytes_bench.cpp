@@ -53,7 +53,8 @@ Traffic Count(const std::vector<bench::PassStep>& steps)
             for (const bench::SamplerTaps& sampler : program->taps) {
                 const auto texture = bound.find(GL_TEXTURE0 + sampler.unit);
                 const bool depth = texture != bound.end() && texture->second == kDepthTexture;
-                traffic.reads += pixels * sampler.taps * (depth ? kDepthTextureBytes : kColourTextureBytes);
+                traffic.reads +=
+                    pixels * sampler.taps(kHeight) * (depth ? kDepthTextureBytes : kColourTextureBytes);
             }
             break;
         }
@@ -80,8 +81,8 @@ void RunEffectBytesBench()
         rows.push_back({effect.name,
             {std::to_string(bench::CountOf(steps, bench::PassStep::Capture)),
                 std::to_string(bench::CountOf(steps, bench::PassStep::Draw)),
-                std::to_string(bench::TexelsPerPixel(steps)), Megabytes(t.captures), Megabytes(t.reads),
-                Megabytes(t.writes), Megabytes(t.captures + t.reads + t.writes)}});
+                std::to_string(bench::TexelsPerPixel(steps, kHeight)), Megabytes(t.captures),
+                Megabytes(t.reads), Megabytes(t.writes), Megabytes(t.captures + t.reads + t.writes)}});
     }
     bench::PrintTable(
         {"effect", "captures", "draws", "texels/px", "capture MB", "tex read MB", "fb write MB", "total MB"},

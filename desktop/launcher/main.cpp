@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -24,7 +25,9 @@
 #include "options.h"
 #include "outputs.h"
 #include "session_run.h"
+#include "shader_check.h"
 #include "stats_table.h"
+#include "stop.h"
 #include "world.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +39,8 @@ constexpr const char kSideBySideName[] = "before-after.png";
 struct Plan {
     Options options;
     WorldPaths world;
-    std::string settings; // the settings file used
+    std::string settings;     // the settings file used
+    std::string settingsText; // as read before the run
     SessionSetup session;
 };
 
@@ -46,38 +50,45 @@ std::string Absolute(const std::string& path)
     return path.empty() ? path : fs::absolute(path, error).string();
 }
 
-// Everything the run reads, checked before it starts.
-bool CheckInputs(Plan& plan, std::string& error)
+int UsageError(const std::string& error)
+{
+    fprintf(stderr, "lumenvista-preview: %s\nusage: lumenvista-preview [options] (--help lists them)\n",
+        error.c_str());
+    return 2;
+}
+
+int Fail(const std::string& error)
+{
+    fprintf(stderr, "lumenvista-preview: %s\n", error.c_str());
+    return 1;
+}
+
+// Everything the run reads, checked before it starts; the exit code when it fails, else 0.
+int CheckInputs(Plan& plan)
 {
     Options& options = plan.options;
+    std::string error;
     plan.settings = options.settings.empty() ? plan.world.demoSettings : options.settings;
-    std::string text;
-    if (!ReadWholeFile(plan.settings, text, error)) {
-        error = "cannot read the settings file '" + plan.settings + "': " + error;
-        return false;
-    }
+    if (!ReadWholeFile(plan.settings, plan.settingsText, error))
+        return Fail("cannot read the settings file '" + plan.settings + "': " + error);
     if (!options.script.empty()) {
-        if (!ReadWholeFile(options.script, text, error)) {
-            error = "cannot read the session script '" + options.script + "': " + error;
-            return false;
-        }
-        if (!ParseSessionScript(text, plan.session.script, error)) {
-            error = "the session script '" + options.script + "', " + error;
-            return false;
-        }
-        if (!options.framesGiven) {
-            for (const ScriptCommand& command : plan.session.script.commands) {
-                const int last = std::max(command.first, command.last) + kFramesAfterScript;
-                options.frames = std::min(std::max(options.frames, last + 1), kMaxFrames);
-            }
-        }
+        std::string text;
+        if (!ReadWholeFile(options.script, text, error))
+            return Fail("cannot read the session script '" + options.script + "': " + error);
+        if (!ParseSessionScript(text, plan.session.script, error))
+            return Fail("the session script '" + options.script + "', " + error);
+        options.frames = RunFrameCount(options, plan.session.script);
+        if (!CheckScriptFrames(plan.session.script, options.frames, error))
+            return Fail("the session script '" + options.script + "', " + error);
     }
-    if (!CheckImages(plan.options, error)) return false;
+    if (!ParseSaveList(options.save, options.frames, plan.session.saved, error)) return UsageError(error);
+    if (!CheckImages(plan.options, error)) return Fail(error);
     if (options.withMod &&
         !CheckFolder(options.mods.empty() ? plan.world.mods : options.mods, "mods folder", error))
-        return false;
-    return CheckFolder(
-        options.shaders.empty() ? plan.world.shaders : options.shaders, "shader folder", error);
+        return Fail(error);
+    if (!CheckFolder(options.shaders.empty() ? plan.world.shaders : options.shaders, "shader folder", error))
+        return Fail(error);
+    return 0;
 }
 
 // This program once more, without the mod, writing only its last frame into `folder`.
@@ -103,23 +114,24 @@ pid_t StartChild(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // Not with this thread's blocked stop signals.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int started = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    return started == 0 ? pid : -1;
-}
-
-bool WaitChild(pid_t pid)
-{
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (started != 0) return -1;
+    SetStopChild(pid);
+    return pid;
 }
 
 bool WriteSideBySide(
@@ -159,21 +171,37 @@ void PrintSummary(const Plan& plan, const SessionResult& result, const std::vect
     }
 }
 
-int Fail(const std::string& error)
+// The mod's log says that a shader failed but not where: say it by file and line.
+void ReportShaderErrors(const std::string& log, const std::string& shaders)
 {
-    fprintf(stderr, "lumenvista-preview: %s\n", error.c_str());
-    return 1;
+    std::string text, error;
+    if (!ReadWholeFile(log, text, error)) return;
+    const std::vector<std::string> files = FilesOfFailedCompile(text);
+    if (files.empty()) return;
+    std::vector<std::string> errors;
+    if (!FindShaderErrors(shaders, files, errors, error)) {
+        fprintf(stderr, "lumenvista-preview: a shader failed to compile (see the log); %s to say where\n",
+            error.c_str());
+        return;
+    }
+    for (const std::string& line : errors) fprintf(stderr, "lumenvista-preview: %s\n", line.c_str());
 }
 
-void OnSignal(int /*signal*/) { StopSession(); }
+int Stopped()
+{
+    fprintf(stderr, "lumenvista-preview: %s\n", StopMessage().c_str());
+    return StopExitCode();
+}
 
 int Run(Plan& plan)
 {
-    std::string error;
-    if (!CheckInputs(plan, error)) return Fail(error);
+    if (const int failed = CheckInputs(plan); failed != 0) return failed;
     const Options& o = plan.options;
+    std::string error;
     OutputFolder out;
     if (!out.Prepare(o.out, error)) return Fail(error);
+    std::error_code code;
+    SetStopFolders(out.staging(), out.created() ? fs::absolute(o.out, code).string() : "");
 
     SessionSetup& session = plan.session;
     session.game = plan.world.game;
@@ -186,13 +214,11 @@ int Run(Plan& plan)
     session.image = o.image;
     session.depth = o.depth;
     session.stats = o.stats && o.withMod;
-    ParseSaveList(o.save, o.frames, session.saved, error);
-    if (!MakeDataFolder(
-            out.staging(), o.shaders.empty() ? plan.world.shaders : o.shaders, session.data, error))
-        return Fail(error);
-    std::error_code code;
-    fs::copy_file(plan.settings, out.staging() + kConfigFileName, code);
-    if (code) return Fail("cannot copy the settings file '" + plan.settings + "': " + code.message());
+    const std::string& shaders = o.shaders.empty() ? plan.world.shaders : o.shaders;
+    if (!MakeDataFolder(out.staging(), shaders, session.data, error)) return Fail(error);
+    if (o.withMod && !CheckModPaths(o.out, session, shaders, error)) return Fail(error);
+    if (!WriteIntoFile(out.staging() + kConfigFileName, plan.settingsText, error))
+        return Fail("cannot copy the settings file '" + plan.settings + "': " + error);
 
     // The run without the mod goes alongside, except while timing, which it would disturb.
     const bool compare = o.compare && o.withMod;
@@ -209,9 +235,11 @@ int Run(Plan& plan)
     const bool ran = RunSession(session, result, error);
     if (compare && session.stats && ran && !startChild())
         return Fail("cannot run itself again for the frame without the mod");
-    if (!ran && child > 0) kill(child, SIGTERM);
-    const bool childDone = child <= 0 || WaitChild(child);
+    if (!ran) EndStopChild();
+    const bool childDone = child <= 0 || WaitForChild(child);
+    if (StopRequested()) return Stopped();
     if (!ran) return Fail(error);
+    if (o.withMod) ReportShaderErrors(session.folder + kLogFileName, shaders);
     if (!childDone) return Fail("the run without the mod failed (see the messages above)");
 
     std::vector<std::string> written = result.frames;
@@ -219,29 +247,34 @@ int Run(Plan& plan)
         if (!WriteSideBySide(beforeFolder, session, result.last, error)) return Fail(error);
         written.emplace_back(kSideBySideName);
     }
-    // Settings taken from the output folder itself stay as they are unless the session saved.
+    // Settings taken from the output folder itself are the user's file: written into, not replaced.
     const bool settingsInOut = fs::equivalent(plan.settings, fs::path(o.out) / kConfigFileName, code);
     if (o.withMod) {
         written.emplace_back(kLogFileName);
-        if (result.menuSaved || !settingsInOut) written.emplace_back(kConfigFileName);
+        if (!settingsInOut) written.emplace_back(kConfigFileName);
     }
+    // From here on the run completes: a stop would leave a half-moved output.
+    if (StopRequested()) return Stopped();
     if (!out.Commit(written, error)) return Fail(error);
-    // The user's own file takes the saved settings; the shipped demo settings stay as they are.
-    if (result.menuSaved && !o.settings.empty() && !settingsInOut &&
-        !ReplaceFile(out.folder() + "/" + kConfigFileName, o.settings, error))
-        return Fail(error);
-
     PrintSummary(plan, result, written);
-    if (result.menuSaved && !o.settings.empty())
-        printf("the saved settings were copied to '%s'\n", o.settings.c_str());
+    const std::string saved = (settingsInOut ? out.staging() : out.folder() + "/") + kConfigFileName;
+    int status = 0;
+    if (result.menuSaved) {
+        std::string message;
+        if (SaveSettingsBack(plan.settings, plan.world.demoSettings, saved, !settingsInOut, message))
+            printf("%s\n", message.c_str());
+        else
+            status = Fail(message);
+    }
     if (session.stats) fputs(StatsTable(result.shaderTimes, result.measuredFrames).c_str(), stdout);
-    return 0;
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    StartStopWatch();
     Plan plan;
     std::string error;
     switch (ParseOptions(argc, argv, plan.options, error)) {
@@ -249,14 +282,10 @@ int main(int argc, char** argv)
         fputs(UsageText(), stdout);
         return 0;
     case ParseResult::Error:
-        fprintf(stderr, "lumenvista-preview: %s\nusage: lumenvista-preview [options] (--help lists them)\n",
-            error.c_str());
-        return 2;
+        return UsageError(error);
     case ParseResult::Run:
         break;
     }
     plan.world = FindWorld();
-    // Stopped, the run still removes its staging folder.
-    for (int stop : {SIGINT, SIGTERM, SIGHUP}) signal(stop, OnSignal);
     return Run(plan);
 }

@@ -1,7 +1,6 @@
 #include "session_run.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +9,12 @@
 #include "ini_store.h"
 #include "progress.h"
 #include "standin_game.h"
+#include "stop.h"
 #include "world.h"
 
 namespace {
 
-constexpr int kFramesPerStep = 10; // between two looks at the progress bar and a stop request
-
-std::atomic<bool> stopRequested{false};
+constexpr int kFramesPerStep = 10; // between two looks at the progress bar
 
 bool Load(const SessionSetup& setup, std::string& error)
 {
@@ -55,14 +53,15 @@ bool RunFrames(const SessionSetup& setup, const WidgetIds& widgets, SessionResul
     // The first frame compiles the mod's programs: the statistics start after it.
     const int statsStart = setup.stats ? (setup.frames > 1 ? 1 : 0) : -1;
     for (int frame = 0; frame < setup.frames;) {
-        if (stopRequested.load()) {
-            error = "stopped";
-            return false;
-        }
         if (frame == statsStart) GameStandInMeasureShaderTimes(true);
         const int next = NextStop(setup, frame, statsStart);
         ApplySessionState(StateAt(setup.script, widgets, frame));
+        if (!EnterFrames()) {
+            error = "stopped";
+            return false;
+        }
         GameStandInRunFrames(next - frame);
+        LeaveFrames();
         frame = next;
         if (setup.saved.count(frame - 1) != 0) {
             const std::string name = FrameFileName(frame - 1);
@@ -118,8 +117,6 @@ std::string FrameFileName(int frame)
     snprintf(name, sizeof name, "frame-%04d.png", frame);
     return name;
 }
-
-void StopSession() { stopRequested.store(true); }
 
 bool StartWorld(const SessionSetup& setup, std::string& error)
 {

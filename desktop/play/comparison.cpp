@@ -65,6 +65,10 @@ bool Answered()
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_DFL);
     signal(SIGHUP, SIG_DFL);
+    // The window's process blocks them for its thread that waits for them, which is not here.
+    sigset_t none;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
     std::string error;
     const bool started = StartWorld(setup, error);
     if (!started) fprintf(stderr, "lumenvista-play: the game without the mod: %s\n", error.c_str());

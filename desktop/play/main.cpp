@@ -5,7 +5,6 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "session_run.h"
 #include "standin_game.h"
 #include "stats_table.h"
+#include "stop.h"
 #include "window.h"
 #include "world.h"
 
@@ -40,8 +40,9 @@ screenshot) with the mod's effects, its menu driven from the keyboard, the frame
 beside it, and what each effect costs. It runs until the window is closed (or Ctrl+C).
 
   --settings INI    the mod's settings (morvek.Lumenvista.ini) [demo.ini beside this program];
-                    the menu's "Save Config" writes them back into this file (with the demo
-                    settings: into the output folder)
+                    each "Save Config" of the menu writes the output folder's copy and, as the
+                    preview tool does, this file (through a link, keeping its owner), except
+                    when it is read-only or the demo settings
   --image PNG       a screenshot to post-process instead of the built-in 3-D scene
   --depth PNG       the screenshot's depth image (grey: black near, white far), same size
   --size WxH        screen size, 16 to 4096 each [the screenshot's size, else 960x540]
@@ -61,12 +62,6 @@ constexpr int kMinFrameMicroseconds = 16000; // at most about 60 frames a second
 constexpr uint32_t kTapSpacingMs = 250;      // the menu takes one step per 200 ms
 
 enum class Parsed { Run, Help, Error };
-
-// Set by SIGINT, SIGTERM and SIGHUP (even when the shell started the program with them ignored):
-// the window closes after the frame it is in.
-std::atomic<bool> stopRequested{false};
-
-void OnSignal(int /*signal*/) { stopRequested.store(true); }
 
 Parsed ParsePlayOptions(int argc, char** argv, Options& options, std::string& error)
 {
@@ -133,10 +128,10 @@ bool Prepare(Play& play, std::string& error)
     s.image = o.image;
     s.depth = o.depth;
     if (!MakeDataFolder(play.out.staging(), shaders, s.data, error)) return false;
-    std::error_code code;
-    fs::copy_file(play.settings, s.folder + kConfigFileName, code);
-    if (code) error = "cannot copy the settings file '" + play.settings + "': " + code.message();
-    return !code;
+    if (o.withMod && !CheckModPaths(o.out, s, shaders, error)) return false;
+    if (WriteIntoFile(s.folder + kConfigFileName, text, error)) return true;
+    error = "cannot copy the settings file '" + play.settings + "': " + error;
+    return false;
 }
 
 void Say(Play& play, const std::string& message)
@@ -147,20 +142,27 @@ void Say(Play& play, const std::string& message)
     play.messageUntil = Clock::now() + std::chrono::milliseconds(static_cast<int>(kMessageSeconds * 1000));
 }
 
-// "Save Config" writes the run's copy; it goes on into the user's file, never into the demo's.
+// "Save Config" writes the run's copy. As after a preview, the output folder gets it and the
+// user's file is written from there.
 void TakeSaves(Play& play)
 {
     const int saves = ModSaves();
     if (saves == play.saves) return;
     play.saves = saves;
-    const std::string target =
-        play.options.settings.empty() ? play.out.folder() + "/" + kConfigFileName : play.options.settings;
-    std::string error;
-    if (ReplaceFile(play.setup.folder + kConfigFileName, target, error)) {
-        Say(play, "Save Config: the settings were written to '" + target + "'");
-    } else {
-        Say(play, "Save Config: " + error);
+    const std::string run = play.setup.folder + kConfigFileName;
+    const std::string kept = play.out.folder() + "/" + kConfigFileName;
+    std::error_code code;
+    // Settings taken from the output folder itself are the user's file: written into, not replaced.
+    const bool settingsInOut = fs::equivalent(play.settings, kept, code);
+    std::string text, error;
+    if (!settingsInOut && !(ReadWholeFile(run, text, error) && WriteIntoFile(kept, text, error))) {
+        Say(play, "Save Config: cannot write the saved settings into '" + kept + "': " + error);
+        return;
     }
+    std::string message;
+    SaveSettingsBack(
+        play.settings, play.world.demoSettings, settingsInOut ? run : kept, !settingsInOut, message);
+    Say(play, "Save Config: " + message);
 }
 
 void Screenshot(Play& play)
@@ -237,7 +239,7 @@ void Loop(Play& play)
         const Clock::time_point start = Clock::now();
         bool screenshot = false;
         for (SDL_Event event; SDL_PollEvent(&event) != 0;) {
-            if (event.type == SDL_QUIT || stopRequested.load()) running = false;
+            if (event.type == SDL_QUIT) running = false;
             if (event.type != SDL_KEYDOWN) continue;
             if (event.key.repeat == 0 && IsWidgetKey(event.key.keysym.scancode))
                 pending.push_back(event.key.keysym.scancode);
@@ -253,7 +255,7 @@ void Loop(Play& play)
                 break;
             }
         }
-        if (!running || stopRequested.load()) break;
+        if (!running || StopRequested()) break;
         // The game's clock follows the real one, so holds and the menu's waits last as on a phone.
         const auto frameMs = frames == 0 && !measuring
             ? kFirstFrameMs
@@ -321,7 +323,7 @@ int Run(Play& play)
 {
     std::string error;
     if (!Prepare(play, error)) return Fail(error);
-    // Before the window: the child starts from a process with one thread.
+    // Before the window: the child starts from a process without the window's threads.
     if (play.options.withMod && !StartComparison(play.setup, error)) return Fail(error);
     if (!OpenWindow(play.options.width, play.options.height, error)) {
         StopComparison();
@@ -347,6 +349,8 @@ int Run(Play& play)
 
 int main(int argc, char** argv)
 {
+    // The first stop signal closes the window after the frame it is in, a second ends the process.
+    StartStopWatch();
     Play play;
     std::string error;
     switch (ParsePlayOptions(argc, argv, play.options, error)) {
@@ -363,6 +367,5 @@ int main(int argc, char** argv)
     play.world = FindWorld();
     // A game without the mod that has stopped must not stop the window.
     signal(SIGPIPE, SIG_IGN);
-    for (int stop : {SIGINT, SIGTERM, SIGHUP}) signal(stop, OnSignal);
     return Run(play);
 }

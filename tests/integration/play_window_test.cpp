@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -256,8 +257,11 @@ TEST_F(PlayWindow, TheMenuTurnsBloomOnAndSavesAndTheScreenshotShowsThePreviewsFr
     const size_t bloom = settings.find("Enable=1", settings.find("[Bloom]"));
     ASSERT_NE(bloom, std::string::npos);
     settings.replace(bloom, 8, "Enable=0");
-    const std::string mine = folder / "my.ini";
-    test::WriteFile(mine, settings);
+    // Named through a link, as the preview tool's save-back rules are tested.
+    const std::string real = folder / "real.ini", mine = folder / "my.ini";
+    test::WriteFile(real, settings);
+    chmod(real.c_str(), 0600);
+    fs::create_symlink(real, mine);
 
     Start({"--settings", mine});
     if (HasFatalFailure()) return;
@@ -268,7 +272,11 @@ TEST_F(PlayWindow, TheMenuTurnsBloomOnAndSavesAndTheScreenshotShowsThePreviewsFr
         Press(key);
     EXPECT_TRUE(WaitFor([&] { return IniValue(mine, "Bloom", "Enable") == "1"; }))
         << Output() << test::ReadFile(mine);
-    EXPECT_NE(Output().find("Save Config: the settings were written to '" + mine + "'"), std::string::npos);
+    EXPECT_NE(
+        Output().find("Save Config: the saved settings were copied to '" + mine + "'"), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(mine));
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(IniValue(out + "/morvek.Lumenvista.ini", "Bloom", "Enable"), "1");
     const int frame = Screenshot();
     ASSERT_GE(frame, 0);
     PressCloseButton();
