@@ -11,6 +11,7 @@ packages=(
   libstb-dev fonts-dejavu-core
   g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user googletest
   glslang-tools clang clang-format clang-tidy libclang-rt-14-dev
+  libsdl2-dev:i386 libx11-dev:i386 xvfb xdotool
   ca-certificates
 )
 

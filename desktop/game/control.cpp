@@ -111,11 +111,15 @@ void GameStandInSetPlayerSpeed(float speed) { SetPlayerSpeed(speed); }
 
 void GameStandInSetCameraMode(int mode) { TheCamera.cams[TheCamera.activeCam].mode = mode; }
 
+void GameStandInSetCameraView(float x, float z, float yaw) { SetCameraView(x, z, yaw); }
+
 void GameStandInSetTime(uint32_t milliseconds) { CTimer::m_snTimeInMilliseconds = milliseconds; }
 
 void GameStandInShowHud(bool shown) { SetHudShown(shown); }
 
 uint32_t GameStandInFrameCount() { return FramesRun(); }
+
+void GameStandInSetFrameCount(uint32_t count) { SetFramesRun(count); }
 
 const uint8_t* GameStandInLastFrame(int* width, int* height)
 {

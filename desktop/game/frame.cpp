@@ -4,12 +4,14 @@
 #include "host_internal.h"
 #include "host_symbols.h"
 #include "image_region.h"
+#include "scene_layout.h"
 #include "session.h"
 
 namespace {
 
 uint32_t frameTime = 33;
 uint32_t framesRun = 0;
+SceneCamera camera;
 FrameImage lastFrame;
 
 } // namespace
@@ -22,7 +24,7 @@ void RunFrame(bool readBack)
     const int height = RsGlobal.height;
     emu_SetAltRenderTarget(width, height);
     StoredCallee<void (*)()>(kShadowPassPointer)();
-    QueueSceneDraw(framesRun);
+    QueueSceneDraw(framesRun, camera);
     RQRenderTarget::Viewport(0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     StoredCallee<void (*)(void*)>(kFrameShaderCallSite)(nullptr);
     emu_FlushAltRenderTarget();
@@ -37,11 +39,16 @@ void RunFrame(bool readBack)
 void ResetFrames()
 {
     framesRun = 0;
+    camera = SceneCamera{};
     lastFrame = FrameImage{};
 }
 
 uint32_t FramesRun() { return framesRun; }
 
+void SetFramesRun(uint32_t count) { framesRun = count; }
+
 FrameImage& LastFrameImage() { return lastFrame; }
 
 void SetFrameTime(uint32_t milliseconds) { frameTime = milliseconds; }
+
+void SetCameraView(float x, float z, float yaw) { camera = SceneCamera{x, z, yaw}; }

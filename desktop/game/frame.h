@@ -13,5 +13,6 @@ struct FrameImage {
 void RunFrame(bool readBack);
 void ResetFrames();
 uint32_t FramesRun();
+void SetFramesRun(uint32_t count);
 // Written on the queue thread by the frame-end command; read once the queue is idle.
 FrameImage& LastFrameImage();

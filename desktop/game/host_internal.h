@@ -63,7 +63,8 @@ void RunPostEffectsAtFlush();
 
 // Senders of the frame loop.
 void QueueRenderInit();
-void QueueSceneDraw(uint32_t frame);
+struct SceneCamera;
+void QueueSceneDraw(uint32_t frame, const SceneCamera& camera);
 void QueueFrameEnd(bool readBack);
 // The queue takes the image and frees it once drawn into textures; null goes back to the scene.
 struct BackdropImage;

@@ -36,6 +36,7 @@ struct SizePayload {
 struct ScenePayload {
     uint32_t frame;
     int32_t width, height;
+    SceneCamera camera;
 };
 
 struct BackdropPayload {
@@ -147,9 +148,9 @@ void RQ_Command_rqEndShadowPass(char*& readPointer)
     GlRestoreAltDepth();
 }
 
-void QueueSceneDraw(uint32_t frame)
+void QueueSceneDraw(uint32_t frame, const SceneCamera& camera)
 {
-    const ScenePayload payload{frame, RsGlobal.width, RsGlobal.height};
+    const ScenePayload payload{frame, RsGlobal.width, RsGlobal.height, camera};
     QueueCommand(kCommandDrawScene, &payload, sizeof payload);
 }
 
@@ -157,7 +158,7 @@ void RQ_Command_rqDrawScene(char*& readPointer)
 {
     assert(OnQueueThread());
     const auto payload = ReadPayload<ScenePayload>(readPointer);
-    SceneDraw(payload.frame, payload.width, payload.height);
+    SceneDraw(payload.frame, payload.width, payload.height, payload.camera);
 }
 
 void QueueBackdrop(BackdropImage* image)

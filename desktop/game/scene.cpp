@@ -4,6 +4,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
@@ -45,10 +46,12 @@ void main()
 constexpr const char kSkyVertexShader[] = R"(#version 300 es
 layout(location = 0) in vec2 a_Position;
 uniform vec2 u_TanHalfFov;
+uniform vec2 u_Yaw; // cosine and sine of the camera's turn
 out vec3 ray;
 void main()
 {
-    ray = vec3(a_Position * u_TanHalfFov, -1.0);
+    vec2 view = a_Position * u_TanHalfFov;
+    ray = vec3(view.x * u_Yaw.x - u_Yaw.y, view.y, -view.x * u_Yaw.y - u_Yaw.x);
     gl_Position = vec4(a_Position, 0.0, 1.0);
 }
 )";
@@ -108,7 +111,7 @@ struct DrawRange {
 
 struct Program {
     GLuint name = 0;
-    GLint viewProjection = -1, offset = -1, tanHalfFov = -1, hasDepth = -1;
+    GLint viewProjection = -1, offset = -1, tanHalfFov = -1, yaw = -1, hasDepth = -1;
 };
 
 Program objects, sky, backdrop;
@@ -131,6 +134,7 @@ Program BuildProgram(const char* vertexSource, const char* fragmentSource)
     program.viewProjection = glGetUniformLocation(program.name, "u_ViewProjection");
     program.offset = glGetUniformLocation(program.name, "u_Offset");
     program.tanHalfFov = glGetUniformLocation(program.name, "u_TanHalfFov");
+    program.yaw = glGetUniformLocation(program.name, "u_Yaw");
     program.hasDepth = glGetUniformLocation(program.name, "HasDepth");
     return program;
 }
@@ -317,23 +321,25 @@ void DeleteTexture(GLuint& texture)
     texture = 0;
 }
 
-void DrawSky(int width, int height)
+void DrawSky(int width, int height, float yaw)
 {
     float tanHalf[2];
     SceneTanHalfFov(width, height, tanHalf);
+    const float turn[2] = {std::cos(yaw), std::sin(yaw)};
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glUseProgram(sky.name);
     glUniform2fv(sky.tanHalfFov, 1, tanHalf);
+    glUniform2fv(sky.yaw, 1, turn);
     glBindTexture(GL_TEXTURE_CUBE_MAP, skyTexture);
     glBindVertexArray(quadArray);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
 }
 
-void DrawObjects(uint32_t frame, int width, int height)
+void DrawObjects(uint32_t frame, int width, int height, const SceneCamera& camera)
 {
-    const SceneMatrix viewProjection = SceneViewProjection(width, height);
+    const SceneMatrix viewProjection = SceneViewProjection(width, height, camera);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -405,7 +411,7 @@ void SceneSetBackdrop(const BackdropImage* image)
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(oldTexture));
 }
 
-void SceneDraw(uint32_t frame, int width, int height)
+void SceneDraw(uint32_t frame, int width, int height, const SceneCamera& camera)
 {
     GLint oldProgram = 0, oldActive = 0, oldTexture = 0, oldCube = 0, oldUnit1 = 0, oldDepthFunc = 0;
     GLboolean oldDepthMask = GL_TRUE;
@@ -427,8 +433,8 @@ void SceneDraw(uint32_t frame, int width, int height)
     if (backdropShown) {
         DrawBackdrop();
     } else {
-        DrawSky(width, height);
-        DrawObjects(frame, width, height);
+        DrawSky(width, height, camera.yaw);
+        DrawObjects(frame, width, height, camera);
     }
     glBindVertexArray(0);
 

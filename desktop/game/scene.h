@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "scene_layout.h"
+
 // An image drawn in place of the scene: colour and, optionally, window depth per pixel.
 struct BackdropImage {
     int width = 0, height = 0;
@@ -15,8 +17,8 @@ struct BackdropImage {
 // Renderer start: the scene's programs, vertices and textures; every texture is set up through
 // the game's texture set-up function.
 void SceneCreate();
-// Clears the bound width × height target and draws the scene as it stands in `frame` with depth
-// test, or the backdrop when one is set; puts back the GL state it changed.
-void SceneDraw(uint32_t frame, int width, int height);
+// Clears the bound width × height target and draws the scene as it stands in `frame`, seen from
+// `camera`, with depth test, or the backdrop when one is set; puts back the GL state it changed.
+void SceneDraw(uint32_t frame, int width, int height, const SceneCamera& camera);
 // The backdrop's textures are made from the image; null goes back to the scene.
 void SceneSetBackdrop(const BackdropImage* image);

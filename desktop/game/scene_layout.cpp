@@ -139,7 +139,7 @@ uint32_t SkyColour(float x, float y, float z)
 
 } // namespace
 
-SceneMatrix SceneViewProjection(int width, int height)
+SceneMatrix SceneViewProjection(int width, int height, const SceneCamera& camera)
 {
     const float f = 1.0f / std::tan(kFovY / 2);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
@@ -149,11 +149,17 @@ SceneMatrix SceneViewProjection(int width, int height)
     projection.m[10] = (kFar + kNear) / (kNear - kFar);
     projection.m[11] = -1.0f;
     projection.m[14] = 2.0f * kFar * kNear / (kNear - kFar);
+    // The inverse of the camera's turn about y, after the move to the eye.
+    const float c = std::cos(camera.yaw), s = std::sin(camera.yaw);
+    const float eye[3] = {kEye[0] + camera.x, kEye[1], kEye[2] + camera.z};
     SceneMatrix view{};
-    view.m[0] = view.m[5] = view.m[10] = view.m[15] = 1.0f;
-    view.m[12] = -kEye[0];
-    view.m[13] = -kEye[1];
-    view.m[14] = -kEye[2];
+    view.m[0] = view.m[10] = c;
+    view.m[2] = s;
+    view.m[8] = -s;
+    view.m[5] = view.m[15] = 1.0f;
+    view.m[12] = -c * eye[0] + s * eye[2];
+    view.m[13] = -eye[1];
+    view.m[14] = -s * eye[0] - c * eye[2];
     return Multiply(projection, view);
 }
 

@@ -2,7 +2,8 @@
 // and where each object lands on the screen. No GL here: scene.cpp draws what this describes.
 //
 // World units: y up, the camera at eye height looking down -z with no pitch, so every face
-// parallel to the screen projects to an axis-aligned rectangle.
+// parallel to the screen projects to an axis-aligned rectangle. The camera may be moved and
+// turned about the vertical (SceneCamera); the layout's views are the unmoved camera's.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,14 @@ inline constexpr int kGroundTextureSize = 64; // 8 × 8 checks
 inline constexpr int kTileTextureSize = 32;   // 4 × 4 tiles with grout
 inline constexpr int kSkyFaceSize = 32;
 
-SceneMatrix SceneViewProjection(int width, int height);
+// Where the camera stands on the ground and where it looks: yaw in radians about the vertical,
+// 0 down -z, positive turning to the left. The default is the layout's own camera, from which
+// the object views below are seen.
+struct SceneCamera {
+    float x = 0.0f, z = 0.0f, yaw = 0.0f;
+};
+
+SceneMatrix SceneViewProjection(int width, int height, const SceneCamera& camera = {});
 // Tangents of half the field of view, horizontally and vertically: the sky's view rays.
 void SceneTanHalfFov(int width, int height, float tanHalf[2]);
 

@@ -7,6 +7,7 @@
 void SetHeldWidgets(const int* widgetIds, int count);
 void SetDayNightBalance(float balance);
 void SetFrameTime(uint32_t milliseconds);
+void SetCameraView(float x, float z, float yaw);
 void SetPlayerVehicle(bool present, int kind);
 void SetPlayerSpeed(float speed);
 void SetHudShown(bool shown);

@@ -47,12 +47,19 @@ GAME_STANDIN_EXPORT void GameStandInSetVehicle(bool present, int kind);
 GAME_STANDIN_EXPORT void GameStandInSetPlayerSpeed(float speed);
 // The active camera's mode in TheCamera (0 at first).
 GAME_STANDIN_EXPORT void GameStandInSetCameraMode(int mode);
+// Where the scene's camera stands and looks: moved by x and z world units along the ground from
+// its place at start and turned by `yaw` radians about the vertical, positive to the left. The
+// start (0, 0, 0) is the camera GameStandInSceneObjectView describes; each start goes back to it.
+GAME_STANDIN_EXPORT void GameStandInSetCameraView(float x, float z, float yaw);
 // Whether Render2dStuff draws the game's own HUD (radar, clock, money); true at first. Off, the
 // frames show the 3-D image and what the mods draw alone.
 GAME_STANDIN_EXPORT void GameStandInShowHud(bool shown);
 
 // Frames run since start.
 GAME_STANDIN_EXPORT uint32_t GameStandInFrameCount();
+// Counts on from `count` as if that many frames had run, so that a second game keeps in step with
+// another: the scene's moving box stands where the frame of that number has it.
+GAME_STANDIN_EXPORT void GameStandInSetFrameCount(uint32_t count);
 // The last frame read back: width × height RGBA8 pixels, rows bottom-up (as glReadPixels gives
 // them); null before the first frame. Valid until the next frame.
 GAME_STANDIN_EXPORT const uint8_t* GameStandInLastFrame(int* width, int* height);

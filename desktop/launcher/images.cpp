@@ -65,13 +65,17 @@ void DrawText(Image& image, const stbtt_fontinfo& font, float scale, int x, int 
     }
 }
 
-// Without the font the strip stays unlabelled.
-bool ReadFont(std::string& data)
+// Read once; null when the font is missing (the labels are then left out).
+const stbtt_fontinfo* LabelFont()
 {
-    std::string error;
-    stbtt_fontinfo font;
-    return ReadWholeFile(kDejaVuSansPath, data, error) &&
-        stbtt_InitFont(&font, reinterpret_cast<const unsigned char*>(data.data()), 0) != 0;
+    static std::string data;
+    static stbtt_fontinfo font;
+    static const bool loaded = [] {
+        std::string error;
+        return ReadWholeFile(kDejaVuSansPath, data, error) &&
+            stbtt_InitFont(&font, reinterpret_cast<const unsigned char*>(data.data()), 0) != 0;
+    }();
+    return loaded ? &font : nullptr;
 }
 
 } // namespace
@@ -130,14 +134,16 @@ Image SideBySide(const Image& before, const Image& after, const char* beforeLabe
     Paste(image, before, 0, strip);
     Paste(image, after, before.width + divider, strip);
 
-    std::string fontData;
-    if (ReadFont(fontData)) {
-        stbtt_fontinfo font;
-        stbtt_InitFont(&font, reinterpret_cast<const unsigned char*>(fontData.data()), 0);
-        const float scale = stbtt_ScaleForPixelHeight(&font, static_cast<float>(strip) * 0.7f);
-        const int baseline = strip * 3 / 4, margin = strip / 3;
-        DrawText(image, font, scale, margin, baseline, beforeLabel);
-        DrawText(image, font, scale, before.width + divider + margin, baseline, afterLabel);
-    }
+    const float pixelHeight = static_cast<float>(strip) * 0.7f;
+    const int baseline = strip * 3 / 4, margin = strip / 3;
+    DrawLabel(image, margin, baseline, pixelHeight, beforeLabel);
+    DrawLabel(image, before.width + divider + margin, baseline, pixelHeight, afterLabel);
     return image;
+}
+
+void DrawLabel(Image& image, int x, int baseline, float pixelHeight, const char* text)
+{
+    const stbtt_fontinfo* font = LabelFont();
+    if (font == nullptr) return;
+    DrawText(image, *font, stbtt_ScaleForPixelHeight(font, pixelHeight), x, baseline, text);
 }

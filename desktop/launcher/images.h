@@ -1,4 +1,4 @@
-// PNG files of the preview tool: checking the user's images, and the before/after image.
+// PNG files of the preview tool: checking the user's images, the before/after image, labels.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,10 @@ bool WritePng(const std::string& path, const Image& image, std::string& error);
 
 // An RGBA8 frame with its rows bottom-up (as GL reads them back), turned top-down.
 Image FromBottomUp(const uint8_t* pixels, int width, int height);
+
+// White text of that height (ascent to descent) from `x`, its baseline at `baseline`, blended over
+// the image; nothing without the font (fonts-dejavu-core).
+void DrawLabel(Image& image, int x, int baseline, float pixelHeight, const char* text);
 
 // `before` and `after` (of one size) side by side, under a strip that labels them.
 Image SideBySide(const Image& before, const Image& after, const char* beforeLabel, const char* afterLabel);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "images.h"
+#include "inputs.h"
 #include "options.h"
 #include "outputs.h"
 #include "session_run.h"
@@ -34,8 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char kSideBySideName[] = "before-after.png";
-// The longest path the mod opens: its path buffers hold 255 characters and the end mark.
-constexpr size_t kModPathLength = 255;
 
 struct Plan {
     Options options;
@@ -49,57 +48,6 @@ std::string Absolute(const std::string& path)
 {
     std::error_code error;
     return path.empty() ? path : fs::absolute(path, error).string();
-}
-
-bool CheckFolder(const std::string& folder, const char* role, std::string& error)
-{
-    std::error_code code;
-    if (fs::is_directory(folder, code)) return true;
-    error = std::string("cannot read the ") + role + " '" + folder +
-        "': " + (fs::exists(folder, code) ? "it is not a folder" : "no such folder");
-    return false;
-}
-
-bool CheckImages(Plan& plan, std::string& error)
-{
-    Options& options = plan.options;
-    if (options.image.empty()) {
-        if (options.width == 0) {
-            options.width = kDefaultWidth;
-            options.height = kDefaultHeight;
-        }
-        return true;
-    }
-    Image image, depth;
-    if (!LoadPng(options.image, "the screenshot", image, error)) return false;
-    if (!options.depth.empty()) {
-        if (!LoadPng(options.depth, "the depth image", depth, error)) return false;
-        // Which colour would be the depth? None is taken for one.
-        if (depth.channels > 2) {
-            error = "the depth image '" + options.depth +
-                "' is a colour image: give a grey PNG (8 or 16 bits, black near, white far)";
-            return false;
-        }
-        if (depth.width != image.width || depth.height != image.height) {
-            error = "the depth image '" + options.depth + "' is " + std::to_string(depth.width) + "x" +
-                std::to_string(depth.height) + " but the screenshot '" + options.image + "' is " +
-                std::to_string(image.width) + "x" + std::to_string(image.height) +
-                ": they must be of one size";
-            return false;
-        }
-    }
-    if (options.width == 0) {
-        if (image.width < kMinSize || image.width > kMaxSize || image.height < kMinSize ||
-            image.height > kMaxSize) {
-            error = "the screenshot '" + options.image + "' is " + std::to_string(image.width) + "x" +
-                std::to_string(image.height) + ": the width and the height must be " +
-                std::to_string(kMinSize) + " to " + std::to_string(kMaxSize) + " (or give --size)";
-            return false;
-        }
-        options.width = image.width;
-        options.height = image.height;
-    }
-    return true;
 }
 
 int UsageError(const std::string& error)
@@ -134,46 +82,13 @@ int CheckInputs(Plan& plan)
             return Fail("the session script '" + options.script + "', " + error);
     }
     if (!ParseSaveList(options.save, options.frames, plan.session.saved, error)) return UsageError(error);
-    if (!CheckImages(plan, error)) return Fail(error);
+    if (!CheckImages(plan.options, error)) return Fail(error);
     if (options.withMod &&
         !CheckFolder(options.mods.empty() ? plan.world.mods : options.mods, "mods folder", error))
         return Fail(error);
     if (!CheckFolder(options.shaders.empty() ? plan.world.shaders : options.shaders, "shader folder", error))
         return Fail(error);
     return 0;
-}
-
-// The mod cuts no path: a shader or log path over its limit is a file it cannot open, and the
-// run would go on without effects or log.
-bool CheckModPaths(
-    const std::string& out, const SessionSetup& session, const std::string& shaders, std::string& error)
-{
-    size_t longestName = 0;
-    std::error_code code;
-    for (const auto& entry : fs::directory_iterator(shaders, code))
-        longestName = std::max(longestName, entry.path().filename().string().size());
-    const size_t longest = std::max(
-        session.data.size() + strlen("shaders/") + longestName, session.folder.size() + strlen(kLogFileName));
-    if (longest <= kModPathLength) return true;
-    const size_t folder = fs::absolute(out, code).string().size();
-    error = "the output folder '" + out +
-        "' is too deep for the mod: the run's shader and log paths in it take " + std::to_string(longest) +
-        " characters, and the mod's take at most " + std::to_string(kModPathLength) +
-        " (give an output folder of at most " + std::to_string(folder + kModPathLength - longest) +
-        " characters)";
-    return false;
-}
-
-// The loader's data folder must hold shaders/: a link to the shader folder in use.
-bool MakeDataFolder(
-    const std::string& staging, const std::string& shaders, std::string& data, std::string& error)
-{
-    data = staging + "data/";
-    std::error_code code;
-    fs::create_directory(data, code);
-    if (!code) fs::create_directory_symlink(fs::absolute(shaders, code), data + "shaders", code);
-    if (code) error = "cannot prepare the data folder " + data + ": " + code.message();
-    return !code;
 }
 
 // This program once more, without the mod, writing only its last frame into `folder`.
@@ -278,25 +193,6 @@ int Stopped()
     return StopExitCode();
 }
 
-// The session's saved settings into the user's own file: written into it (through a link, keeping
-// its owner), never over the demo settings.
-int CopySavedSettings(const Plan& plan, const std::string& saved, bool inOut)
-{
-    std::error_code code;
-    if (fs::equivalent(plan.settings, plan.world.demoSettings, code)) {
-        printf("the demo settings '%s' stay as they are: the saved settings are in %s\n",
-            plan.settings.c_str(), saved.c_str());
-        return 0;
-    }
-    std::string text, error;
-    if (!ReadWholeFile(saved, text, error) || !WriteIntoFile(plan.settings, text, error)) {
-        return Fail("cannot write the saved settings into '" + plan.settings + "': " + error +
-            (inOut ? "; they are lost" : "; they are kept in " + saved));
-    }
-    printf("the saved settings were copied to '%s'\n", plan.settings.c_str());
-    return 0;
-}
-
 int Run(Plan& plan)
 {
     if (const int failed = CheckInputs(plan); failed != 0) return failed;
@@ -362,9 +258,16 @@ int Run(Plan& plan)
     if (!out.Commit(written, error)) return Fail(error);
     PrintSummary(plan, result, written);
     const std::string saved = (settingsInOut ? out.staging() : out.folder() + "/") + kConfigFileName;
-    const int copied = result.menuSaved ? CopySavedSettings(plan, saved, settingsInOut) : 0;
+    int status = 0;
+    if (result.menuSaved) {
+        std::string message;
+        if (SaveSettingsBack(plan.settings, plan.world.demoSettings, saved, !settingsInOut, message))
+            printf("%s\n", message.c_str());
+        else
+            status = Fail(message);
+    }
     if (session.stats) fputs(StatsTable(result.shaderTimes, result.measuredFrames).c_str(), stdout);
-    return copied;
+    return status;
 }
 
 } // namespace

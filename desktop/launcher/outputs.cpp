@@ -110,6 +110,24 @@ bool WriteIntoFile(const std::string& path, const std::string& text, std::string
     return close(file) == 0 && whole;
 }
 
+bool SaveSettingsBack(const std::string& settings, const std::string& demo, const std::string& saved,
+    bool savedStays, std::string& message)
+{
+    std::error_code code;
+    if (fs::equivalent(settings, demo, code)) {
+        message = "the demo settings '" + settings + "' stay as they are: the saved settings are in " + saved;
+        return true;
+    }
+    std::string text, error;
+    if (!ReadWholeFile(saved, text, error) || !WriteIntoFile(settings, text, error)) {
+        message = "cannot write the saved settings into '" + settings + "': " + error +
+            (savedStays ? "; they are kept in " + saved : "; they are lost");
+        return false;
+    }
+    message = "the saved settings were copied to '" + settings + "'";
+    return true;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& error)
 {
     // Opened without waiting, so that a FIFO is refused rather than waited on; only a regular file

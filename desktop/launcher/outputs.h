@@ -34,6 +34,13 @@ private:
 // that no one may write is refused. False with the reason alone in `error` (no path).
 bool WriteIntoFile(const std::string& path, const std::string& text, std::string& error);
 
+// "Save Config"'s settings, the file `saved`, into the user's settings file `settings` with
+// WriteIntoFile; the demo settings `demo` are never written. `savedStays` tells whether `saved`
+// outlives the run, so that the user can still take them from there. The line to tell the user
+// goes into `message`; false when the write failed.
+bool SaveSettingsBack(const std::string& settings, const std::string& demo, const std::string& saved,
+    bool savedStays, std::string& message);
+
 // The whole of a regular file; false with the reason alone in `error` (no path) when it cannot be
 // read or is something else (a folder, a FIFO, a device).
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& error);

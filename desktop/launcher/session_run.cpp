@@ -16,41 +16,6 @@ namespace {
 
 constexpr int kFramesPerStep = 10; // between two looks at the progress bar
 
-// The widget ids of the script's names, from the settings' "Menu" section as the run's config
-// file holds it after the mod has loaded (which fills in every missing key).
-WidgetIds ReadWidgetIds(const std::string& configFile)
-{
-    IniDocument document;
-    std::string error;
-    WidgetIds ids;
-    if (!LoadIniFile(configFile, document, error)) return ids;
-    for (const auto& [name, key] : ScriptWidgetKeys()) {
-        if (const std::string* value = FindIniValue(document, "Menu", key)) ids[name] = atoi(value->c_str());
-    }
-    return ids;
-}
-
-int SavesOf(const char* modId)
-{
-    int saves = 0;
-    for (int i = 0; i < AmlStandInEventCount(); ++i) {
-        const AmlStandInEventRecord* event = AmlStandInEvent(i);
-        if (event->kind == AmlStandInSaveStore && event->name != nullptr && strcmp(event->name, modId) == 0)
-            ++saves;
-    }
-    return saves;
-}
-
-void Apply(const SessionState& state)
-{
-    GameStandInSetHeldWidgets(state.held.data(), static_cast<int>(state.held.size()));
-    GameStandInSetCutscene(state.cutscene);
-    GameStandInSetDayNightBalance(state.dayNight);
-    GameStandInSetVehicle(state.vehicle >= 0, state.vehicle >= 0 ? state.vehicle : 0);
-    GameStandInSetPlayerSpeed(state.speed);
-    GameStandInSetCameraMode(state.camera);
-}
-
 bool Load(const SessionSetup& setup, std::string& error)
 {
     const AmlStandInOptions load{setup.game.c_str(), setup.mods.empty() ? nullptr : setup.mods.c_str(),
@@ -90,7 +55,7 @@ bool RunFrames(const SessionSetup& setup, const WidgetIds& widgets, SessionResul
     for (int frame = 0; frame < setup.frames;) {
         if (frame == statsStart) GameStandInMeasureShaderTimes(true);
         const int next = NextStop(setup, frame, statsStart);
-        Apply(StateAt(setup.script, widgets, frame));
+        ApplySessionState(StateAt(setup.script, widgets, frame));
         if (!EnterFrames()) {
             error = "stopped";
             return false;
@@ -113,6 +78,39 @@ bool RunFrames(const SessionSetup& setup, const WidgetIds& widgets, SessionResul
 
 } // namespace
 
+WidgetIds ReadWidgetIds(const std::string& configFile)
+{
+    IniDocument document;
+    std::string error;
+    WidgetIds ids;
+    if (!LoadIniFile(configFile, document, error)) return ids;
+    for (const auto& [name, key] : ScriptWidgetKeys()) {
+        if (const std::string* value = FindIniValue(document, "Menu", key)) ids[name] = atoi(value->c_str());
+    }
+    return ids;
+}
+
+int ModSaves()
+{
+    int saves = 0;
+    for (int i = 0; i < AmlStandInEventCount(); ++i) {
+        const AmlStandInEventRecord* event = AmlStandInEvent(i);
+        if (event->kind == AmlStandInSaveStore && event->name != nullptr && strcmp(event->name, kModId) == 0)
+            ++saves;
+    }
+    return saves;
+}
+
+void ApplySessionState(const SessionState& state)
+{
+    GameStandInSetHeldWidgets(state.held.data(), static_cast<int>(state.held.size()));
+    GameStandInSetCutscene(state.cutscene);
+    GameStandInSetDayNightBalance(state.dayNight);
+    GameStandInSetVehicle(state.vehicle >= 0, state.vehicle >= 0 ? state.vehicle : 0);
+    GameStandInSetPlayerSpeed(state.speed);
+    GameStandInSetCameraMode(state.camera);
+}
+
 std::string FrameFileName(int frame)
 {
     char name[32];
@@ -120,10 +118,9 @@ std::string FrameFileName(int frame)
     return name;
 }
 
-bool RunSession(const SessionSetup& setup, SessionResult& result, std::string& error)
+bool StartWorld(const SessionSetup& setup, std::string& error)
 {
     if (!Load(setup, error)) return false;
-    const WidgetIds widgets = ReadWidgetIds(setup.folder + kConfigFileName);
     AmlStandInClearEvents(); // the saves that count are the session's, not the load's
     const GameStandInOptions start{setup.width, setup.height, true, false};
     if (!GameStandInStart(&start)) {
@@ -139,6 +136,13 @@ bool RunSession(const SessionSetup& setup, SessionResult& result, std::string& e
         error = "the game stand-in could not take the screenshot (see the message above)";
         return false;
     }
+    return true;
+}
+
+bool RunSession(const SessionSetup& setup, SessionResult& result, std::string& error)
+{
+    if (!StartWorld(setup, error)) return false;
+    const WidgetIds widgets = ReadWidgetIds(setup.folder + kConfigFileName);
     const bool ran = RunFrames(setup, widgets, result, error);
     if (ran) {
         int width = 0, height = 0;
@@ -151,6 +155,6 @@ bool RunSession(const SessionSetup& setup, SessionResult& result, std::string& e
         }
     }
     GameStandInShutdown();
-    result.menuSaved = SavesOf(kModId) > 0;
+    result.menuSaved = ModSaves() > 0;
     return ran;
 }

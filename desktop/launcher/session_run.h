@@ -35,3 +35,16 @@ std::string FrameFileName(int frame);
 
 // False with the reason in `error` when the world cannot start or a frame cannot be written.
 bool RunSession(const SessionSetup& setup, SessionResult& result, std::string& error);
+
+// The parts of a session, for a program that runs its frames itself.
+//
+// Loads the game and the mods and starts the game, with the render thread, at the setup's size,
+// frame time and picture; false with the reason in `error`. GameStandInShutdown ends it.
+bool StartWorld(const SessionSetup& setup, std::string& error);
+// The widget ids of the script's names, from the settings' "Menu" section as the run's config
+// file holds it after the mod has loaded (which fills in every missing key).
+WidgetIds ReadWidgetIds(const std::string& configFile);
+// Sets what the player does, from the next frame on.
+void ApplySessionState(const SessionState& state);
+// How often the mod has saved its settings since the world started.
+int ModSaves();

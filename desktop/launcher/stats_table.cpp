@@ -1,5 +1,6 @@
 #include "stats_table.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -32,6 +33,36 @@ std::string Row(const char* effect, const char* program, double milliseconds, do
 }
 
 } // namespace
+
+std::string StatsLine(const std::vector<double>& milliseconds, int frames)
+{
+    const double perFrame = frames > 0 ? 1.0 / frames : 0.0;
+    double total = 0;
+    for (double value : milliseconds) total += value * perFrame;
+    std::vector<std::pair<std::string, double>> parts;
+    if (!milliseconds.empty()) parts.emplace_back("the game", milliseconds[0] * perFrame);
+    for (size_t i = 1; i < milliseconds.size(); ++i) {
+        if (milliseconds[i] <= 0) continue;
+        const char* effect = ProgramEffect(i - 1);
+        const std::string name = effect != nullptr ? effect : "other";
+        auto part = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == name; });
+        if (part == parts.end()) part = parts.insert(parts.end(), {name, 0.0});
+        part->second += milliseconds[i] * perFrame;
+    }
+    char text[64];
+    snprintf(text, sizeof text, "render thread %.1f ms:", total);
+    std::string line = text;
+    for (const auto& [name, ms] : parts) {
+        snprintf(text, sizeof text, " %.1f (%.0f%%)", ms, total > 0 ? 100.0 * ms / total : 0.0);
+        line += (line.back() == ':' ? " " : ", ") + name + text;
+    }
+    return line;
+}
+
+const char* ProgramEffect(size_t program)
+{
+    return program < sizeof kPrograms / sizeof kPrograms[0] ? kPrograms[program].effect : nullptr;
+}
 
 std::string StatsTable(const std::vector<double>& milliseconds, int frames)
 {

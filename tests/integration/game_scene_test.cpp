@@ -143,6 +143,59 @@ TEST_P(GameScene, TheMoverMovesRightEveryFrame)
     }
 }
 
+// The red near box's pixels: how many, and their mean column.
+struct RedArea {
+    int count = 0;
+    double meanX = 0;
+};
+
+RedArea NearBoxArea(const Frame& frame)
+{
+    RedArea area;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const Rgb c = frame.at(x, y);
+            if (c[0] < 2 * c[1] + 20 || c[0] < 2 * c[2] + 20) continue;
+            ++area.count;
+            area.meanX += x;
+        }
+    }
+    if (area.count > 0) area.meanX /= area.count;
+    return area;
+}
+
+TEST_P(GameScene, TheCameraMovesAndTurnsAndTheFrameCountSetsTheMover)
+{
+    GameStandInRunFrames(1);
+    const RedArea start = NearBoxArea(LastFrame());
+    ASSERT_GT(start.count, 20);
+    const struct {
+        float x, z, yaw;
+        const char* what;
+    } views[] = {{0, 0, 0.2f, "turned left"}, {0, -1, 0, "moved forward"}, {-1, 0, 0, "moved left"},
+        {0, 0, 3.1416f, "turned round"}};
+    std::vector<RedArea> areas;
+    for (const auto& v : views) {
+        GameStandInSetCameraView(v.x, v.z, v.yaw);
+        GameStandInRunFrames(1);
+        areas.push_back(NearBoxArea(LastFrame()));
+    }
+    EXPECT_GT(areas[0].meanX, start.meanX + 5) << views[0].what;     // the box goes to the right
+    EXPECT_GT(areas[1].count, start.count * 4 / 3) << views[1].what; // nearer, larger
+    EXPECT_GT(areas[2].meanX, start.meanX + 5) << views[2].what;
+    EXPECT_EQ(areas[3].count, 0) << views[3].what;
+    // Behind the camera the dusk sky still grows darker upwards.
+    EXPECT_GT(
+        Luma(LastFrame().at(kWidth / 2, kHeight / 2 + 3)), Luma(LastFrame().at(kWidth / 2, kHeight - 1)));
+
+    GameStandInSetCameraView(0, 0, 0);
+    GameStandInSetFrameCount(7);
+    GameStandInRunFrames(1);
+    EXPECT_EQ(GameStandInFrameCount(), 8u);
+    EXPECT_EQ(NearBoxArea(LastFrame()).count, start.count);
+    EXPECT_EQ(Dominant(CentreOf(LastFrame(), ViewOf(GAME_STANDIN_MOVER, 7))), 2);
+}
+
 TEST(GameSceneViews, FollowTheScreenSize)
 {
     GameStandInSetScreenSize(320, 180);

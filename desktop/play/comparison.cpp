@@ -1,0 +1,171 @@
+#include "comparison.h"
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "standin_game.h"
+
+namespace {
+
+// The window's process.
+struct Child {
+    pid_t pid = -1;
+    int requests = -1, answers = -1; // pipe ends: steps out, one byte per frame back
+    uint8_t* frame = nullptr;        // shared: the child's last frame
+    size_t frameBytes = 0;
+    bool started = false; // its first answer, the game's start, has come
+    bool asked = false;   // a frame is on its way
+};
+
+Child child;
+
+bool WriteAll(int fd, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, void* data, size_t size)
+{
+    auto* bytes = static_cast<uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t got = read(fd, bytes, size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// One answer byte: 1 for done.
+bool Answered()
+{
+    uint8_t answer = 0;
+    return ReadAll(child.answers, &answer, 1) && answer == 1;
+}
+
+// The child: its game without the mod, one frame per request, until the window's end closes the
+// pipe. The terminal's interrupt goes to the whole process group: the window ends the child.
+[[noreturn]] void RunChild(const SessionSetup& setup, int requests, int answers, uint8_t* frame)
+{
+    signal(SIGINT, SIG_IGN);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    // The window's process blocks them for its thread that waits for them, which is not here.
+    sigset_t none;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    std::string error;
+    const bool started = StartWorld(setup, error);
+    if (!started) fprintf(stderr, "lumenvista-play: the game without the mod: %s\n", error.c_str());
+    uint8_t answer = started ? 1 : 0;
+    WriteAll(answers, &answer, 1);
+    ComparisonStep step{};
+    while (started && ReadAll(requests, &step, sizeof step)) {
+        GameStandInSetFrameCount(step.frame);
+        GameStandInSetTime(step.timeMs - step.frameMs);
+        GameStandInSetFrameTime(step.frameMs);
+        GameStandInSetCameraView(step.x, step.z, step.yaw);
+        SessionState state;
+        state.speed = step.speed;
+        state.dayNight = step.dayNight;
+        state.vehicle = step.vehicle;
+        state.camera = step.camera;
+        state.cutscene = step.cutscene != 0;
+        ApplySessionState(state);
+        GameStandInRunFrames(1);
+        int width = 0, height = 0;
+        const uint8_t* pixels = GameStandInLastFrame(&width, &height);
+        answer = pixels != nullptr && width == setup.width && height == setup.height ? 1 : 0;
+        if (answer == 1) memcpy(frame, pixels, static_cast<size_t>(width) * height * 4);
+        if (!WriteAll(answers, &answer, 1)) break;
+    }
+    if (started) GameStandInShutdown();
+    _exit(started ? 0 : 1); // the window's process owns everything else it inherited
+}
+
+void Fail()
+{
+    fprintf(stderr, "lumenvista-play: the game without the mod stopped; the frame without the mod is off\n");
+    StopComparison();
+}
+
+} // namespace
+
+bool StartComparison(const SessionSetup& setup, std::string& error)
+{
+    child.frameBytes = static_cast<size_t>(setup.width) * setup.height * 4;
+    void* shared = mmap(nullptr, child.frameBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    int requests[2] = {-1, -1}, answers[2] = {-1, -1};
+    if (shared == MAP_FAILED || pipe(requests) != 0 || pipe(answers) != 0) {
+        error = std::string("cannot prepare the game without the mod: ") + strerror(errno);
+        return false;
+    }
+    child.frame = static_cast<uint8_t*>(shared);
+    SessionSetup without = setup;
+    without.mods.clear();
+    fflush(stdout); // nothing buffered is written twice
+    const pid_t pid = fork();
+    if (pid < 0) {
+        error = std::string("cannot start the game without the mod: ") + strerror(errno);
+        return false;
+    }
+    if (pid == 0) {
+        close(requests[1]);
+        close(answers[0]);
+        RunChild(without, requests[0], answers[1], child.frame);
+    }
+    close(requests[0]);
+    close(answers[1]);
+    child.pid = pid;
+    child.requests = requests[1];
+    child.answers = answers[0];
+    return true;
+}
+
+void RequestComparisonFrame(const ComparisonStep& step)
+{
+    if (child.pid < 0 || child.asked) return;
+    if (!child.started) {
+        child.started = true;
+        if (!Answered()) return Fail();
+    }
+    if (!WriteAll(child.requests, &step, sizeof step)) return Fail();
+    child.asked = true;
+}
+
+const uint8_t* ComparisonFrame()
+{
+    if (child.pid < 0 || !child.asked) return nullptr;
+    child.asked = false;
+    if (!Answered()) {
+        Fail();
+        return nullptr;
+    }
+    return child.frame;
+}
+
+void StopComparison()
+{
+    if (child.pid < 0) return;
+    close(child.requests);
+    close(child.answers);
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) { }
+    munmap(child.frame, child.frameBytes);
+    child = Child{};
+}

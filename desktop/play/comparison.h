@@ -1,0 +1,31 @@
+// The frame without the mod: a second game, started without the mod in a child process (a loaded
+// mod cannot be unloaded), that runs a frame whenever asked, in step with the window's game: the
+// same frame number, game time, screen size, picture, camera and player. Its frames come back
+// through memory both processes share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "session_run.h"
+
+struct ComparisonStep {
+    uint32_t frame;   // the number of the frame to run, counted from 0
+    uint32_t timeMs;  // the game time at its end
+    uint32_t frameMs; // the game time it takes
+    float x, z, yaw;  // the camera
+    float speed, dayNight;
+    int32_t vehicle, camera;
+    uint8_t cutscene;
+};
+
+// Starts the child, which starts its game at once (`setup` with its mods left out). Call it while
+// this process has no thread but the main one. False with the reason in `error`.
+bool StartComparison(const SessionSetup& setup, std::string& error);
+// Has the child run one frame; it runs alongside this process until ComparisonFrame.
+void RequestComparisonFrame(const ComparisonStep& step);
+// The frame asked for: RGBA8 rows bottom-up, the setup's size. Null when the child failed; it is
+// then gone for good, and its reason was printed.
+const uint8_t* ComparisonFrame();
+// Ends the child and waits for it. Nothing happens without a child.
+void StopComparison();

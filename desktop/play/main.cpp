@@ -1,0 +1,371 @@
+// lumenvista-play: the desktop world live in a window. The game stand-in runs the mod frame after
+// frame in real time; the keyboard holds the menu's touch widgets and drives the player and the
+// camera; a second game without the mod runs in step for the before/after view; the status bar
+// shows what the frame costs, measured as the preview tool's --stats does.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "comparison.h"
+#include "controls.h"
+#include "images.h"
+#include "inputs.h"
+#include "options.h"
+#include "outputs.h"
+#include "session_run.h"
+#include "standin_game.h"
+#include "stats_table.h"
+#include "stop.h"
+#include "window.h"
+#include "world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char kUsage[] = R"(usage: lumenvista-play [options]
+
+Runs the Lumenvista mod in the desktop world live, in a window: the built-in scene (or your
+screenshot) with the mod's effects, its menu driven from the keyboard, the frame without the mod
+beside it, and what each effect costs. It runs until the window is closed (or Ctrl+C).
+
+  --settings INI    the mod's settings (morvek.Lumenvista.ini) [demo.ini beside this program];
+                    each "Save Config" of the menu writes the output folder's copy and, as the
+                    preview tool does, this file (through a link, keeping its owner), except
+                    when it is read-only or the demo settings
+  --image PNG       a screenshot to post-process instead of the built-in 3-D scene
+  --depth PNG       the screenshot's depth image (grey: black near, white far), same size
+  --size WxH        screen size, 16 to 4096 each [the screenshot's size, else 960x540]
+  --shaders DIR     the shader folder [the repository's shaders/]
+  --no-mod          run without the mod: the game as it is
+  --out DIR         the output folder, for screenshots and the mod's log [out]
+  --help            this text
+
+)";
+
+// The options of the preview tool that mean the same here; the others are about a run of frames.
+constexpr const char* kValueOptions[] = {"--settings", "--image", "--depth", "--size", "--shaders", "--out"};
+constexpr double kStatusSeconds = 0.5;       // between two updates of the cost line
+constexpr double kMessageSeconds = 4.0;      // a message stays this long on the status bar
+constexpr uint32_t kFirstFrameMs = 33;       // game time of the first frame
+constexpr int kMinFrameMicroseconds = 16000; // at most about 60 frames a second
+constexpr uint32_t kTapSpacingMs = 250;      // the menu takes one step per 200 ms
+
+enum class Parsed { Run, Help, Error };
+
+Parsed ParsePlayOptions(int argc, char** argv, Options& options, std::string& error)
+{
+    std::vector<char*> passed = {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") return Parsed::Help;
+        const bool value =
+            std::find(std::begin(kValueOptions), std::end(kValueOptions), name) != std::end(kValueOptions);
+        if (!value && name != "--no-mod") {
+            error = name.rfind("--", 0) == 0 ? "unknown option " + name : "unexpected argument " + name;
+            return Parsed::Error;
+        }
+        passed.push_back(argv[i]);
+        if (value && i + 1 < argc) passed.push_back(argv[++i]);
+    }
+    // The preview tool's parser checks the values.
+    return ParseOptions(static_cast<int>(passed.size()), passed.data(), options, error) == ParseResult::Run
+        ? Parsed::Run
+        : Parsed::Error;
+}
+
+struct Play {
+    Options options;
+    WorldPaths world;
+    std::string settings; // the file read
+    SessionSetup setup;
+    OutputFolder out;
+    WidgetIds widgets;
+    Drive drive;
+    FrameView view = FrameView::WithMod;
+    uint32_t gameTime = 0;
+    int saves = 0;
+    std::string message;
+    Clock::time_point messageUntil;
+};
+
+int Fail(const std::string& error)
+{
+    fprintf(stderr, "lumenvista-play: %s\n", error.c_str());
+    return 1;
+}
+
+bool Prepare(Play& play, std::string& error)
+{
+    Options& o = play.options;
+    play.settings = o.settings.empty() ? play.world.demoSettings : o.settings;
+    std::string text;
+    if (!ReadWholeFile(play.settings, text, error)) {
+        error = "cannot read the settings file '" + play.settings + "': " + error;
+        return false;
+    }
+    if (!CheckImages(o, error)) return false;
+    if (o.withMod && !CheckFolder(play.world.mods, "mods folder", error)) return false;
+    const std::string shaders = o.shaders.empty() ? play.world.shaders : o.shaders;
+    if (!CheckFolder(shaders, "shader folder", error) || !play.out.Prepare(o.out, error)) return false;
+    SessionSetup& s = play.setup;
+    s.game = play.world.game;
+    s.mods = o.withMod ? play.world.mods : "";
+    s.folder = play.out.staging();
+    s.width = o.width;
+    s.height = o.height;
+    s.frameMs = kFirstFrameMs;
+    s.image = o.image;
+    s.depth = o.depth;
+    if (!MakeDataFolder(play.out.staging(), shaders, s.data, error)) return false;
+    if (o.withMod && !CheckModPaths(o.out, s, shaders, error)) return false;
+    if (WriteIntoFile(s.folder + kConfigFileName, text, error)) return true;
+    error = "cannot copy the settings file '" + play.settings + "': " + error;
+    return false;
+}
+
+void Say(Play& play, const std::string& message)
+{
+    printf("%s\n", message.c_str());
+    fflush(stdout);
+    play.message = message;
+    play.messageUntil = Clock::now() + std::chrono::milliseconds(static_cast<int>(kMessageSeconds * 1000));
+}
+
+// "Save Config" writes the run's copy. As after a preview, the output folder gets it and the
+// user's file is written from there.
+void TakeSaves(Play& play)
+{
+    const int saves = ModSaves();
+    if (saves == play.saves) return;
+    play.saves = saves;
+    const std::string run = play.setup.folder + kConfigFileName;
+    const std::string kept = play.out.folder() + "/" + kConfigFileName;
+    std::error_code code;
+    // Settings taken from the output folder itself are the user's file: written into, not replaced.
+    const bool settingsInOut = fs::equivalent(play.settings, kept, code);
+    std::string text, error;
+    if (!settingsInOut && !(ReadWholeFile(run, text, error) && WriteIntoFile(kept, text, error))) {
+        Say(play, "Save Config: cannot write the saved settings into '" + kept + "': " + error);
+        return;
+    }
+    std::string message;
+    SaveSettingsBack(
+        play.settings, play.world.demoSettings, settingsInOut ? run : kept, !settingsInOut, message);
+    Say(play, "Save Config: " + message);
+}
+
+void Screenshot(Play& play)
+{
+    char name[32];
+    snprintf(name, sizeof name, "play-%04u.png", GameStandInFrameCount() - 1);
+    std::string error;
+    if (WritePng(play.out.staging() + name, WindowImage(), error) && play.out.Commit({name}, error)) {
+        Say(play, "wrote " + (fs::path(play.options.out) / name).lexically_normal().string());
+    } else {
+        Say(play, error);
+    }
+}
+
+std::string DriveText(const Play& play)
+{
+    const SessionState& s = play.drive.state;
+    char text[160];
+    snprintf(text, sizeof text, "%s, speed %.1f | camera mode %d | %s%s | ",
+        s.vehicle < 0 ? "on foot" : "in a car", s.speed, s.camera, s.dayNight > 0.5f ? "night" : "day",
+        s.cutscene ? " | cutscene" : "");
+    const char* views[] = {"B: with the mod", "B: left without the mod, right with it", "B: without the mod"};
+    return text + std::string(play.options.withMod ? views[static_cast<int>(play.view)] : "without the mod");
+}
+
+SessionState FrameState(const Play& play, const std::vector<SDL_Scancode>& tapped)
+{
+    SessionState state = play.drive.state;
+    for (const std::string& name : HeldWidgets(SDL_GetKeyboardState(nullptr), tapped)) {
+        const auto id = play.widgets.find(name);
+        if (id != play.widgets.end()) state.held.push_back(id->second);
+    }
+    std::sort(state.held.begin(), state.held.end());
+    state.held.erase(std::unique(state.held.begin(), state.held.end()), state.held.end());
+    return state;
+}
+
+ComparisonStep StepOf(const Play& play, uint32_t frameMs)
+{
+    const SessionState& s = play.drive.state;
+    return ComparisonStep{GameStandInFrameCount(), play.gameTime, frameMs, play.drive.x, play.drive.z,
+        play.drive.yaw, s.speed, s.dayNight, s.vehicle, s.camera, static_cast<uint8_t>(s.cutscene ? 1 : 0)};
+}
+
+double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+void PrintStart(const Play& play)
+{
+    const Options& o = play.options;
+    printf("Lumenvista play: %s at %dx%d%s, running\n%s",
+        o.image.empty() ? "the built-in scene" : o.image.c_str(), o.width, o.height,
+        o.withMod ? (", settings '" + play.settings + "'").c_str() : ", without the mod", KeyHelp());
+    fflush(stdout);
+}
+
+void Loop(Play& play)
+{
+    // Keys pressed and not yet seen by a frame, one a frame, kTapSpacingMs of game time apart: a
+    // tap shorter than a frame still reaches the menu, and taps that slow frames bunch up each
+    // reach it after its wait between two steps.
+    std::deque<SDL_Scancode> pending;
+    bool tappedYet = false;
+    uint32_t lastTap = 0;
+    std::vector<SDL_Scancode> tapped;
+    Clock::time_point last = Clock::now(), statusSince = last;
+    double frameTotal = 0, windowTotal = 0;
+    int frames = 0;
+    bool measuring = false;
+    std::string frameLine = "measuring...", costLine;
+    for (bool running = true; running;) {
+        const Clock::time_point start = Clock::now();
+        bool screenshot = false;
+        for (SDL_Event event; SDL_PollEvent(&event) != 0;) {
+            if (event.type == SDL_QUIT) running = false;
+            if (event.type != SDL_KEYDOWN) continue;
+            if (event.key.repeat == 0 && IsWidgetKey(event.key.keysym.scancode))
+                pending.push_back(event.key.keysym.scancode);
+            switch (PressKey(event.key.keysym.scancode, event.key.repeat != 0, play.drive)) {
+            case WindowAction::BeforeAfter:
+                if (play.options.withMod)
+                    play.view = static_cast<FrameView>((static_cast<int>(play.view) + 1) % 3);
+                break;
+            case WindowAction::Screenshot:
+                screenshot = true;
+                break;
+            case WindowAction::None:
+                break;
+            }
+        }
+        if (!running || StopRequested()) break;
+        // The game's clock follows the real one, so holds and the menu's waits last as on a phone.
+        const auto frameMs = frames == 0 && !measuring
+            ? kFirstFrameMs
+            : static_cast<uint32_t>(
+                  std::clamp(Milliseconds(start - last), 1.0, static_cast<double>(kMaxFrameMs)));
+        MoveCamera(SDL_GetKeyboardState(nullptr), static_cast<float>(frameMs) / 1000.0f, play.drive);
+        last = start;
+        play.gameTime += frameMs;
+        tapped.clear();
+        if (!pending.empty() && (!tappedYet || play.gameTime - lastTap >= kTapSpacingMs)) {
+            tapped.push_back(pending.front());
+            pending.pop_front();
+            tappedYet = true;
+            lastTap = play.gameTime;
+        }
+        GameStandInSetFrameTime(frameMs);
+        GameStandInSetCameraView(play.drive.x, play.drive.z, play.drive.yaw);
+        ApplySessionState(FrameState(play, tapped));
+        const bool compare = play.view != FrameView::WithMod;
+        if (compare) RequestComparisonFrame(StepOf(play, frameMs));
+        GameStandInRunFrames(1);
+        TakeSaves(play);
+        const uint8_t* without = compare ? ComparisonFrame() : nullptr;
+        if (compare && without == nullptr) play.view = FrameView::WithMod;
+
+        const Clock::time_point shown = Clock::now();
+        ShowFrame(GameStandInLastFrame(nullptr, nullptr), without, play.view);
+        windowTotal += Milliseconds(Clock::now() - shown);
+        if (screenshot) Screenshot(play);
+        frameTotal += Milliseconds(Clock::now() - start);
+        ++frames;
+
+        // The first frame compiles the mod's programs: the measurement starts after it.
+        if (!measuring) {
+            PrintStart(play);
+            GameStandInMeasureShaderTimes(true);
+            measuring = true;
+            frames = 0;
+            frameTotal = windowTotal = 0;
+            statusSince = Clock::now();
+        } else if (Milliseconds(Clock::now() - statusSince) >= kStatusSeconds * 1000) {
+            std::vector<double> times(static_cast<size_t>(GameStandInShaderTimes(nullptr, 0)));
+            GameStandInShaderTimes(times.data(), static_cast<int>(times.size()));
+            char text[96];
+            snprintf(text, sizeof text, "frame %.1f ms (%.0f a second), the window's part %.2f ms",
+                frameTotal / frames, 1000.0 * frames / Milliseconds(Clock::now() - statusSince),
+                windowTotal / frames);
+            frameLine = text;
+            costLine = StatsLine(times, frames);
+            GameStandInMeasureShaderTimes(true);
+            frames = 0;
+            frameTotal = windowTotal = 0;
+            statusSince = Clock::now();
+        }
+        const bool message = !play.message.empty() && Clock::now() < play.messageUntil;
+        SetStatus({frameLine, costLine, message ? play.message : DriveText(play)});
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        if (spent < kMinFrameMicroseconds)
+            SDL_Delay(static_cast<uint32_t>((kMinFrameMicroseconds - spent) / 1000));
+    }
+}
+
+int Run(Play& play)
+{
+    std::string error;
+    if (!Prepare(play, error)) return Fail(error);
+    // Before the window: the child starts from a process without the window's threads.
+    if (play.options.withMod && !StartComparison(play.setup, error)) return Fail(error);
+    if (!OpenWindow(play.options.width, play.options.height, error)) {
+        StopComparison();
+        return Fail(error);
+    }
+    if (!StartWorld(play.setup, error)) {
+        CloseWindow();
+        StopComparison();
+        return Fail(error);
+    }
+    play.widgets = ReadWidgetIds(play.setup.folder + kConfigFileName);
+    Loop(play);
+    GameStandInShutdown();
+    CloseWindow();
+    StopComparison();
+    if (play.options.withMod && play.out.Commit({kLogFileName}, error))
+        printf("the mod's log: %s\n",
+            (fs::path(play.options.out) / kLogFileName).lexically_normal().string().c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The first stop signal closes the window after the frame it is in, a second ends the process.
+    StartStopWatch();
+    Play play;
+    std::string error;
+    switch (ParsePlayOptions(argc, argv, play.options, error)) {
+    case Parsed::Help:
+        printf("%s%s", kUsage, KeyHelp());
+        return 0;
+    case Parsed::Error:
+        fprintf(stderr, "lumenvista-play: %s\nusage: lumenvista-play [options] (--help lists them)\n",
+            error.c_str());
+        return 2;
+    case Parsed::Run:
+        break;
+    }
+    play.world = FindWorld();
+    // A game without the mod that has stopped must not stop the window.
+    signal(SIGPIPE, SIG_IGN);
+    return Run(play);
+}
