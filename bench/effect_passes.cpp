@@ -12,10 +12,10 @@ namespace bench {
 namespace {
 
 // A blur draw reads its centre and, on either side, every texel closer than 2.5 standard
-// deviations (less a hundredth of a texel), in rounds of four.
+// deviations (less a hundredth of a texel), in rounds of four, one round at least.
 int BlurTaps(float sigma)
 {
-    const int side = std::max(0, static_cast<int>(std::ceil(2.5f * sigma - 0.01f)) - 1);
+    const int side = std::max(1, static_cast<int>(std::ceil(2.5f * sigma - 0.01f)) - 1);
     return 1 + 2 * ((side + 3) / 4 * 4);
 }
 

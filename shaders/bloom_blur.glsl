@@ -60,14 +60,15 @@ void main()
     float gauss = 1.0;
     float ratio = exp(-0.5 / (sigma * sigma));
     float ratioStep = ratio * ratio;
-    // Four taps a side per round, past the reach with a weight of 0.
+    // Four taps a side per round, past the reach with a weight of 0. The test ends the round
+    // rather than starting it: llvmpipe runs a loop that leaves at its top markedly slower.
     vec2 ahead = v_TexCoord, behind = v_TexCoord;
     for (int i = 1; i <= MAX_TAPS; i += 4) {
-        if (float(i) >= reach - REACH_MARGIN) break;
         sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
         sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
         sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
         sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
+        if (float(i + 4) >= reach - REACH_MARGIN) break;
     }
     gl_FragColor = vec4(sum / total, 1.0);
 }
