@@ -1,0 +1,92 @@
+// The per-pixel effects in one draw, for the fast path: colour correction, vignette, emboss and
+// trails, in this order, each as its own file computes it. An effect that is off is given neutral
+// settings (brightness 0, saturation, contrast and gamma 1, hue 0; vignette, emboss and trails
+// power 0), which leave the image as it is; emboss and trails then skip their extra fetches.
+VERTEX_START
+// Full-screen quad. The hue rotation, the gamma exponent and the emboss's two sample points
+// depend on the settings alone, so they are worked out here, once per corner.
+attribute vec2 a_Position;
+attribute vec2 a_TexCoord;
+varying vec2 v_TexCoord;
+varying vec2 v_Behind;
+varying vec2 v_Ahead;
+varying vec3 v_HueRow0;
+varying vec3 v_HueRow1;
+varying vec3 v_HueRow2;
+varying float v_GammaExponent;
+
+uniform vec4 u_settings;   // colour correction: brightness (added), saturation, contrast, gamma
+uniform vec4 u_settings1;  // x: hue rotation in turns, y: vignette power, z: vignette aspect, w: trails intensity
+uniform vec2 u_Resolution; // width and height in pixels
+uniform vec3 u_texelDelta; // emboss: x power, y offset in texels, z angle of the light in degrees
+
+const float TWO_PI = 6.2831853;
+
+void main()
+{
+    float angle = u_settings1.x * TWO_PI;
+    float c = cos(angle);
+    float s = sin(angle) * 0.57735027;
+    float t = (1.0 - c) / 3.0;
+    v_HueRow0 = vec3(c + t, t - s, t + s);
+    v_HueRow1 = vec3(t + s, c + t, t - s);
+    v_HueRow2 = vec3(t - s, t + s, c + t);
+    v_GammaExponent = 1.0 / max(u_settings.w, 0.01);
+
+    float light = radians(u_texelDelta.z);
+    vec2 offset = vec2(cos(light), sin(light)) * u_texelDelta.y / u_Resolution;
+    v_TexCoord = a_TexCoord;
+    v_Behind = a_TexCoord - offset;
+    v_Ahead = a_TexCoord + offset;
+    gl_Position = vec4(a_Position, 0.0, 1.0);
+}
+VERTEX_END
+FRAGMENT_START
+precision highp float;
+
+uniform sampler2D Diffuse;          // this frame
+uniform sampler2D PrevFrameTexture; // last frame's finished image
+uniform vec4 u_settings;            // colour correction: brightness, saturation, contrast, gamma
+uniform vec4 u_settings1;           // x: hue, y: vignette power, z: vignette aspect, w: trails intensity
+uniform vec3 u_texelDelta;          // emboss: x power
+varying vec2 v_TexCoord;
+varying vec2 v_Behind;
+varying vec2 v_Ahead;
+varying vec3 v_HueRow0;
+varying vec3 v_HueRow1;
+varying vec3 v_HueRow2;
+varying float v_GammaExponent;
+
+const vec3 LUMA = vec3(0.299, 0.587, 0.114);
+
+vec3 CorrectColour(vec3 color)
+{
+    color = vec3(dot(v_HueRow0, color), dot(v_HueRow1, color), dot(v_HueRow2, color));
+    color = mix(vec3(dot(color, LUMA)), color, u_settings.y);
+    color = clamp((color - 0.5) * u_settings.z + 0.5 + u_settings.x, 0.0, 1.0);
+    if (v_GammaExponent != 1.0) color = pow(color, vec3(v_GammaExponent));
+    return color;
+}
+
+vec3 Vignette(vec3 color, vec2 at)
+{
+    vec2 fromCentre = at - 0.5;
+    fromCentre.x *= u_settings1.z;
+    float distance2 = 2.0 * dot(fromCentre, fromCentre);
+    return color * clamp(1.0 - u_settings1.y * distance2, 0.0, 1.0);
+}
+
+// The image as colour correction and vignette leave it, at one point: what emboss reads.
+vec3 Graded(vec2 at) { return Vignette(CorrectColour(texture2D(Diffuse, at).rgb), at); }
+
+void main()
+{
+    vec3 color = Graded(v_TexCoord);
+    if (u_texelDelta.x != 0.0) {
+        float relief = dot(Graded(v_Behind) - Graded(v_Ahead), LUMA);
+        color = clamp(color + u_texelDelta.x * relief, 0.0, 1.0);
+    }
+    if (u_settings1.w != 0.0) color = mix(color, texture2D(PrevFrameTexture, v_TexCoord).rgb, u_settings1.w);
+    gl_FragColor = vec4(color, 1.0);
+}
+FRAGMENT_END
