@@ -3,16 +3,18 @@
 // settings (brightness 0, saturation, contrast and gamma 1, hue 0; vignette, emboss and trails
 // power 0), which leave the image as it is; emboss and trails then skip their extra fetches.
 VERTEX_START
-// Full-screen quad. The hue rotation, the gamma exponent and the emboss's two sample points
-// depend on the settings alone, so they are worked out here, once per corner.
+// Full-screen quad. The colour correction's hue rotation, saturation, contrast and brightness are
+// one affine map with no clamp between them, so they are folded here, once per corner, into three
+// rows and an offset; so are the gamma exponent and the emboss's two sample points.
 attribute vec2 a_Position;
 attribute vec2 a_TexCoord;
 varying vec2 v_TexCoord;
 varying vec2 v_Behind;
 varying vec2 v_Ahead;
-varying vec3 v_HueRow0;
-varying vec3 v_HueRow1;
-varying vec3 v_HueRow2;
+varying vec3 v_Row0;
+varying vec3 v_Row1;
+varying vec3 v_Row2;
+varying float v_Offset;
 varying float v_GammaExponent;
 
 uniform vec4 u_settings;   // colour correction: brightness (added), saturation, contrast, gamma
@@ -21,16 +23,26 @@ uniform vec2 u_Resolution; // width and height in pixels
 uniform vec3 u_texelDelta; // emboss: x power, y offset in texels, z angle of the light in degrees
 
 const float TWO_PI = 6.2831853;
+const vec3 LUMA = vec3(0.299, 0.587, 0.114);
 
 void main()
 {
+    // Rotation about the grey axis (Rodrigues' formula), as colorCorrection.glsl turns the hue.
     float angle = u_settings1.x * TWO_PI;
     float c = cos(angle);
     float s = sin(angle) * 0.57735027;
     float t = (1.0 - c) / 3.0;
-    v_HueRow0 = vec3(c + t, t - s, t + s);
-    v_HueRow1 = vec3(t + s, c + t, t - s);
-    v_HueRow2 = vec3(t - s, t + s, c + t);
+    vec3 hue0 = vec3(c + t, t - s, t + s);
+    vec3 hue1 = vec3(t + s, c + t, t - s);
+    vec3 hue2 = vec3(t - s, t + s, c + t);
+    // Then saturation, mix(luma, colour, saturation), and contrast around mid grey.
+    vec3 lumaRow = LUMA.x * hue0 + LUMA.y * hue1 + LUMA.z * hue2;
+    float saturation = u_settings.y;
+    float contrast = u_settings.z;
+    v_Row0 = contrast * (saturation * hue0 + (1.0 - saturation) * lumaRow);
+    v_Row1 = contrast * (saturation * hue1 + (1.0 - saturation) * lumaRow);
+    v_Row2 = contrast * (saturation * hue2 + (1.0 - saturation) * lumaRow);
+    v_Offset = 0.5 - 0.5 * contrast + u_settings.x;
     v_GammaExponent = 1.0 / max(u_settings.w, 0.01);
 
     float light = radians(u_texelDelta.z);
@@ -46,24 +58,22 @@ precision highp float;
 
 uniform sampler2D Diffuse;          // this frame
 uniform sampler2D PrevFrameTexture; // last frame's finished image
-uniform vec4 u_settings;            // colour correction: brightness, saturation, contrast, gamma
 uniform vec4 u_settings1;           // x: hue, y: vignette power, z: vignette aspect, w: trails intensity
 uniform vec3 u_texelDelta;          // emboss: x power
 varying vec2 v_TexCoord;
 varying vec2 v_Behind;
 varying vec2 v_Ahead;
-varying vec3 v_HueRow0;
-varying vec3 v_HueRow1;
-varying vec3 v_HueRow2;
+varying vec3 v_Row0;
+varying vec3 v_Row1;
+varying vec3 v_Row2;
+varying float v_Offset;
 varying float v_GammaExponent;
 
 const vec3 LUMA = vec3(0.299, 0.587, 0.114);
 
 vec3 CorrectColour(vec3 color)
 {
-    color = vec3(dot(v_HueRow0, color), dot(v_HueRow1, color), dot(v_HueRow2, color));
-    color = mix(vec3(dot(color, LUMA)), color, u_settings.y);
-    color = clamp((color - 0.5) * u_settings.z + 0.5 + u_settings.x, 0.0, 1.0);
+    color = clamp(vec3(dot(v_Row0, color), dot(v_Row1, color), dot(v_Row2, color)) + v_Offset, 0.0, 1.0);
     if (v_GammaExponent != 1.0) color = pow(color, vec3(v_GammaExponent));
     return color;
 }

@@ -1,0 +1,209 @@
+#include "renderer/fast_path.h"
+
+#include <algorithm>
+
+#include "host/host_symbols.h"
+#include "host/render_channel.h"
+#include "modframe/log.h"
+#include "renderer/effect_programs.h"
+#include "renderer/fast_targets.h"
+#include "renderer/frame_targets.h"
+#include "renderer/passes.h"
+#include "renderer/shader_files.h"
+#include "settings/effect_settings.h"
+
+std::atomic<CustomShaderHandle> CombinedProgram{nullptr};
+
+namespace {
+
+bool combinedTried = false; // game thread
+
+bool MakeCombinedProgram()
+{
+    if (CombinedProgram.load(std::memory_order_relaxed) != nullptr) return true;
+    if (combinedTried) return false;
+    combinedTried = true;
+    const CustomShaderHandle program = CompileEffectShader(kCombinedShaderFile);
+    if (program == nullptr) {
+        FastPathFailed.store(true, std::memory_order_release);
+        LogError(
+            "Fast path left out: %s could not be used; the effects run as designed", kCombinedShaderFile);
+        return false;
+    }
+    CombinedProgram.store(program, std::memory_order_release);
+    return true;
+}
+
+FastTarget Other(FastTarget target) { return target == FullTargetA ? FullTargetB : FullTargetA; }
+
+// The draws that follow go into `target` and read `source` on the active unit.
+void DrawFrom(FastTarget target, FastTarget source) { PushRenderCommand(DrawInto, target, source); }
+
+void BindOnUnit(TextureUnit unit, FastTarget target)
+{
+    SelectTextureUnit(unit);
+    PushRenderCommand(BindTarget, target);
+}
+
+// The menu keeps the passes within 0 to 10; a stored value beyond is held there.
+int BlurPasses(const ConfigEntry* setting) { return std::clamp(ReadInt(setting), 0, 10); }
+
+void DownsampleToBlurTarget(FastTarget from)
+{
+    FastTarget at = from;
+    for (int halving = 1; halving <= kBlurHalvings; ++halving) {
+        const auto to = static_cast<FastTarget>(FullTargetB + halving);
+        PushRenderCommand(Downsample, at, to);
+        at = to;
+    }
+}
+
+// Blurs BlurTarget with the full-size blur's program and uniforms: its steps are fractions of the
+// screen, so the blur reaches as far on screen as on the path as designed.
+template <int N>
+void BlurSmallTarget(CustomShaderHandle program, int passes, const float (&across)[N], const float (&down)[N])
+{
+    if (passes < 1) return;
+    UseEffectProgram(program);
+    for (int pass = 0; pass < passes; ++pass) {
+        DrawFrom(BlurSwapTarget, BlurTarget);
+        SetEffectUniform(program, BlurSlot, across);
+        DrawFullscreenQuad();
+        DrawFrom(BlurTarget, BlurSwapTarget);
+        SetEffectUniform(program, BlurSlot, down);
+        DrawFullscreenQuad();
+    }
+}
+
+FastTarget FxaaStage(FastTarget from, bool last)
+{
+    const FastTarget to = last ? HostTarget : Other(from);
+    DrawFrom(to, from);
+    UseEffectProgram(EffectPrograms.fxaa);
+    SetFxaaUniforms();
+    DrawFullscreenQuad();
+    return to;
+}
+
+// Without blur passes the sharp frame is the blurred one, as on the path as designed.
+FastTarget DofStage(FastTarget from, bool last)
+{
+    const EffectProgramHandles& p = EffectPrograms;
+    const int passes = BlurPasses(DofBlurPasses);
+    FastTarget blurred = from;
+    if (passes >= 1) {
+        DownsampleToBlurTarget(from);
+        const float stepX = 1.0f / static_cast<float>(host::ScreenWidth());
+        const float stepY = 1.0f / static_cast<float>(host::ScreenHeight());
+        BlurSmallTarget(p.dofBlur, passes, {stepX, 0.0f}, {0.0f, stepY});
+        blurred = BlurTarget;
+    }
+    const FastTarget to = last ? HostTarget : Other(from);
+    DrawFrom(to, from);
+    BindOnUnit(BlurTextureUnit, blurred);
+    SelectTextureUnit(DepthTextureUnit);
+    PushRenderCommand(BindTexture, kDepthTexture);
+    SelectTextureUnit(DiffuseUnit);
+    UseEffectProgram(p.dof);
+    SetDofUniforms();
+    DrawFullscreenQuad();
+    return to;
+}
+
+// The frame is halved down to the blur's size on the way, and darkened in the last halving: the
+// darkening reads the frame between texels, through linear filtering.
+FastTarget BloomStage(FastTarget from, bool last)
+{
+    const EffectProgramHandles& p = EffectPrograms;
+    FastTarget at = from;
+    for (int halving = 1; halving < kBlurHalvings; ++halving) {
+        const auto to = static_cast<FastTarget>(FullTargetB + halving);
+        PushRenderCommand(Downsample, at, to);
+        at = to;
+    }
+    const float darkness = BloomDarknessNow();
+    DrawFrom(BlurTarget, at);
+    UseEffectProgram(p.bloomDarken);
+    SetEffectUniform(p.bloomDarken, SettingsSlot, {darkness, ReadFloat(BloomChroma)});
+    DrawFullscreenQuad();
+
+    const float radius = ReadFloat(BloomBlurRadius);
+    const float stepX = 1.0f / static_cast<float>(host::ScreenWidth());
+    const float stepY = 1.0f / static_cast<float>(host::ScreenHeight());
+    BlurSmallTarget(p.bloomBlur, BlurPasses(BloomBlurPasses), {stepX, 0.0f, radius}, {0.0f, stepY, radius});
+
+    const FastTarget to = last ? HostTarget : Other(from);
+    DrawFrom(to, ReadSwitch(BloomDebug) ? BlurTarget : from);
+    BindOnUnit(BlurTextureUnit, BlurTarget);
+    SelectTextureUnit(DiffuseUnit);
+    UseEffectProgram(p.bloom);
+    SetBloomUniforms();
+    DrawFullscreenQuad();
+    return to;
+}
+
+// Colour correction, vignette, emboss and trails in one draw into the host's framebuffer; the
+// effects that are off get their neutral settings.
+void PixelStage(FastTarget from, const FrameEffects& on)
+{
+    const CustomShaderHandle program = CombinedProgram.load(std::memory_order_relaxed);
+    DrawFrom(HostTarget, from);
+    if (on.trails) {
+        SelectTextureUnit(PrevFrameTextureUnit);
+        PushRenderCommand(BindTexture, kPrevFrameTexture);
+        SelectTextureUnit(DiffuseUnit);
+    }
+    UseEffectProgram(program);
+    if (on.colorCorrection) {
+        SetEffectUniform(program, SettingsSlot,
+            {ReadFloat(ColorCorrectionBrightness), ReadFloat(ColorCorrectionSaturation),
+                ReadFloat(ColorCorrectionContrast), ReadFloat(ColorCorrectionGamma)});
+    } else {
+        SetEffectUniform(program, SettingsSlot, {0.0f, 1.0f, 1.0f, 1.0f});
+    }
+    SetEffectUniform(program, Settings1Slot,
+        {on.colorCorrection ? HueInTurns() : 0.0f, on.vignette ? ReadFloat(VignettePower) : 0.0f,
+            on.vignette ? ReadFloat(VignetteAspect) : 1.0f,
+            on.trails ? ReadFloat(MiscTrailsIntensity) : 0.0f});
+    SetEffectUniform(program, ResolutionSlot,
+        {static_cast<float>(host::ScreenWidth()), static_cast<float>(host::ScreenHeight())});
+    if (on.emboss) {
+        SetEffectUniform(program, TexelDeltaSlot,
+            {ReadFloat(EmbossPower), ReadFloat(EmbossOffset), ReadFloat(EmbossAngle)});
+    } else {
+        SetEffectUniform(program, TexelDeltaSlot, {0.0f, 0.0f, 0.0f});
+    }
+    DrawFullscreenQuad();
+    if (on.trails) {
+        // Kept for the next frame's trails, with this frame's trails in it.
+        PushRenderCommand(BindTexture, kPrevFrameTexture);
+        PushRenderCommand(CopyScreen);
+    }
+}
+
+} // namespace
+
+bool ComposeFastFrame(const FrameEffects& on)
+{
+    const bool pixel = on.colorCorrection || on.vignette || on.emboss || on.trails;
+    int stages = on.fxaa + on.dof + on.bloom + pixel;
+    if (stages == 0) return true;
+    if (FastPathFailed.load(std::memory_order_acquire)) return false;
+    if (pixel && !MakeCombinedProgram()) return false;
+    PushRenderCommand(StartFastFrame);
+    if (FastTargetsSize.load(std::memory_order_acquire) !=
+        PackedSize(host::ScreenWidth(), host::ScreenHeight()))
+        return false;
+
+    // The one copy of the host's framebuffer; from here on each stage draws into the next target,
+    // the last one into the host's framebuffer.
+    PushRenderCommand(BindTarget, FullTargetA);
+    PushRenderCommand(CopyScreen);
+    FastTarget at = FullTargetA;
+    if (on.fxaa) at = FxaaStage(at, --stages == 0);
+    if (on.dof) at = DofStage(at, --stages == 0);
+    if (on.bloom) at = BloomStage(at, --stages == 0);
+    if (pixel) PixelStage(at, on);
+    ClearEffectProgram();
+    return true;
+}
