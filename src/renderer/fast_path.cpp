@@ -48,15 +48,21 @@ void BindOnUnit(TextureUnit unit, FastTarget target)
 // The menu keeps the passes within 0 to 10; a stored value beyond is held there.
 int BlurPasses(const ConfigEntry* setting) { return std::clamp(ReadInt(setting), 0, 10); }
 
-void DownsampleToBlurTarget(FastTarget from)
+// Halves `from` `halvings` times along the chain; the last target reached.
+FastTarget Halve(FastTarget from, int halvings)
 {
     FastTarget at = from;
-    for (int halving = 1; halving <= kBlurHalvings; ++halving) {
+    for (int halving = 1; halving <= halvings; ++halving) {
         const auto to = static_cast<FastTarget>(FullTargetB + halving);
         PushRenderCommand(Downsample, at, to);
         at = to;
     }
+    return at;
 }
+
+// One screen pixel across and down, as the full-size blurs step.
+float StepAcross() { return 1.0f / static_cast<float>(host::ScreenWidth()); }
+float StepDown() { return 1.0f / static_cast<float>(host::ScreenHeight()); }
 
 // Blurs BlurTarget with the full-size blur's program and uniforms: its steps are fractions of the
 // screen, so the blur reaches as far on screen as on the path as designed.
@@ -92,11 +98,8 @@ FastTarget DofStage(FastTarget from, bool last)
     const int passes = BlurPasses(DofBlurPasses);
     FastTarget blurred = from;
     if (passes >= 1) {
-        DownsampleToBlurTarget(from);
-        const float stepX = 1.0f / static_cast<float>(host::ScreenWidth());
-        const float stepY = 1.0f / static_cast<float>(host::ScreenHeight());
-        BlurSmallTarget(p.dofBlur, passes, {stepX, 0.0f}, {0.0f, stepY});
-        blurred = BlurTarget;
+        blurred = Halve(from, kBlurHalvings);
+        BlurSmallTarget(p.dofBlur, passes, {StepAcross(), 0.0f}, {0.0f, StepDown()});
     }
     const FastTarget to = last ? HostTarget : Other(from);
     DrawFrom(to, from);
@@ -115,22 +118,16 @@ FastTarget DofStage(FastTarget from, bool last)
 FastTarget BloomStage(FastTarget from, bool last)
 {
     const EffectProgramHandles& p = EffectPrograms;
-    FastTarget at = from;
-    for (int halving = 1; halving < kBlurHalvings; ++halving) {
-        const auto to = static_cast<FastTarget>(FullTargetB + halving);
-        PushRenderCommand(Downsample, at, to);
-        at = to;
-    }
+    const FastTarget halved = Halve(from, kBlurHalvings - 1);
     const float darkness = BloomDarknessNow();
-    DrawFrom(BlurTarget, at);
+    DrawFrom(BlurTarget, halved);
     UseEffectProgram(p.bloomDarken);
     SetEffectUniform(p.bloomDarken, SettingsSlot, {darkness, ReadFloat(BloomChroma)});
     DrawFullscreenQuad();
 
     const float radius = ReadFloat(BloomBlurRadius);
-    const float stepX = 1.0f / static_cast<float>(host::ScreenWidth());
-    const float stepY = 1.0f / static_cast<float>(host::ScreenHeight());
-    BlurSmallTarget(p.bloomBlur, BlurPasses(BloomBlurPasses), {stepX, 0.0f, radius}, {0.0f, stepY, radius});
+    BlurSmallTarget(
+        p.bloomBlur, BlurPasses(BloomBlurPasses), {StepAcross(), 0.0f, radius}, {0.0f, StepDown(), radius});
 
     const FastTarget to = last ? HostTarget : Other(from);
     DrawFrom(to, ReadSwitch(BloomDebug) ? BlurTarget : from);
