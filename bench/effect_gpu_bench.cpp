@@ -487,6 +487,21 @@ public:
             bench::CountOf(steps[1], bench::PassStep::Draw),
             bench::CountOf(steps[0], bench::PassStep::Capture),
             bench::CountOf(steps[0], bench::PassStep::Draw));
+        // Each effect alone, fast path against as designed: where the fast path gains and where not.
+        for (const bench::Effect& effect : bench::Effects()) {
+            std::vector<bench::PassStep> alone[2];
+            for (const bool fast : {false, true}) {
+                MiscFastPath->SetBool(fast);
+                FastTargetsSize.store(PackedSize(targets.size.width, targets.size.height));
+                alone[fast] = bench::RecordEffect(effect, targets.size.width, targets.size.height);
+            }
+            MiscFastPath->SetBool(false);
+            const std::string name = std::string(effect.name) + " alone, fast / as designed";
+            bench::PrintRatio(name.c_str(),
+                bench::Compare(Frames(targets, ToGl(alone[1], targets, nullptr)),
+                    Frames(targets, ToGl(alone[0], targets, nullptr)), kFramesPerRound, kRatioRounds),
+                1.0);
+        }
         CheckErrors();
     }
 

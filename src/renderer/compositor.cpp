@@ -73,8 +73,13 @@ void RenderVignette()
 {
     CaptureFrame();
     UseEffectProgram(EffectPrograms.vignette);
-    SetEffectUniform(
-        EffectPrograms.vignette, SettingsSlot, {ReadFloat(VignettePower), ReadFloat(VignetteAspect)});
+    SetVignetteUniforms();
     DrawFullscreenQuad();
     ClearEffectProgram();
+}
+
+void SetVignetteUniforms()
+{
+    SetEffectUniform(
+        EffectPrograms.vignette, SettingsSlot, {ReadFloat(VignettePower), ReadFloat(VignetteAspect)});
 }

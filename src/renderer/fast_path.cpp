@@ -139,17 +139,14 @@ FastTarget BloomStage(FastTarget from, bool last)
     return to;
 }
 
-// Colour correction, vignette, emboss and trails in one draw into the host's framebuffer; the
-// effects that are off get their neutral settings.
-void PixelStage(FastTarget from, const FrameEffects& on)
+int PixelEffectCount(const FrameEffects& on)
+{
+    return on.colorCorrection + on.vignette + on.emboss + on.trails;
+}
+
+void UseCombinedProgram(const FrameEffects& on)
 {
     const CustomShaderHandle program = CombinedProgram.load(std::memory_order_relaxed);
-    DrawFrom(HostTarget, from);
-    if (on.trails) {
-        SelectTextureUnit(PrevFrameTextureUnit);
-        PushRenderCommand(BindTexture, kPrevFrameTexture);
-        SelectTextureUnit(DiffuseUnit);
-    }
     UseEffectProgram(program);
     if (on.colorCorrection) {
         SetEffectUniform(program, SettingsSlot,
@@ -170,6 +167,37 @@ void PixelStage(FastTarget from, const FrameEffects& on)
     } else {
         SetEffectUniform(program, TexelDeltaSlot, {0.0f, 0.0f, 0.0f});
     }
+}
+
+// Colour correction, vignette, emboss and trails in one draw into the host's framebuffer: with one
+// of them on, its own program; with more, the combined one, which gives the effects that are off
+// their neutral settings (a GPU that does not branch pays for those too).
+void PixelStage(FastTarget from, const FrameEffects& on)
+{
+    DrawFrom(HostTarget, from);
+    if (on.trails) {
+        SelectTextureUnit(PrevFrameTextureUnit);
+        PushRenderCommand(BindTexture, kPrevFrameTexture);
+        SelectTextureUnit(DiffuseUnit);
+    }
+    const EffectProgramHandles& p = EffectPrograms;
+    struct Single {
+        bool on;
+        CustomShaderHandle program;
+        void (*setUniforms)();
+    };
+    const Single singles[] = {{on.colorCorrection, p.colorCorrection, SetColorCorrectionUniforms},
+        {on.vignette, p.vignette, SetVignetteUniforms}, {on.emboss, p.emboss, SetEmbossUniforms},
+        {on.trails, p.trails, SetTrailsUniforms}};
+    if (PixelEffectCount(on) == 1) {
+        for (const Single& single : singles) {
+            if (!single.on) continue;
+            UseEffectProgram(single.program);
+            single.setUniforms();
+        }
+    } else {
+        UseCombinedProgram(on);
+    }
     DrawFullscreenQuad();
     if (on.trails) {
         // Kept for the next frame's trails, with this frame's trails in it.
@@ -182,11 +210,11 @@ void PixelStage(FastTarget from, const FrameEffects& on)
 
 bool ComposeFastFrame(const FrameEffects& on)
 {
-    const bool pixel = on.colorCorrection || on.vignette || on.emboss || on.trails;
+    const bool pixel = PixelEffectCount(on) > 0;
     int stages = on.fxaa + on.dof + on.bloom + pixel;
     if (stages == 0) return true;
     if (FastPathFailed.load(std::memory_order_acquire)) return false;
-    if (pixel && !MakeCombinedProgram()) return false;
+    if (PixelEffectCount(on) > 1 && !MakeCombinedProgram()) return false;
     PushRenderCommand(StartFastFrame);
     if (FastTargetsSize.load(std::memory_order_acquire) !=
         PackedSize(host::ScreenWidth(), host::ScreenHeight()))

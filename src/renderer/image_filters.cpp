@@ -32,12 +32,18 @@ void RenderColorCorrection()
     const CustomShaderHandle program = EffectPrograms.colorCorrection;
     CaptureFrame();
     UseEffectProgram(program);
+    SetColorCorrectionUniforms();
+    DrawFullscreenQuad();
+    ClearEffectProgram();
+}
+
+void SetColorCorrectionUniforms()
+{
+    const CustomShaderHandle program = EffectPrograms.colorCorrection;
     SetEffectUniform(program, SettingsSlot,
         {ReadFloat(ColorCorrectionBrightness), ReadFloat(ColorCorrectionSaturation),
             ReadFloat(ColorCorrectionContrast), ReadFloat(ColorCorrectionGamma)});
     SetEffectUniform(program, Settings1Slot, {HueInTurns()});
-    DrawFullscreenQuad();
-    ClearEffectProgram();
 }
 
 void RenderEmboss()
@@ -45,12 +51,18 @@ void RenderEmboss()
     const CustomShaderHandle program = EffectPrograms.emboss;
     CaptureFrame();
     UseEffectProgram(program);
+    SetEmbossUniforms();
+    DrawFullscreenQuad();
+    ClearEffectProgram();
+}
+
+void SetEmbossUniforms()
+{
+    const CustomShaderHandle program = EffectPrograms.emboss;
     SetEffectUniform(program, ResolutionSlot,
         {static_cast<float>(host::ScreenWidth()), static_cast<float>(host::ScreenHeight())});
     SetEffectUniform(
         program, SettingsSlot, {ReadFloat(EmbossPower), ReadFloat(EmbossOffset), ReadFloat(EmbossAngle)});
-    DrawFullscreenQuad();
-    ClearEffectProgram();
 }
 
 // The shader takes the hue in units of 1/255.

@@ -17,5 +17,9 @@ void SetDofUniforms();
 // Bloom/Darkness, lowered at night; asks the host for its day/night balance.
 float BloomDarknessNow();
 void SetBloomUniforms();
+void SetColorCorrectionUniforms();
+void SetVignetteUniforms();
+void SetEmbossUniforms();
+void SetTrailsUniforms();
 // ColorCorrection/Hue as the shaders take it, in turns.
 float HueInTurns();

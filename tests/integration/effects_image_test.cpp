@@ -834,7 +834,8 @@ TEST_F(EffectsImage, TheFastPathWithEveryEffectOffLeavesTheFrameAsTheGameDrewIt)
 
 TEST_F(EffectsImage, WithoutItsProgramTheFastPathSaysSoOnceAndTheEffectsRunAsDesigned)
 {
-    const std::string settings = "[Vignette]\nEnable=1\nPower=1.0\n[Bloom]\nEnable=1\n";
+    // Two of the per-pixel effects: one alone draws with its own program.
+    const std::string settings = "[Vignette]\nEnable=1\nPower=1.0\n[Emboss]\nEnable=1\n[Bloom]\nEnable=1\n";
     const Rendered designed = Render(OnPath(settings, false));
     RunSetup setup(OnPath(settings, true));
     setup.editShaders = [](const std::string& shaders) { fs::remove(shaders + "combined.glsl"); };

@@ -490,7 +490,9 @@ bool FastPathDrawsNextFrame()
 
 TEST_F(MenuWorld, TheFastPathSwitchedFromTheMenuTakesEffectBetweenFramesBothWays)
 {
-    Load(true, "[Vignette]\nEnable=1\nPower=1.0\n[Misc]\nAnisotropy=0\n" + WidgetSettings());
+    // Two of the per-pixel effects, so that the fast path draws them with its own program.
+    Load(true,
+        "[Vignette]\nEnable=1\nPower=1.0\n[Emboss]\nEnable=1\n[Misc]\nAnisotropy=0\n" + WidgetSettings());
     Start();
     GameStandInSetFrameTime(kActionWaitMs);
     EXPECT_FALSE(FastPathDrawsNextFrame());

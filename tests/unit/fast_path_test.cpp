@@ -114,7 +114,7 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     EXPECT_EQ(rechost::Events(), s.events);
 }
 
-TEST_F(FastPathTest, TheLastEffectDrawsIntoTheHostsFramebufferAndAnEffectOffGetsNeutralSettings)
+TEST_F(FastPathTest, TheLastEffectDrawsIntoTheHostsFramebufferWithOneProgram)
 {
     struct Case {
         const char* name;
@@ -122,56 +122,69 @@ TEST_F(FastPathTest, TheLastEffectDrawsIntoTheHostsFramebufferAndAnEffectOffGets
         std::vector<Event> last; // from the last stage's DrawInto to the end
     };
     const EffectProgramHandles& p = EffectPrograms;
-    const auto perPixel = [&](std::vector<float> settings, std::vector<float> settings1,
-                              std::vector<float> emboss, bool trails) {
-        Sequence s;
-        s.Add(Packet(DrawInto, HostTarget, FullTargetA));
-        if (trails) s.Unit(33996).Bind(65452).Unit(33984);
-        s.Set(combined).Uniform(combined, 3, settings).Uniform(combined, 4, settings1);
-        s.Uniform(combined, 0, {1280.0f, 720.0f}).Uniform(combined, 1, emboss).Quad();
-        if (trails) s.Bind(65452).Copy();
-        return s.Clear().events;
+    ColorCorrectionHue->nValue = 51;
+    ColorCorrectionBrightness->fValue = 0.25f;
+    const auto intoHost = [] { return Sequence().Add(Packet(DrawInto, HostTarget, FullTargetA)); };
+    const auto prevOnUnit12 = [](Sequence s) { return s.Unit(33996).Bind(65452).Unit(33984); };
+    // Two or more of the per-pixel effects: the combined program, neutral settings for the others.
+    const auto combinedWith = [&](Sequence s, std::vector<float> settings1, std::vector<float> emboss) {
+        s.Set(combined).Uniform(combined, 3, {0.0f, 1.0f, 1.0f, 1.0f}).Uniform(combined, 4, settings1);
+        return s.Uniform(combined, 0, {1280.0f, 720.0f}).Uniform(combined, 1, emboss).Quad();
     };
     const Case cases[] = {
         {"fxaa", {FxaaEnable},
-            Sequence()
-                .Add(Packet(DrawInto, HostTarget, FullTargetA))
+            intoHost()
                 .Set(p.fxaa)
                 .Uniform(p.fxaa, 1, {1.0f / 1280, 1.0f / 720, 0.0f})
                 .Uniform(p.fxaa, 3, {8.0f, 0.125f, 0.0078125f})
                 .Quad()
                 .Clear()},
-        {"colour correction", {ColorCorrectionEnable},
-            perPixel({0.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false)},
-        {"vignette", {VignetteEnable},
-            perPixel({0.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.5f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false)},
-        {"emboss", {EmbossEnable},
-            perPixel({0.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.15f, 1.0f, 90.0f}, false)},
-        {"trails", {MiscTrails},
-            perPixel({0.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.3f}, {0.0f, 0.0f, 0.0f}, true)},
+        {"colour correction alone: its own program", {ColorCorrectionEnable},
+            intoHost()
+                .Set(p.colorCorrection)
+                .Uniform(p.colorCorrection, 3, {0.25f, 1.0f, 1.0f, 1.0f})
+                .Uniform(p.colorCorrection, 4, {51.0f / 255.0f})
+                .Quad()
+                .Clear()},
+        {"vignette alone", {VignetteEnable},
+            intoHost().Set(p.vignette).Uniform(p.vignette, 3, {0.5f, 1.0f}).Quad().Clear()},
+        {"emboss alone", {EmbossEnable},
+            intoHost()
+                .Set(p.emboss)
+                .Uniform(p.emboss, 0, {1280.0f, 720.0f})
+                .Uniform(p.emboss, 3, {0.15f, 1.0f, 90.0f})
+                .Quad()
+                .Clear()},
+        {"trails alone", {MiscTrails},
+            prevOnUnit12(intoHost())
+                .Set(p.trails)
+                .Uniform(p.trails, 3, {0.3f})
+                .Quad()
+                .Bind(65452)
+                .Copy()
+                .Clear()},
+        {"vignette and trails", {VignetteEnable, MiscTrails},
+            combinedWith(prevOnUnit12(intoHost()), {0.0f, 0.5f, 1.0f, 0.3f}, {0.0f, 0.0f, 0.0f})
+                .Bind(65452)
+                .Copy()
+                .Clear()},
+        {"emboss and vignette", {EmbossEnable, VignetteEnable},
+            combinedWith(intoHost(), {0.0f, 0.5f, 1.0f, 0.0f}, {0.15f, 1.0f, 90.0f}).Clear()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (ConfigEntry* entry : c.on) entry->nValue = 1;
-        ColorCorrectionHue->nValue = 51;
-        ColorCorrectionBrightness->fValue = 0.25f;
         TargetsMade();
         rechost::Events().clear();
         ComposeFrame(hostArg);
-        std::vector<Event> expected = c.last;
-        if (ReadSwitch(ColorCorrectionEnable)) {
-            expected[2] = rechost::Uniform(combined, 3, {0.25f, 1.0f, 1.0f, 1.0f});
-            expected[3] = rechost::Uniform(combined, 4, {51.0f / 255.0f, 0.0f, 1.0f, 0.0f});
-        }
-        const std::vector<Event> head = Sequence()
-                                            .Set(hostArg)
-                                            .Add(Packet(StartFastFrame))
-                                            .Add(Packet(BindTarget, FullTargetA))
-                                            .Copy()
-                                            .events;
-        std::vector<Event> all = head;
-        all.insert(all.end(), expected.begin(), expected.end());
-        EXPECT_EQ(rechost::Events(), all);
+        std::vector<Event> expected = Sequence()
+                                          .Set(hostArg)
+                                          .Add(Packet(StartFastFrame))
+                                          .Add(Packet(BindTarget, FullTargetA))
+                                          .Copy()
+                                          .events;
+        expected.insert(expected.end(), c.last.begin(), c.last.end());
+        EXPECT_EQ(rechost::Events(), expected);
         for (ConfigEntry* entry : c.on) entry->nValue = 0;
     }
 }
@@ -212,7 +225,7 @@ TEST_F(FastPathTest, AMissingProgramFileIsLoggedOnceAndTheFrameRunsAsDesigned)
 {
     fake_aml::SetDataFolder(folder.c_str()); // holds no shaders/ folder
     CombinedProgram.store(nullptr);
-    SwitchOn({VignetteEnable});
+    SwitchOn({VignetteEnable, EmbossEnable}); // one alone draws with its own program
     TargetsMade();
     const std::vector<Event> designed = DesignedFrame();
     for (int frame = 0; frame < 2; ++frame) {
