@@ -42,6 +42,9 @@ double TargetPixels(int32_t target)
     return static_cast<double>(FastTargetSide(target, kWidth)) * FastTargetSide(target, kHeight);
 }
 
+// A blur's taps follow the height of the target it draws into.
+int TargetHeight(int32_t target) { return target == HostTarget ? kHeight : FastTargetSide(target, kHeight); }
+
 Traffic Count(const std::vector<bench::PassStep>& steps)
 {
     const double pixels = static_cast<double>(kWidth) * kHeight;
@@ -90,7 +93,7 @@ Traffic Count(const std::vector<bench::PassStep>& steps)
                 if (texture != bound.end() && texture->second.frameTexture == kDepthTexture)
                     bytes = kDepthTextureBytes;
                 if (texture != bound.end() && texture->second.fastTarget >= 0) bytes = kFastTargetBytes;
-                traffic.reads += drawn * sampler.taps * bytes;
+                traffic.reads += drawn * sampler.taps(TargetHeight(target)) * bytes;
             }
             break;
         }
@@ -118,8 +121,8 @@ void RunEffectBytesBench()
         rows.push_back({effect.name,
             {std::to_string(bench::CountOf(steps, bench::PassStep::Capture)),
                 std::to_string(bench::CountOf(steps, bench::PassStep::Draw)),
-                std::to_string(bench::TexelsPerPixel(steps)), Megabytes(t.captures), Megabytes(t.reads),
-                Megabytes(t.writes), Megabytes(t.captures + t.reads + t.writes)}});
+                std::to_string(bench::TexelsPerPixel(steps, kHeight)), Megabytes(t.captures),
+                Megabytes(t.reads), Megabytes(t.writes), Megabytes(t.captures + t.reads + t.writes)}});
     }
     bench::PrintTable(
         {"effect", "captures", "draws", "texels/px", "capture MB", "tex read MB", "fb write MB", "total MB"},

@@ -102,18 +102,25 @@ const char* SamplerName(TextureUnit unit)
 
 // A fragment stage that fetches the same texels through the same samplers as `program` and
 // only averages them: each fetch at its own offset, a texel or more apart at every size measured,
-// so that each reads a texel of its own.
-std::string FloorFragment(const bench::EffectProgram& program)
+// so that each reads a texel of its own; a blur's along the draw's direction, centred, as its
+// own taps lie.
+std::string FloorFragment(const bench::EffectProgram& program, int height)
 {
     std::string text = "precision highp float;\n";
     for (const bench::SamplerTaps& sampler : program.taps)
         text += std::string("uniform sampler2D ") + SamplerName(sampler.unit) + ";\n";
+    if (program.blurComponents != 0)
+        text += "uniform vec" + std::to_string(program.blurComponents) + " u_Blur;\n";
     text += "varying vec2 v_TexCoord;\nvoid main()\n{\n    vec3 sum = vec3(0.0);\n";
     int fetches = 0;
     for (const bench::SamplerTaps& sampler : program.taps) {
-        for (int i = 0; i < sampler.taps; ++i, ++fetches) {
-            text += std::string("    sum += texture2D(") + SamplerName(sampler.unit) +
-                ", v_TexCoord + vec2(" + std::to_string(i) + ".0 / 640.0, 0.0)).rgb;\n";
+        const int taps = sampler.taps(height);
+        for (int i = 0; i < taps; ++i, ++fetches) {
+            const std::string offset = program.blurComponents != 0
+                ? std::to_string(i - taps / 2) + ".0 * u_Blur.xy"
+                : "vec2(" + std::to_string(i) + ".0 / 640.0, 0.0)";
+            text += std::string("    sum += texture2D(") + SamplerName(sampler.unit) + ", v_TexCoord + " +
+                offset + ").rgb;\n";
         }
     }
     text += "    gl_FragColor = vec4(sum * (1.0 / " + std::to_string(fetches) + ".0), 1.0);\n}\n";
@@ -131,8 +138,9 @@ void SetUpProgram(CustomShaderHandle handle, GLuint program)
 
 class Programs {
 public:
-    // False (with the reason printed) when a program does not build.
-    bool Build()
+    // False (with the reason printed) when a program does not build. The floors fetch as the
+    // programs do on a screen of that height.
+    bool Build(int height)
     {
         bench::MakeEffectPrograms();
         for (const bench::EffectProgram& program : bench::EffectProgramTable()) {
@@ -147,7 +155,7 @@ public:
             const CustomShaderHandle handle = EffectPrograms.*program.handle;
             const GLuint effect = Link(program.file, *vertex, *fragment);
             const GLuint floor =
-                Link(std::string("floor of ") + program.file, *vertex, FloorFragment(program));
+                Link(std::string("floor of ") + program.file, *vertex, FloorFragment(program, height));
             if (effect == 0 || floor == 0) return false;
             SetUpProgram(handle, effect);
             floors_[handle] = rechost::MakeProgram(static_cast<int32_t>(floor));
@@ -251,7 +259,7 @@ struct GlStep {
 };
 
 // The sequence as the render thread carries it out; with `floors`, each program is its floor's
-// and no uniform is set.
+// and a uniform goes to the floor's slot (declared by a blur's floor only).
 std::vector<GlStep> ToGl(
     const std::vector<bench::PassStep>& steps, const Targets& targets, const Programs* floors)
 {
@@ -274,8 +282,11 @@ std::vector<GlStep> ToGl(
             break;
         }
         case bench::PassStep::Uniform:
-            if (floors != nullptr) continue;
-            call.location = rechost::RecordOf(step.program).slots[step.value].location;
+            call.location =
+                rechost::RecordOf(floors != nullptr ? floors->FloorOf(step.program) : step.program)
+                    .slots[step.value]
+                    .location;
+            if (call.location == -1) continue;
             call.values = step.values;
             break;
         case bench::PassStep::Command:
@@ -357,7 +368,7 @@ public:
             return false;
         }
         std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-        if (!programs_.Build()) return false;
+        if (!programs_.Build(kSizes[kMainSize].height)) return false;
         // The host's quad: a triangle strip over the whole target, texture (0,0) at the lower left.
         const GLfloat quad[] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, 1, 1, 1, 1};
         GLuint buffer = 0;
@@ -396,7 +407,7 @@ public:
             const bench::Ratio r = bench::Compare(Frames(targets, ToGl(steps, targets, nullptr)),
                 Frames(targets, ToGl(steps, targets, &programs_)), kFramesPerRound, kRatioRounds);
             const std::string name = std::string(effect.name) + ", " +
-                std::to_string(bench::TexelsPerPixel(steps)) + " texels/px / floor";
+                std::to_string(bench::TexelsPerPixel(steps, targets.size.height)) + " texels/px / floor";
             bench::PrintRatio(name.c_str(), r, 1.5);
         }
         CheckErrors();

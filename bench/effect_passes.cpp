@@ -1,5 +1,8 @@
 #include "bench/effect_passes.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "recording_host.h"
 #include "renderer/compositor.h"
 #include "renderer/fast_path.h"
@@ -8,23 +11,47 @@
 
 namespace bench {
 
+namespace {
+
+// A blur draw reads its centre and, on either side, every texel closer than 2.5 standard
+// deviations (less a hundredth of a texel), in rounds of four.
+int BlurTaps(float sigma)
+{
+    const int side = std::max(0, static_cast<int>(std::ceil(2.5f * sigma - 0.01f)) - 1);
+    return 1 + 2 * ((side + 3) / 4 * 4);
+}
+
+} // namespace
+
 const std::vector<EffectProgram>& EffectProgramTable()
 {
-    // The fetches of each shader file: FXAA's centre, four diagonals and four along the edge;
-    // each blur's centre and four taps on either side; emboss's centre and two neighbours.
+    // The fetches of each shader file. FXAA on an edge (nearly every pixel of the benches' noise
+    // is one): its centre, four neighbours and four diagonals, a pair each way for every texel
+    // of the max span (8), the neighbour it blends with. Each blur's standard deviation is a
+    // share of the screen height (bloom's times the radius). Depth of field: the sharp copy and
+    // its eight neighbours for the light level, the blurred copy, the depth. Emboss: its centre
+    // and two neighbours.
     static const std::vector<EffectProgram> table = {
-        {&EffectProgramHandles::grading, "grading.glsl", {{DiffuseUnit, 1}}},
-        {&EffectProgramHandles::fxaa, "fxaa.glsl", {{DiffuseUnit, 9}}},
-        {&EffectProgramHandles::colorCorrection, "colorCorrection.glsl", {{DiffuseUnit, 1}}},
-        {&EffectProgramHandles::vignette, "vignette.glsl", {{DiffuseUnit, 1}}},
-        {&EffectProgramHandles::bloom, "bloom.glsl", {{DiffuseUnit, 1}, {BlurTextureUnit, 1}}},
-        {&EffectProgramHandles::bloomBlur, "bloom_blur.glsl", {{DiffuseUnit, 9}}},
-        {&EffectProgramHandles::bloomDarken, "bloom_darken.glsl", {{DiffuseUnit, 1}}},
+        {&EffectProgramHandles::grading, "grading.glsl", {{DiffuseUnit, [](int) { return 1; }}}},
+        {&EffectProgramHandles::fxaa, "fxaa.glsl", {{DiffuseUnit, [](int) { return 10 + 4 * 8; }}}},
+        {&EffectProgramHandles::colorCorrection, "colorCorrection.glsl",
+            {{DiffuseUnit, [](int) { return 1; }}}},
+        {&EffectProgramHandles::vignette, "vignette.glsl", {{DiffuseUnit, [](int) { return 1; }}}},
+        {&EffectProgramHandles::bloom, "bloom.glsl",
+            {{DiffuseUnit, [](int) { return 1; }}, {BlurTextureUnit, [](int) { return 1; }}}},
+        {&EffectProgramHandles::bloomBlur, "bloom_blur.glsl",
+            {{DiffuseUnit,
+                [](int height) { return BlurTaps(ReadFloat(BloomBlurRadius) * height / 200.0f); }}},
+            3},
+        {&EffectProgramHandles::bloomDarken, "bloom_darken.glsl", {{DiffuseUnit, [](int) { return 1; }}}},
         {&EffectProgramHandles::dof, "DOF.glsl",
-            {{DiffuseUnit, 1}, {BlurTextureUnit, 1}, {DepthTextureUnit, 1}}},
-        {&EffectProgramHandles::dofBlur, "DOF_blur.glsl", {{DiffuseUnit, 9}}},
-        {&EffectProgramHandles::emboss, "emboss.glsl", {{DiffuseUnit, 3}}},
-        {&EffectProgramHandles::trails, "trails.glsl", {{DiffuseUnit, 1}, {PrevFrameTextureUnit, 1}}},
+            {{DiffuseUnit, [](int) { return 9; }}, {BlurTextureUnit, [](int) { return 1; }},
+                {DepthTextureUnit, [](int) { return 1; }}}},
+        {&EffectProgramHandles::dofBlur, "DOF_blur.glsl",
+            {{DiffuseUnit, [](int height) { return BlurTaps(height / 100.0f); }}}, 2},
+        {&EffectProgramHandles::emboss, "emboss.glsl", {{DiffuseUnit, [](int) { return 3; }}}},
+        {&EffectProgramHandles::trails, "trails.glsl",
+            {{DiffuseUnit, [](int) { return 1; }}, {PrevFrameTextureUnit, [](int) { return 1; }}}},
     };
     return table;
 }
@@ -32,8 +59,8 @@ const std::vector<EffectProgram>& EffectProgramTable()
 const EffectProgram& CombinedEffectProgram()
 {
     // Three fetches for emboss, one of the previous frame for trails.
-    static const EffectProgram combined = {
-        nullptr, "combined.glsl", {{DiffuseUnit, 3}, {PrevFrameTextureUnit, 1}}};
+    static const EffectProgram combined = {nullptr, "combined.glsl",
+        {{DiffuseUnit, [](int) { return 3; }}, {PrevFrameTextureUnit, [](int) { return 1; }}}};
     return combined;
 }
 
@@ -145,14 +172,14 @@ int CountOf(const std::vector<PassStep>& steps, PassStep::Kind kind)
     return count;
 }
 
-int TexelsPerPixel(const std::vector<PassStep>& steps)
+int TexelsPerPixel(const std::vector<PassStep>& steps, int height)
 {
     int texels = 0;
     const EffectProgram* program = nullptr;
     for (const PassStep& step : steps) {
         if (step.kind == PassStep::Use) program = ProgramOf(step.program);
         if (step.kind != PassStep::Draw || program == nullptr) continue;
-        for (const SamplerTaps& sampler : program->taps) texels += sampler.taps;
+        for (const SamplerTaps& sampler : program->taps) texels += sampler.taps(height);
     }
     return texels;
 }

@@ -23,16 +23,18 @@ struct PassStep {
 };
 
 // How many texels one pixel of a program's draw reads through a sampler, as its shader file
-// fetches them.
+// fetches them on a screen of the given height with the settings as they stand.
 struct SamplerTaps {
     TextureUnit unit;
-    int taps;
+    int (*taps)(int height);
 };
 
 struct EffectProgram {
     CustomShaderHandle EffectProgramHandles::*handle;
     const char* file;
     std::vector<SamplerTaps> taps;
+    // A blur's components of "u_Blur" (0: none): its taps lie along the draw's direction.
+    int blurComponents = 0;
 };
 // Every program a pass draws with, and grading, which none does.
 const std::vector<EffectProgram>& EffectProgramTable();
@@ -61,7 +63,7 @@ std::vector<PassStep> RecordEffect(const Effect& effect, int width, int height);
 std::vector<PassStep> RecordFrame(int width, int height);
 
 int CountOf(const std::vector<PassStep>& steps, PassStep::Kind kind);
-// Texels read per pixel over all draws of the sequence.
-int TexelsPerPixel(const std::vector<PassStep>& steps);
+// Texels read per pixel over all draws of the sequence on a screen of that height.
+int TexelsPerPixel(const std::vector<PassStep>& steps, int height);
 
 } // namespace bench

@@ -8,6 +8,7 @@ void RunMenuBench();
 void RunEffectBytesBench();
 void RunEffectGpuBench();
 void RunWorldBench();
+void RunIniBench();
 
 int main()
 {
@@ -21,5 +22,6 @@ int main()
     RunEffectBytesBench();
     RunEffectGpuBench();
     RunWorldBench();
+    RunIniBench();
     return 0;
 }

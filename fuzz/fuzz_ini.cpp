@@ -1,9 +1,12 @@
 // Fuzzes the loader stand-in's INI reader and writer, two ways over each input:
 // - as a file: parse, serialise, parse again. Every entry that IniEntryProblem accepts reads back
-//   with its value; when it accepts them all, the entries read back exactly, in the same order.
+//   with its value; when it accepts them all, the entries read back exactly, in the same order, and
+//   the text written again is the same. Every remark line of the file is a line of what is written.
 // - as entries: NUL-separated section, key and value triples. Those that IniEntryProblem accepts
 //   are set into a document, whose saved text must read back as exactly those entries.
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -34,10 +37,44 @@ bool Accepted(std::string_view section, std::string_view key, std::string_view v
     return IniEntryProblem(section, key, value) == nullptr;
 }
 
+// The lines of a text, ended by "\n", "\r\n" or a lone "\r", after a byte-order mark.
+std::vector<std::string_view> LinesOf(std::string_view text)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kMark.size()) == kMark) text.remove_prefix(kMark.size());
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(std::min(text.size(), end + (text.substr(end, 2) == "\r\n" ? 2 : 1)));
+    }
+    return lines;
+}
+
+bool IsRemark(std::string_view line)
+{
+    const size_t first = line.find_first_not_of(" \t");
+    return first != std::string_view::npos && (line[first] == ';' || line[first] == '#');
+}
+
+void CheckRemarksKept(std::string_view text, std::string_view written)
+{
+    std::map<std::string_view, int> missing;
+    for (const std::string_view line : LinesOf(text)) {
+        if (IsRemark(line)) ++missing[line];
+    }
+    for (const std::string_view line : LinesOf(written)) {
+        if (const auto at = missing.find(line); at != missing.end()) --at->second;
+    }
+    for (const auto& [line, count] : missing) FUZZ_CHECK(count <= 0);
+}
+
 void CheckFile(std::string_view text)
 {
     const IniDocument first = ParseIni(text);
-    const IniDocument second = ParseIni(SerialiseIni(first));
+    const std::string written = SerialiseIni(first);
+    const IniDocument second = ParseIni(written);
+    CheckRemarksKept(text, written);
     bool allAccepted = true;
     for (const auto& [section, key, value] : EntriesOf(first)) {
         if (!Accepted(section, key, value)) {
@@ -47,7 +84,9 @@ void CheckFile(std::string_view text)
         const std::string* read = FindIniValue(second, section, key);
         FUZZ_CHECK(read != nullptr && *read == value);
     }
-    if (allAccepted) FUZZ_CHECK(EntriesOf(second) == EntriesOf(first));
+    if (!allAccepted) return;
+    FUZZ_CHECK(EntriesOf(second) == EntriesOf(first));
+    FUZZ_CHECK(SerialiseIni(second) == written);
 }
 
 void CheckEntries(std::string_view text)

@@ -1,8 +1,12 @@
-// Depth of field: mixes the sharp frame with its blurred copy by how far each pixel's depth lies
-// from the focus distance. All three settings are in the units of the depth texture, the
-// non-linear window depth (0 at the near plane, 1 at the far plane) as the scene wrote it:
-// a pixel at the focus depth stays sharp; in front of it the blur grows to full over a depth
-// distance of near, behind it over a depth distance of far (smoothstep over that distance).
+// Depth of field: each pixel defocused by how far its depth lies from the focus distance. All
+// three settings are in the units of the depth texture, the non-linear window depth (0 at the
+// near plane, 1 at the far plane) as the scene wrote it: a pixel at the focus depth stays sharp;
+// in front of it the blur grows to full over a depth distance of near, behind it over a depth
+// distance of far, and from there on it is the blurred copy. On the way the blur's width grows
+// with the distance (smoothly: the focus keeps a little depth of its own, the end joins the
+// blurred copy without a kink). The shader blends through three levels, sharp, lightly blurred
+// (made here from the sharp copy) and the blurred copy, with weights that give an edge the slope
+// of a true blur of that width, so that no sharp copy shows through the blur.
 VERTEX_START
 // Full-screen quad: corners in clip space, texture coordinates passed on unchanged.
 attribute vec2 a_Position;
@@ -24,14 +28,55 @@ uniform sampler2D DepthTexture; // window depth of the scene
 uniform vec3 u_settings;        // x: focus distance, y: near, z: far
 varying vec2 v_TexCoord;
 
+// The blurred copy's standard deviation, in screen heights: two blur pairs (the default) of
+// DOF_blur.glsl's, whose cut Gaussian of a hundredth of the height has 0.8 times its variance.
+const float SIGMA_BLURRED = 1.2649111 / 100.0;
+// The light level: a 3 x 3 binomial filter, standard deviation sqrt(1/2) texel.
+const float SIGMA_LIGHT = 0.70710678;
+const float TWO_PI = 6.2831853;
+
+// The largest one-pixel step of a hard edge blurred with a standard deviation of sigma pixels,
+// as a share of the edge's contrast: 1 when sharp, 1 / (sigma sqrt(2 pi)) when wide.
+float EdgeStep(float sigma)
+{
+    return inversesqrt(1.0 + TWO_PI * sigma * sigma);
+}
+
+vec3 Fetch(vec2 texel, float x, float y)
+{
+    return texture2D(Diffuse, v_TexCoord + texel * vec2(x, y)).rgb;
+}
+
 void main()
 {
-    vec3 sharp = texture2D(Diffuse, v_TexCoord).rgb;
-    vec3 blurred = texture2D(BlurTexture, v_TexCoord).rgb;
     float fromFocus = texture2D(DepthTexture, v_TexCoord).r - u_settings.x;
     float range = fromFocus < 0.0 ? u_settings.y : u_settings.z;
     // A range of 0 blurs everything on that side at once.
-    float amount = smoothstep(0.0, 1.0, abs(fromFocus) / max(range, 0.0001));
-    gl_FragColor = vec4(mix(sharp, blurred, amount), 1.0);
+    float defocus = clamp(abs(fromFocus) / max(range, 0.0001), 0.0, 1.0);
+
+    // The target's size in pixels: the texture coordinates run from 0 to 1 over it.
+    vec2 size = gl_FragCoord.xy / v_TexCoord;
+    vec2 texel = 1.0 / size;
+    vec3 sharp = Fetch(texel, 0.0, 0.0);
+    vec3 light = 0.25 * sharp
+        + 0.125 * (Fetch(texel, -1.0, 0.0) + Fetch(texel, 1.0, 0.0) + Fetch(texel, 0.0, -1.0)
+            + Fetch(texel, 0.0, 1.0))
+        + 0.0625 * (Fetch(texel, -1.0, -1.0) + Fetch(texel, 1.0, -1.0) + Fetch(texel, -1.0, 1.0)
+            + Fetch(texel, 1.0, 1.0));
+    vec3 blurred = texture2D(BlurTexture, v_TexCoord).rgb;
+
+    float sigmaBlurred = SIGMA_BLURRED * size.y;
+    float wanted = EdgeStep(smoothstep(0.0, 1.0, defocus) * sigmaBlurred);
+    float atLight = EdgeStep(SIGMA_LIGHT);
+    float atBlurred = min(EdgeStep(sigmaBlurred), atLight - 0.0001);
+    vec3 color;
+    if (defocus >= 1.0) {
+        color = blurred;
+    } else if (wanted >= atLight) {
+        color = mix(sharp, light, (1.0 - wanted) / (1.0 - atLight));
+    } else {
+        color = mix(light, blurred, min((atLight - wanted) / (atLight - atBlurred), 1.0));
+    }
+    gl_FragColor = vec4(color, 1.0);
 }
 FRAGMENT_END

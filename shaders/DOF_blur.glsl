@@ -1,5 +1,7 @@
 // Depth of field, first step: one direction of a separable Gaussian blur of the frame. The pass
-// draws it horizontally, then vertically, as many times as it is set to.
+// draws it horizontally, then vertically, as many times as it is set to. The blur's width is a
+// share of the screen height, so the defocus looks alike at every screen size; every texel within
+// reach is read (taps further apart than a texel of the nearest-filtered copy would leave gaps).
 VERTEX_START
 // Full-screen quad: corners in clip space, texture coordinates passed on unchanged.
 attribute vec2 a_Position;
@@ -19,19 +21,51 @@ uniform sampler2D Diffuse;
 uniform vec2 u_Blur; // one texel along the blur direction
 varying vec2 v_TexCoord;
 
-const int TAPS = 4;       // on each side of the centre, one texel apart
-const float SIGMA = 2.0;  // in texels
+// Standard deviation of one pass, in screen heights (DOF.glsl models the blurred copy with it).
+const float SIGMA = 1.0 / 100.0;
+// The kernel ends at 2.5 standard deviations, shifted down to reach 0 there.
+const float REACH = 2.5;
+const float WEIGHT_AT_REACH = 0.0439369; // exp(-REACH * REACH / 2)
+// The rounds stop where the weight is within a hundredth of a texel of 0: there it is too small
+// to see, and a reach that comes out a hair above a whole number of texels costs no round of
+// zero weights.
+const float REACH_MARGIN = 0.01;
+// Taps on each side at most: a height of 4096 needs 104 (whole rounds).
+const int MAX_TAPS = 128;
+
+// The next tap on either side: both positions step a texel outward and the Gaussian a texel on
+// (exp(-x^2 / (2 sigma^2)) by two products); the pair's sum, weighted, its weight added to total.
+vec3 NextPair(inout vec2 ahead, inout vec2 behind, inout float gauss, inout float ratio,
+    float ratioStep, inout float total)
+{
+    ahead += u_Blur;
+    behind -= u_Blur;
+    gauss *= ratio;
+    ratio *= ratioStep;
+    float weight = max(gauss - WEIGHT_AT_REACH, 0.0);
+    total += 2.0 * weight;
+    return weight * (texture2D(Diffuse, ahead).rgb + texture2D(Diffuse, behind).rgb);
+}
 
 void main()
 {
-    vec3 sum = texture2D(Diffuse, v_TexCoord).rgb;
-    float total = 1.0;
-    for (int i = 1; i <= TAPS; i++) {
-        float x = float(i);
-        float weight = exp(-0.5 * x * x / (SIGMA * SIGMA));
-        sum += weight * (texture2D(Diffuse, v_TexCoord + x * u_Blur).rgb
-            + texture2D(Diffuse, v_TexCoord - x * u_Blur).rgb);
-        total += 2.0 * weight;
+    // The texture coordinates run from 0 to 1 over the target: its height in pixels.
+    float height = gl_FragCoord.y / v_TexCoord.y;
+    float sigma = max(SIGMA * height, 0.001);
+    float reach = REACH * sigma;
+    vec3 sum = (1.0 - WEIGHT_AT_REACH) * texture2D(Diffuse, v_TexCoord).rgb;
+    float total = 1.0 - WEIGHT_AT_REACH;
+    float gauss = 1.0;
+    float ratio = exp(-0.5 / (sigma * sigma));
+    float ratioStep = ratio * ratio;
+    // Four taps a side per round, past the reach with a weight of 0.
+    vec2 ahead = v_TexCoord, behind = v_TexCoord;
+    for (int i = 1; i <= MAX_TAPS; i += 4) {
+        if (float(i) >= reach - REACH_MARGIN) break;
+        sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
+        sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
+        sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
+        sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
     }
     gl_FragColor = vec4(sum / total, 1.0);
 }

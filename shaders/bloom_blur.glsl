@@ -1,5 +1,8 @@
 // Bloom, second step: one direction of a separable Gaussian blur of the bright layer. The pass
-// draws it horizontally, then vertically, as many times as it is set to.
+// draws it horizontally, then vertically, as many times as it is set to. The blur's width is a
+// share of the screen height times the radius, so a setting looks alike at every screen size;
+// every texel within reach is read (the frame copies are nearest-filtered, so taps further apart
+// than a texel would leave gaps: a lattice of copies of each light), and the cost grows with it.
 VERTEX_START
 // Full-screen quad: corners in clip space, texture coordinates passed on unchanged.
 attribute vec2 a_Position;
@@ -16,23 +19,55 @@ FRAGMENT_START
 precision highp float;
 
 uniform sampler2D Diffuse;
-uniform vec3 u_Blur; // xy: one texel along the blur direction, z: radius (spacing of the taps in texels)
+uniform vec3 u_Blur; // xy: one texel along the blur direction, z: radius
 varying vec2 v_TexCoord;
 
-const int TAPS = 4;       // on each side of the centre
-const float SIGMA = 2.0;  // in taps: the outermost tap sits at two standard deviations
+// Standard deviation of one pass for a radius of 1, in screen heights.
+const float SIGMA_PER_RADIUS = 1.0 / 200.0;
+// The kernel ends at 2.5 standard deviations, shifted down to reach 0 there, so that the image
+// changes smoothly with the radius.
+const float REACH = 2.5;
+const float WEIGHT_AT_REACH = 0.0439369; // exp(-REACH * REACH / 2)
+// The rounds stop where the weight is within a hundredth of a texel of 0: there it is too small
+// to see, and a reach that comes out a hair above a whole number of texels costs no round of
+// zero weights.
+const float REACH_MARGIN = 0.01;
+// Taps on each side at most: radius 20 at a height of 4096 needs 760 (whole rounds).
+const int MAX_TAPS = 1024;
+
+// The next tap on either side: both positions step a texel outward and the Gaussian a texel on
+// (exp(-x^2 / (2 sigma^2)) by two products); the pair's sum, weighted, its weight added to total.
+vec3 NextPair(inout vec2 ahead, inout vec2 behind, inout float gauss, inout float ratio,
+    float ratioStep, inout float total)
+{
+    ahead += u_Blur.xy;
+    behind -= u_Blur.xy;
+    gauss *= ratio;
+    ratio *= ratioStep;
+    float weight = max(gauss - WEIGHT_AT_REACH, 0.0);
+    total += 2.0 * weight;
+    return weight * (texture2D(Diffuse, ahead).rgb + texture2D(Diffuse, behind).rgb);
+}
 
 void main()
 {
-    vec2 tapStep = u_Blur.xy * u_Blur.z;
-    vec3 sum = texture2D(Diffuse, v_TexCoord).rgb;
-    float total = 1.0;
-    for (int i = 1; i <= TAPS; i++) {
-        float x = float(i);
-        float weight = exp(-0.5 * x * x / (SIGMA * SIGMA));
-        sum += weight * (texture2D(Diffuse, v_TexCoord + x * tapStep).rgb
-            + texture2D(Diffuse, v_TexCoord - x * tapStep).rgb);
-        total += 2.0 * weight;
+    // The texture coordinates run from 0 to 1 over the target: its height in pixels.
+    float height = gl_FragCoord.y / v_TexCoord.y;
+    float sigma = max(u_Blur.z * SIGMA_PER_RADIUS * height, 0.001);
+    float reach = REACH * sigma;
+    vec3 sum = (1.0 - WEIGHT_AT_REACH) * texture2D(Diffuse, v_TexCoord).rgb;
+    float total = 1.0 - WEIGHT_AT_REACH;
+    float gauss = 1.0;
+    float ratio = exp(-0.5 / (sigma * sigma));
+    float ratioStep = ratio * ratio;
+    // Four taps a side per round, past the reach with a weight of 0.
+    vec2 ahead = v_TexCoord, behind = v_TexCoord;
+    for (int i = 1; i <= MAX_TAPS; i += 4) {
+        if (float(i) >= reach - REACH_MARGIN) break;
+        sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
+        sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
+        sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
+        sum += NextPair(ahead, behind, gauss, ratio, ratioStep, total);
     }
     gl_FragColor = vec4(sum / total, 1.0);
 }

@@ -70,6 +70,8 @@ varying float v_Offset;
 varying float v_GammaExponent;
 
 const vec3 LUMA = vec3(0.299, 0.587, 0.114);
+// A level and a half of the 8-bit frame, as trails.glsl steps.
+const float STEP = 1.5 / 255.0;
 
 vec3 CorrectColour(vec3 color)
 {
@@ -96,7 +98,15 @@ void main()
         float relief = dot(Graded(v_Behind) - Graded(v_Ahead), LUMA);
         color = clamp(color + u_texelDelta.x * relief, 0.0, 1.0);
     }
-    if (u_settings1.w != 0.0) color = mix(color, texture2D(PrevFrameTexture, v_TexCoord).rgb, u_settings1.w);
+    if (u_settings1.w != 0.0) {
+        // As trails.glsl: each channel steps at least one level closer to this frame every frame,
+        // and within one level it is this frame exactly, so a still image stays itself.
+        vec3 fromCurrent = texture2D(PrevFrameTexture, v_TexCoord).rgb - color;
+        vec3 trail = u_settings1.w * fromCurrent;
+        if (u_settings1.w >= 0.0 && u_settings1.w < 1.0)
+            trail = sign(fromCurrent) * min(abs(trail), max(abs(fromCurrent) - STEP, 0.0));
+        color += trail;
+    }
     gl_FragColor = vec4(color, 1.0);
 }
 FRAGMENT_END

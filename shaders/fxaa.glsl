@@ -1,5 +1,8 @@
-// FXAA: finds luma edges from the four diagonal neighbours and blurs along them, so that
-// staircase edges are smoothed while flat areas and fine detail across the edge stay.
+// FXAA for the nearest-filtered frame copy: finds a luma edge and its orientation, follows it
+// both ways to the ends of its step (at most the max span), and blends each pixel with its
+// neighbour across the edge by the share of it that the straight edge through the step's ends
+// covers. Single-pixel features that no step describes get a sub-pixel blend. Every value between
+// texels is interpolated by hand, since the copy returns the nearest texel.
 VERTEX_START
 // Full-screen quad: corners in clip space, texture coordinates passed on unchanged.
 attribute vec2 a_Position;
@@ -21,42 +24,107 @@ uniform vec3 u_settings;   // x: max span in texels, y: 1 / mul reduce, z: 1 / m
 varying vec2 v_TexCoord;
 
 const vec3 LUMA = vec3(0.299, 0.587, 0.114);
+const int MAX_SPAN = 16; // the menu's bound of the max span
+const float SUBPIXEL = 0.75;
 
-vec3 Fetch(vec2 offset)
+float LumaAt(vec2 offset)
 {
-    return texture2D(Diffuse, v_TexCoord + offset).rgb;
+    return dot(texture2D(Diffuse, v_TexCoord + offset).rgb, LUMA);
+}
+
+// The share of a pixel across the edge that the straight edge covers, from one end of its step:
+// the edge leaves that end half a texel across and rises linearly to the middle of the step;
+// distance is from the pixel's centre to the end, run the step's length, both in texels.
+float EndCoverage(float distance, float run)
+{
+    float middle = 0.5 * run;
+    if (distance + 0.5 <= middle) return 0.5 - distance / run;
+    // The edge meets the pixel boundary inside this pixel: the triangle left over.
+    float rest = max(middle + 0.5 - distance, 0.0);
+    return rest * rest / (2.0 * run);
 }
 
 void main()
 {
     vec2 texel = u_texelDelta.xy;
-    vec3 centre = Fetch(vec2(0.0));
-    float lumaM = dot(centre, LUMA);
-    // Diagonal neighbours; texture y grows upward.
-    float lumaTL = dot(Fetch(vec2(-1.0, 1.0) * texel), LUMA);
-    float lumaTR = dot(Fetch(vec2(1.0, 1.0) * texel), LUMA);
-    float lumaBL = dot(Fetch(vec2(-1.0, -1.0) * texel), LUMA);
-    float lumaBR = dot(Fetch(vec2(1.0, -1.0) * texel), LUMA);
-    float lumaMin = min(lumaM, min(min(lumaTL, lumaTR), min(lumaBL, lumaBR)));
-    float lumaMax = max(lumaM, max(max(lumaTL, lumaTR), max(lumaBL, lumaBR)));
+    vec3 colourM = texture2D(Diffuse, v_TexCoord).rgb;
+    float lumaM = dot(colourM, LUMA);
+    // Texture y grows upward.
+    float lumaN = LumaAt(vec2(0.0, texel.y));
+    float lumaS = LumaAt(vec2(0.0, -texel.y));
+    float lumaE = LumaAt(vec2(texel.x, 0.0));
+    float lumaW = LumaAt(vec2(-texel.x, 0.0));
+    float lumaMax = max(lumaM, max(max(lumaN, lumaS), max(lumaE, lumaW)));
+    float lumaMin = min(lumaM, min(min(lumaN, lumaS), min(lumaE, lumaW)));
+    float range = lumaMax - lumaMin;
+    // The reduce settings damp the search: a contrast below the larger of the two is no edge.
+    if (range < max(u_settings.z, lumaMax * u_settings.y)) {
+        gl_FragColor = vec4(colourM, 1.0);
+        return;
+    }
+    float lumaNE = LumaAt(texel);
+    float lumaNW = LumaAt(vec2(-texel.x, texel.y));
+    float lumaSE = LumaAt(vec2(texel.x, -texel.y));
+    float lumaSW = LumaAt(-texel);
 
-    // (-dL/dy, dL/dx): perpendicular to the luma gradient, so along the edge.
-    vec2 dir = vec2((lumaBL + lumaBR) - (lumaTL + lumaTR), (lumaTR + lumaBR) - (lumaTL + lumaBL));
+    // An edge along x changes luma across y: second differences across each way.
+    float acrossY = 2.0 * abs(lumaN + lumaS - 2.0 * lumaM) + abs(lumaNE + lumaSE - 2.0 * lumaE)
+        + abs(lumaNW + lumaSW - 2.0 * lumaW);
+    float acrossX = 2.0 * abs(lumaE + lumaW - 2.0 * lumaM) + abs(lumaNE + lumaNW - 2.0 * lumaN)
+        + abs(lumaSE + lumaSW - 2.0 * lumaS);
+    bool alongX = acrossY >= acrossX;
+    float lumaBelow = alongX ? lumaS : lumaW;
+    float lumaAbove = alongX ? lumaN : lumaE;
+    // The neighbour across the edge is the one on the steeper side.
+    bool upward = abs(lumaAbove - lumaM) >= abs(lumaBelow - lumaM);
+    float lumaO = upward ? lumaAbove : lumaBelow;
+    vec2 across = (alongX ? vec2(0.0, texel.y) : vec2(texel.x, 0.0)) * (upward ? 1.0 : -1.0);
+    vec2 along = alongX ? vec2(texel.x, 0.0) : vec2(0.0, texel.y);
+    float tolerance = 0.5 * abs(lumaO - lumaM);
 
-    // Scale so that the smaller component reaches one texel; the reduce terms keep weak
-    // gradients in dark or noisy areas from being stretched to the full span.
-    float reduce = max((lumaTL + lumaTR + lumaBL + lumaBR) * 0.25 * u_settings.y, u_settings.z);
-    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-    dir = clamp(dir * scale, -u_settings.x, u_settings.x) * texel;
+    // Follow the pair (this pixel, the one across) both ways while it stays as it is here. The
+    // step ends where either changes; the end is one to blend from when this pixel's row turns
+    // to the other side's colour there (the edge dips into this row toward that end).
+    float span = min(u_settings.x, float(MAX_SPAN));
+    float toBack = span + 0.5, toFore = span + 0.5;
+    bool foundBack = false, foundFore = false, intoBack = false, intoFore = false;
+    for (int i = 1; i <= MAX_SPAN; i++) {
+        float far = float(i);
+        if (far > span) break;
+        float rowBack = LumaAt(-far * along), acrossBack = LumaAt(across - far * along);
+        float rowFore = LumaAt(far * along), acrossFore = LumaAt(across + far * along);
+        if (!foundBack
+            && (abs(rowBack - lumaM) >= tolerance || abs(acrossBack - lumaO) >= tolerance)) {
+            foundBack = true;
+            toBack = far - 0.5;
+            intoBack = abs(rowBack - lumaO) < abs(rowBack - lumaM);
+        }
+        if (!foundFore
+            && (abs(rowFore - lumaM) >= tolerance || abs(acrossFore - lumaO) >= tolerance)) {
+            foundFore = true;
+            toFore = far - 0.5;
+            intoFore = abs(rowFore - lumaO) < abs(rowFore - lumaM);
+        }
+    }
+    float run = toBack + toFore;
+    float coverage = (intoBack ? EndCoverage(toBack, run) : 0.0)
+        + (intoFore ? EndCoverage(toFore, run) : 0.0);
+    // A ramp through this pixel (the far side falls the same way as the steeper one) is shading,
+    // texture or an edge already smooth, not a step: the steeper its far side, the less blend.
+    float toOther = lumaO - lumaM;
+    float fromFar = lumaM - (upward ? lumaBelow : lumaAbove);
+    float ramp = toOther * fromFar > 0.0 ? abs(fromFar) / abs(toOther) : 0.0;
+    coverage *= clamp(1.0 - 2.0 * ramp, 0.0, 1.0);
 
-    // Two samples close to the centre, and those plus two at the ends of the span.
-    vec3 inner = 0.5 * (Fetch(dir * (1.0 / 3.0 - 0.5)) + Fetch(dir * (2.0 / 3.0 - 0.5)));
-    vec3 outer = 0.5 * inner + 0.25 * (Fetch(dir * -0.5) + Fetch(dir * 0.5));
-
-    // The wide average may run past the edge into other detail; then its luma leaves the
-    // neighbourhood's range and the narrow one is taken.
-    float lumaOuter = dot(outer, LUMA);
-    vec3 color = (lumaOuter < lumaMin || lumaOuter > lumaMax) ? inner : outer;
-    gl_FragColor = vec4(color, 1.0);
+    // A single-pixel feature (brighter or darker than both neighbours across) on a step of one
+    // pixel: blend by how far it stands out of its neighbourhood's mean.
+    if ((lumaAbove - lumaM) * (lumaBelow - lumaM) > 0.0 && run <= 1.0) {
+        float mean = (2.0 * (lumaN + lumaS + lumaE + lumaW) + lumaNE + lumaNW + lumaSE + lumaSW)
+            / 12.0;
+        float standsOut = smoothstep(0.0, 1.0, clamp(abs(mean - lumaM) / range, 0.0, 1.0));
+        coverage = max(coverage, SUBPIXEL * standsOut * standsOut);
+    }
+    vec3 colourO = texture2D(Diffuse, v_TexCoord + across).rgb;
+    gl_FragColor = vec4(mix(colourM, colourO, min(coverage, 1.0)), 1.0);
 }
 FRAGMENT_END

@@ -6,6 +6,10 @@ attribute vec2 a_Position;
 attribute vec2 a_TexCoord;
 varying vec2 v_TexCoord;
 
+// A level and a half of the 8-bit frame: a difference of one level is none, and a step of 1.5
+// levels moves at least one whichever way the frame's conversion rounds.
+const float STEP = 1.5 / 255.0;
+
 void main()
 {
     v_TexCoord = a_TexCoord;
@@ -20,10 +24,23 @@ uniform sampler2D PrevFrameTexture; // last frame's finished image
 uniform float u_settings;           // intensity: 0 shows this frame only, 1 the previous one only
 varying vec2 v_TexCoord;
 
+// A level and a half of the 8-bit frame: a difference of one level is none, and a step of 1.5
+// levels moves at least one whichever way the frame's conversion rounds.
+const float STEP = 1.5 / 255.0;
+
 void main()
 {
     vec3 current = texture2D(Diffuse, v_TexCoord).rgb;
     vec3 previous = texture2D(PrevFrameTexture, v_TexCoord).rgb;
-    gl_FragColor = vec4(mix(current, previous, u_settings), 1.0);
+    vec3 fromCurrent = previous - current;
+    vec3 trail = u_settings * fromCurrent;
+    if (u_settings >= 0.0 && u_settings < 1.0) {
+        // Stored at 8 bits, a fading trail would stall a few levels off a still image (where the
+        // intensity times the difference rounds back to the difference). Each channel steps at
+        // least one level closer every frame, and within one level it is this frame exactly.
+        vec3 closer = max(abs(fromCurrent) - STEP, 0.0);
+        trail = sign(fromCurrent) * min(abs(trail), closer);
+    }
+    gl_FragColor = vec4(current + trail, 1.0);
 }
 FRAGMENT_END

@@ -13,10 +13,13 @@
 static_assert(sizeof(void*) == 4, "the desktop world is a 32-bit build");
 
 #ifdef GAME_STANDIN_OTHER_BUILD
-// Another build of the game: its fields and fixed offsets sit elsewhere.
+// Another build of the game: its fields and fixed offsets sit elsewhere, and a surface's
+// operation comes one slot later.
 inline constexpr uint32_t kBuildShift = 0x40;
+inline constexpr uint32_t kBuildSlotShift = 1;
 #else
 inline constexpr uint32_t kBuildShift = 0;
+inline constexpr uint32_t kBuildSlotShift = 0;
 #endif
 
 // The screen record; the game reads the screen size from it.
@@ -61,10 +64,10 @@ static_assert(std::atomic<char*>::is_always_lock_free && sizeof(std::atomic<char
 // table of operations, of which the game's flush (and a mod that replaces it) calls slot 6.
 struct RQSurface;
 struct RQSurfaceOperations {
-    void* unused[6]; // operations that no one calls here
+    void* unused[6 + kBuildSlotShift]; // operations that no one calls here
     void (*markUsed)(RQSurface* surface, int buffer);
 };
-static_assert(offsetof(RQSurfaceOperations, markUsed) == 6 * 4);
+static_assert(offsetof(RQSurfaceOperations, markUsed) == (6 + kBuildSlotShift) * 4);
 struct RQSurface {
     const RQSurfaceOperations* operations;
 };
@@ -102,7 +105,7 @@ static_assert(offsetof(CMatrix, forward) == 16);
 // The player's vehicle, as far as speed effects read it.
 class CVehicle {
 public:
-    unsigned char head[20];
+    unsigned char head[20 + kBuildShift];
     CMatrix* matrix; // byte 20
     unsigned char gap24[48];
     CVector moveSpeed; // byte 72: velocity
@@ -115,9 +118,12 @@ public:
     unsigned char gap1448[784];
     float driveGate; // byte 2232: below 0 in the forward-drive case
 };
-static_assert(offsetof(CVehicle, matrix) == 20 && offsetof(CVehicle, moveSpeed) == 72);
-static_assert(offsetof(CVehicle, driveFlags) == 914 && offsetof(CVehicle, driveSpeedScale) == 1184);
-static_assert(offsetof(CVehicle, kind) == 1444 && offsetof(CVehicle, driveGate) == 2232);
+static_assert(
+    offsetof(CVehicle, matrix) == 20 + kBuildShift && offsetof(CVehicle, moveSpeed) == 72 + kBuildShift);
+static_assert(offsetof(CVehicle, driveFlags) == 914 + kBuildShift);
+static_assert(offsetof(CVehicle, driveSpeedScale) == 1184 + kBuildShift);
+static_assert(
+    offsetof(CVehicle, kind) == 1444 + kBuildShift && offsetof(CVehicle, driveGate) == 2232 + kBuildShift);
 
 // Not trivially copyable, so a CRGBA argument passes by address, as in the game.
 class CRGBA {
@@ -194,12 +200,13 @@ static_assert(sizeof(CCam) == 528);
 
 class CCamera {
 public:
-    unsigned char head[87];
+    unsigned char head[87 + kBuildShift];
     uint8_t activeCam; // byte 87
     unsigned char gap[400 - 88];
     CCam cams[3]; // from byte 400
 };
-static_assert(offsetof(CCamera, activeCam) == 87 && offsetof(CCamera, cams) == 400);
+static_assert(
+    offsetof(CCamera, activeCam) == 87 + kBuildShift && offsetof(CCamera, cams) == 400 + kBuildShift);
 
 class HOST_EXPORT CCutsceneMgr {
 public:
@@ -234,11 +241,11 @@ struct ImmediateModeRecord {
     float z;
     unsigned char unused[16];
     float uMin, vMin, uMax, vMax; // bytes 20 to 35
-    unsigned char unused2[100];
+    unsigned char unused2[100 + kBuildShift];
     RwOpenGLVertex vertices[4]; // from byte 136
 };
 static_assert(offsetof(ImmediateModeRecord, uMin) == 20 && offsetof(ImmediateModeRecord, vMax) == 32);
-static_assert(offsetof(ImmediateModeRecord, vertices) == 136);
+static_assert(offsetof(ImmediateModeRecord, vertices) == 136 + kBuildShift);
 
 class HOST_EXPORT CPostEffects {
 public:

@@ -8,18 +8,25 @@
 
 #include "host_symbols.h"
 
+#ifdef GAME_STANDIN_SMALL_IMAGE
+// A smaller build of the game, whose whole image ends before the offsets the mod knows: its own
+// call sites and code pointers lie at those offsets taken within its image.
+inline constexpr uint32_t kImageSize = 0x10000;
+#else
 inline constexpr uint32_t kImageSize = 0x680000;
+#endif
+constexpr uint32_t ImageOffset(uint32_t offset) { return (offset + kBuildShift) % kImageSize; }
 // Call site in the shader compilation, reached when a compile or link fails: callee(infoLog).
-inline constexpr uint32_t kShaderFailureCallSite = 0x1CC760 + kBuildShift;
+inline constexpr uint32_t kShaderFailureCallSite = ImageOffset(0x1CC760);
 // Call site in the frame, after the scene, before the flush to the screen: callee(handle), which is
 // emu_CustomShaderSet (another function in the other build).
-inline constexpr uint32_t kFrameShaderCallSite = 0x1BC5DA + kBuildShift;
+inline constexpr uint32_t kFrameShaderCallSite = ImageOffset(0x1BC5DA);
 // Code pointer to the shader-select function: fn(address of a custom shader handle).
-inline constexpr uint32_t kShaderSelectPointer = 0x67632C + kBuildShift;
+inline constexpr uint32_t kShaderSelectPointer = ImageOffset(0x67632C);
 // Start of the texture set-up function (texture target, filter), reached through its hook slot.
-inline constexpr uint32_t kTextureSetUpFunction = 0x195C30 + kBuildShift;
+inline constexpr uint32_t kTextureSetUpFunction = ImageOffset(0x195C30);
 // Code pointer to the shadow pass's end, called each frame right after emu_SetAltRenderTarget.
-inline constexpr uint32_t kShadowPassPointer = 0x66F758 + kBuildShift;
+inline constexpr uint32_t kShadowPassPointer = ImageOffset(0x66F758);
 
 extern unsigned char gameImage[kImageSize];
 

@@ -12,12 +12,17 @@
 
 namespace {
 
-std::thread renderThread;
+// Kept for the life of the process, never destroyed: a process may end without
+// GameStandInShutdown, as a phone ends a game, and its exit must neither destroy a running thread
+// (which aborts) nor a condition the thread waits on (which hangs).
+std::thread& renderThread = *new std::thread();
 // Guards `stopping` and, while the thread runs, the queue's readPointer; the thread checks for
 // work only while holding it, so a wake that locks it after a commit is never lost.
-std::mutex wakeMutex;
-std::condition_variable workCondition; // game thread to render thread: work or stop
-std::condition_variable idleCondition; // render thread to game thread: caught up
+std::mutex& wakeMutex = *new std::mutex();
+std::condition_variable& workCondition =
+    *new std::condition_variable(); // game thread to render thread: work or stop
+std::condition_variable& idleCondition =
+    *new std::condition_variable(); // render thread to game thread: caught up
 bool stopping = false;
 std::atomic<std::thread::id> queueThread;
 

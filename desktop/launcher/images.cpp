@@ -89,10 +89,9 @@ bool LoadPng(const std::string& path, const char* role, Image& image, std::strin
         error = std::string(role) + " '" + path + "' is not a PNG image";
         return false;
     }
-    int channels = 0;
     const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
         stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data.data()), static_cast<int>(data.size()),
-            &image.width, &image.height, &channels, 4),
+            &image.width, &image.height, &image.channels, 4),
         stbi_image_free);
     if (pixels == nullptr) {
         error =

@@ -7,6 +7,7 @@
 
 struct Image {
     int width = 0, height = 0;
+    int channels = 4; // as the file holds them: 1 grey, 2 grey and alpha, 3 colour, 4 colour and alpha
     std::vector<uint8_t> pixels; // RGBA8, rows top-down
 };
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -23,7 +24,9 @@
 #include "options.h"
 #include "outputs.h"
 #include "session_run.h"
+#include "shader_check.h"
 #include "stats_table.h"
+#include "stop.h"
 #include "world.h"
 
 namespace fs = std::filesystem;
@@ -31,11 +34,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char kSideBySideName[] = "before-after.png";
+// The longest path the mod opens: its path buffers hold 255 characters and the end mark.
+constexpr size_t kModPathLength = 255;
 
 struct Plan {
     Options options;
     WorldPaths world;
-    std::string settings; // the settings file used
+    std::string settings;     // the settings file used
+    std::string settingsText; // as read before the run
     SessionSetup session;
 };
 
@@ -68,6 +74,12 @@ bool CheckImages(Plan& plan, std::string& error)
     if (!LoadPng(options.image, "the screenshot", image, error)) return false;
     if (!options.depth.empty()) {
         if (!LoadPng(options.depth, "the depth image", depth, error)) return false;
+        // Which colour would be the depth? None is taken for one.
+        if (depth.channels > 2) {
+            error = "the depth image '" + options.depth +
+                "' is a colour image: give a grey PNG (8 or 16 bits, black near, white far)";
+            return false;
+        }
         if (depth.width != image.width || depth.height != image.height) {
             error = "the depth image '" + options.depth + "' is " + std::to_string(depth.width) + "x" +
                 std::to_string(depth.height) + " but the screenshot '" + options.image + "' is " +
@@ -90,38 +102,66 @@ bool CheckImages(Plan& plan, std::string& error)
     return true;
 }
 
-// Everything the run reads, checked before it starts.
-bool CheckInputs(Plan& plan, std::string& error)
+int UsageError(const std::string& error)
+{
+    fprintf(stderr, "lumenvista-preview: %s\nusage: lumenvista-preview [options] (--help lists them)\n",
+        error.c_str());
+    return 2;
+}
+
+int Fail(const std::string& error)
+{
+    fprintf(stderr, "lumenvista-preview: %s\n", error.c_str());
+    return 1;
+}
+
+// Everything the run reads, checked before it starts; the exit code when it fails, else 0.
+int CheckInputs(Plan& plan)
 {
     Options& options = plan.options;
+    std::string error;
     plan.settings = options.settings.empty() ? plan.world.demoSettings : options.settings;
-    std::string text;
-    if (!ReadWholeFile(plan.settings, text, error)) {
-        error = "cannot read the settings file '" + plan.settings + "': " + error;
-        return false;
-    }
+    if (!ReadWholeFile(plan.settings, plan.settingsText, error))
+        return Fail("cannot read the settings file '" + plan.settings + "': " + error);
     if (!options.script.empty()) {
-        if (!ReadWholeFile(options.script, text, error)) {
-            error = "cannot read the session script '" + options.script + "': " + error;
-            return false;
-        }
-        if (!ParseSessionScript(text, plan.session.script, error)) {
-            error = "the session script '" + options.script + "', " + error;
-            return false;
-        }
-        if (!options.framesGiven) {
-            for (const ScriptCommand& command : plan.session.script.commands) {
-                const int last = std::max(command.first, command.last) + kFramesAfterScript;
-                options.frames = std::min(std::max(options.frames, last + 1), kMaxFrames);
-            }
-        }
+        std::string text;
+        if (!ReadWholeFile(options.script, text, error))
+            return Fail("cannot read the session script '" + options.script + "': " + error);
+        if (!ParseSessionScript(text, plan.session.script, error))
+            return Fail("the session script '" + options.script + "', " + error);
+        options.frames = RunFrameCount(options, plan.session.script);
+        if (!CheckScriptFrames(plan.session.script, options.frames, error))
+            return Fail("the session script '" + options.script + "', " + error);
     }
-    if (!CheckImages(plan, error)) return false;
+    if (!ParseSaveList(options.save, options.frames, plan.session.saved, error)) return UsageError(error);
+    if (!CheckImages(plan, error)) return Fail(error);
     if (options.withMod &&
         !CheckFolder(options.mods.empty() ? plan.world.mods : options.mods, "mods folder", error))
-        return false;
-    return CheckFolder(
-        options.shaders.empty() ? plan.world.shaders : options.shaders, "shader folder", error);
+        return Fail(error);
+    if (!CheckFolder(options.shaders.empty() ? plan.world.shaders : options.shaders, "shader folder", error))
+        return Fail(error);
+    return 0;
+}
+
+// The mod cuts no path: a shader or log path over its limit is a file it cannot open, and the
+// run would go on without effects or log.
+bool CheckModPaths(
+    const std::string& out, const SessionSetup& session, const std::string& shaders, std::string& error)
+{
+    size_t longestName = 0;
+    std::error_code code;
+    for (const auto& entry : fs::directory_iterator(shaders, code))
+        longestName = std::max(longestName, entry.path().filename().string().size());
+    const size_t longest = std::max(
+        session.data.size() + strlen("shaders/") + longestName, session.folder.size() + strlen(kLogFileName));
+    if (longest <= kModPathLength) return true;
+    const size_t folder = fs::absolute(out, code).string().size();
+    error = "the output folder '" + out +
+        "' is too deep for the mod: the run's shader and log paths in it take " + std::to_string(longest) +
+        " characters, and the mod's take at most " + std::to_string(kModPathLength) +
+        " (give an output folder of at most " + std::to_string(folder + kModPathLength - longest) +
+        " characters)";
+    return false;
 }
 
 // The loader's data folder must hold shaders/: a link to the shader folder in use.
@@ -159,23 +199,24 @@ pid_t StartChild(const std::vector<std::string>& arguments)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // Not with this thread's blocked stop signals.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int started = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    return started == 0 ? pid : -1;
-}
-
-bool WaitChild(pid_t pid)
-{
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (started != 0) return -1;
+    SetStopChild(pid);
+    return pid;
 }
 
 bool WriteSideBySide(
@@ -215,21 +256,56 @@ void PrintSummary(const Plan& plan, const SessionResult& result, const std::vect
     }
 }
 
-int Fail(const std::string& error)
+// The mod's log says that a shader failed but not where: say it by file and line.
+void ReportShaderErrors(const std::string& log, const std::string& shaders)
 {
-    fprintf(stderr, "lumenvista-preview: %s\n", error.c_str());
-    return 1;
+    std::string text, error;
+    if (!ReadWholeFile(log, text, error)) return;
+    const std::vector<std::string> files = FilesOfFailedCompile(text);
+    if (files.empty()) return;
+    std::vector<std::string> errors;
+    if (!FindShaderErrors(shaders, files, errors, error)) {
+        fprintf(stderr, "lumenvista-preview: a shader failed to compile (see the log); %s to say where\n",
+            error.c_str());
+        return;
+    }
+    for (const std::string& line : errors) fprintf(stderr, "lumenvista-preview: %s\n", line.c_str());
 }
 
-void OnSignal(int /*signal*/) { StopSession(); }
+int Stopped()
+{
+    fprintf(stderr, "lumenvista-preview: %s\n", StopMessage().c_str());
+    return StopExitCode();
+}
+
+// The session's saved settings into the user's own file: written into it (through a link, keeping
+// its owner), never over the demo settings.
+int CopySavedSettings(const Plan& plan, const std::string& saved, bool inOut)
+{
+    std::error_code code;
+    if (fs::equivalent(plan.settings, plan.world.demoSettings, code)) {
+        printf("the demo settings '%s' stay as they are: the saved settings are in %s\n",
+            plan.settings.c_str(), saved.c_str());
+        return 0;
+    }
+    std::string text, error;
+    if (!ReadWholeFile(saved, text, error) || !WriteIntoFile(plan.settings, text, error)) {
+        return Fail("cannot write the saved settings into '" + plan.settings + "': " + error +
+            (inOut ? "; they are lost" : "; they are kept in " + saved));
+    }
+    printf("the saved settings were copied to '%s'\n", plan.settings.c_str());
+    return 0;
+}
 
 int Run(Plan& plan)
 {
-    std::string error;
-    if (!CheckInputs(plan, error)) return Fail(error);
+    if (const int failed = CheckInputs(plan); failed != 0) return failed;
     const Options& o = plan.options;
+    std::string error;
     OutputFolder out;
     if (!out.Prepare(o.out, error)) return Fail(error);
+    std::error_code code;
+    SetStopFolders(out.staging(), out.created() ? fs::absolute(o.out, code).string() : "");
 
     SessionSetup& session = plan.session;
     session.game = plan.world.game;
@@ -242,13 +318,11 @@ int Run(Plan& plan)
     session.image = o.image;
     session.depth = o.depth;
     session.stats = o.stats && o.withMod;
-    ParseSaveList(o.save, o.frames, session.saved, error);
-    if (!MakeDataFolder(
-            out.staging(), o.shaders.empty() ? plan.world.shaders : o.shaders, session.data, error))
-        return Fail(error);
-    std::error_code code;
-    fs::copy_file(plan.settings, out.staging() + kConfigFileName, code);
-    if (code) return Fail("cannot copy the settings file '" + plan.settings + "': " + code.message());
+    const std::string& shaders = o.shaders.empty() ? plan.world.shaders : o.shaders;
+    if (!MakeDataFolder(out.staging(), shaders, session.data, error)) return Fail(error);
+    if (o.withMod && !CheckModPaths(o.out, session, shaders, error)) return Fail(error);
+    if (!WriteIntoFile(out.staging() + kConfigFileName, plan.settingsText, error))
+        return Fail("cannot copy the settings file '" + plan.settings + "': " + error);
 
     // The run without the mod goes alongside, except while timing, which it would disturb.
     const bool compare = o.compare && o.withMod;
@@ -265,9 +339,11 @@ int Run(Plan& plan)
     const bool ran = RunSession(session, result, error);
     if (compare && session.stats && ran && !startChild())
         return Fail("cannot run itself again for the frame without the mod");
-    if (!ran && child > 0) kill(child, SIGTERM);
-    const bool childDone = child <= 0 || WaitChild(child);
+    if (!ran) EndStopChild();
+    const bool childDone = child <= 0 || WaitForChild(child);
+    if (StopRequested()) return Stopped();
     if (!ran) return Fail(error);
+    if (o.withMod) ReportShaderErrors(session.folder + kLogFileName, shaders);
     if (!childDone) return Fail("the run without the mod failed (see the messages above)");
 
     std::vector<std::string> written = result.frames;
@@ -275,29 +351,27 @@ int Run(Plan& plan)
         if (!WriteSideBySide(beforeFolder, session, result.last, error)) return Fail(error);
         written.emplace_back(kSideBySideName);
     }
-    // Settings taken from the output folder itself stay as they are unless the session saved.
+    // Settings taken from the output folder itself are the user's file: written into, not replaced.
     const bool settingsInOut = fs::equivalent(plan.settings, fs::path(o.out) / kConfigFileName, code);
     if (o.withMod) {
         written.emplace_back(kLogFileName);
-        if (result.menuSaved || !settingsInOut) written.emplace_back(kConfigFileName);
+        if (!settingsInOut) written.emplace_back(kConfigFileName);
     }
+    // From here on the run completes: a stop would leave a half-moved output.
+    if (StopRequested()) return Stopped();
     if (!out.Commit(written, error)) return Fail(error);
-    // The user's own file takes the saved settings; the shipped demo settings stay as they are.
-    if (result.menuSaved && !o.settings.empty() && !settingsInOut &&
-        !ReplaceFile(out.folder() + "/" + kConfigFileName, o.settings, error))
-        return Fail(error);
-
     PrintSummary(plan, result, written);
-    if (result.menuSaved && !o.settings.empty())
-        printf("the saved settings were copied to '%s'\n", o.settings.c_str());
+    const std::string saved = (settingsInOut ? out.staging() : out.folder() + "/") + kConfigFileName;
+    const int copied = result.menuSaved ? CopySavedSettings(plan, saved, settingsInOut) : 0;
     if (session.stats) fputs(StatsTable(result.shaderTimes, result.measuredFrames).c_str(), stdout);
-    return 0;
+    return copied;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    StartStopWatch();
     Plan plan;
     std::string error;
     switch (ParseOptions(argc, argv, plan.options, error)) {
@@ -305,14 +379,10 @@ int main(int argc, char** argv)
         fputs(UsageText(), stdout);
         return 0;
     case ParseResult::Error:
-        fprintf(stderr, "lumenvista-preview: %s\nusage: lumenvista-preview [options] (--help lists them)\n",
-            error.c_str());
-        return 2;
+        return UsageError(error);
     case ParseResult::Run:
         break;
     }
     plan.world = FindWorld();
-    // Stopped, the run still removes its staging folder.
-    for (int stop : {SIGINT, SIGTERM, SIGHUP}) signal(stop, OnSignal);
     return Run(plan);
 }

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,35 +14,41 @@ constexpr const char kUsage[] = R"(usage: lumenvista-preview [options]
 Runs the Lumenvista mod in the desktop world (the game stand-in, drawing with real OpenGL ES)
 and writes what it drew. With no options it renders a short demo of the built-in scene with a
 few effects on (demo.ini) and writes its frames, a before/after image, the mod's log and its
-settings file into ./out/.
+settings file into ./out/. Each option's default is in brackets.
 
 What to show:
   --image PNG       a screenshot to post-process instead of the built-in 3-D scene, stretched
                     over the screen (the game's HUD is left out: a screenshot has its own)
-  --depth PNG       the screenshot's depth image (grey: black near, white far), same size
+                    [the built-in scene]
+  --depth PNG       the screenshot's depth, for depth of field: a grey PNG of the same size (8
+                    or 16 bits, black near, white far); a colour PNG is refused
+                    [everything far]
   --size WxH        screen size, 16 to 4096 each [the screenshot's size, else 960x540]
-  --frames N        frames to run, 1 to 100000 [90, or with --script enough for the
-                    script's last command and 30 frames more]
-  --frame-ms N      game time per frame in milliseconds, 1 to 1000 [33]
+  --frames N        frames to run, 1 to 100000 [90; with --script, the script's last frame and
+                    30 more, at least 90]
+  --frame-ms N      game time per frame, 1 to 1000 ms [33]
 
 How the mod is set up:
-  --settings INI    the mod's settings, as the phone's loader keeps them in
-                    morvek.Lumenvista.ini [demo.ini beside this program]. The run works on a
-                    copy; the file itself changes only when the session saves through the
-                    menu's "Save Config".
-  --script FILE     a session script: touches, vehicle, speed, camera, cutscene, day/night
-                    (below)
+  --settings INI    the mod's settings, a regular file in the format the phone's loader keeps
+                    (morvek.Lumenvista.ini); keys left out get their defaults. The run works on
+                    a copy; a save through the menu's "Save Config" writes into this file
+                    (through a link into the file it names, keeping its owner), except when it
+                    is read-only or the demo settings [demo.ini beside the tool]
+  --script FILE     a session script: touches, speed, vehicle, camera mode, cutscene, day/night
+                    (below) [the player does nothing]
   --shaders DIR     the shader folder [the repository's shaders/]
-  --mods DIR        the mods folder [mods/ beside this program]
+  --mods DIR        the mods folder [mods/ beside the tool (the mod as built)]
   --no-mod          run without the mod: the game as it is
 
 What to write, into the output folder (files of the same name are replaced):
-  --out DIR         the output folder [out]
+  --out DIR         the output folder; the mod's shader and log paths in it must stay within
+                    its 255 characters [out]
   --save LIST       frames to write as frame-NNNN.png: numbers (12), ranges (10-20), ranges
-                    with a step (0-last:30), last, all or none [0-last:30,last]
+                    with a step (0-last:30), last, all or none, comma-separated, each within the
+                    run [0-last:30,last]
   --no-compare      no before-after.png (it takes a second run, without the mod)
-  --stats           print each effect's share of the render-thread time per frame (the
-                    run without the mod then waits until it is done)
+  --stats           print each effect's share of the render-thread time per frame (the run
+                    without the mod then waits until it is done)
   --help            this text
 
 Besides the frames: before-after.png (the last frame without and with the mod),
@@ -62,6 +69,10 @@ widget id. In the menu: menu opens it, exit closes it, up and down move the curs
 the selected page, raises a number (faster the longer it is held), flips a toggle or saves;
 minus lowers a number, flips a toggle or, on a page's header, goes back to the main page.
 Example: desktop/launcher/examples/bloom_session.txt in the repository.
+
+A mistake in the options or in the script stops the run before it starts. Exit status: 0 done,
+1 a problem (the message names it), 2 a wrong option, 128 + the signal when SIGINT or SIGTERM
+stopped the run, which then writes nothing (a second signal ends it at once).
 )";
 
 bool ParseInteger(const char* text, long minimum, long maximum, long& value)
@@ -109,7 +120,8 @@ bool ParseFrameText(const std::string& text, int frames, int& frame)
     return true;
 }
 
-bool ParseSaveItem(const std::string& item, int frames, std::set<int>& saved)
+// False with the problem in `error`, which names no list.
+bool ParseSaveItem(const std::string& item, int frames, std::set<int>& saved, std::string& error)
 {
     if (item == "none") return true;
     if (item == "all") {
@@ -119,18 +131,28 @@ bool ParseSaveItem(const std::string& item, int frames, std::set<int>& saved)
     const size_t dash = item.find('-'), colon = item.find(':');
     int first = 0, last = 0;
     long step = 1;
-    if (dash == std::string::npos) {
-        if (!ParseFrameText(item, frames, first)) return false;
-        if (first < frames) saved.insert(first);
-        return true;
-    }
-    if (!ParseFrameText(item.substr(0, dash), frames, first) ||
-        !ParseFrameText(
-            item.substr(dash + 1, colon == std::string::npos ? colon : colon - dash - 1), frames, last))
+    const bool range = dash != std::string::npos;
+    const bool valid = range ? ParseFrameText(item.substr(0, dash), frames, first) &&
+            ParseFrameText(
+                item.substr(dash + 1, colon == std::string::npos ? colon : colon - dash - 1), frames, last) &&
+            (colon == std::string::npos || ParseInteger(item.c_str() + colon + 1, 1, INT_MAX, step))
+                             : ParseFrameText(item, frames, first);
+    if (!valid) {
+        error = "'" + item +
+            "' is not a frame, a range (10-20), a range with a step (0-last:30), last, all or none";
         return false;
-    if (colon != std::string::npos && !ParseInteger(item.c_str() + colon + 1, 1, INT_MAX, step)) return false;
-    for (long frame = first; frame <= last && frame < frames; frame += step)
-        saved.insert(static_cast<int>(frame));
+    }
+    if (!range) last = first;
+    if (last < first) {
+        error = "the range '" + item + "' ends before it starts";
+        return false;
+    }
+    if (last >= frames) {
+        error = "'" + item + "' names frame " + std::to_string(last) + ", past the run's last frame, " +
+            std::to_string(frames - 1);
+        return false;
+    }
+    for (long frame = first; frame <= last; frame += step) saved.insert(static_cast<int>(frame));
     return true;
 }
 
@@ -138,14 +160,20 @@ bool ParseSaveItem(const std::string& item, int frames, std::set<int>& saved)
 
 const char* UsageText() { return kUsage; }
 
+int RunFrameCount(const Options& options, const SessionScript& script)
+{
+    const int last = LastScriptFrame(script);
+    if (options.framesGiven || last < 0) return options.frames;
+    return std::min(std::max(options.frames, last + 1 + kFramesAfterScript), kMaxFrames);
+}
+
 bool ParseSaveList(const std::string& list, int frames, std::set<int>& saved, std::string& error)
 {
     std::istringstream items(list);
     for (std::string item; std::getline(items, item, ',');) {
-        if (!ParseSaveItem(item, frames, saved)) {
-            error = "--save " + list;
-            error += ": '" + item +
-                "' is not a frame, a range (10-20), a range with a step (0-last:30), last, all or none";
+        std::string problem;
+        if (!ParseSaveItem(item, frames, saved, problem)) {
+            error = "--save " + list + ": " + problem;
             return false;
         }
     }
@@ -214,7 +242,9 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& e
         error = "--depth needs --image: it is the depth of a screenshot";
         return ParseResult::Error;
     }
+    // With a script and no --frames, the run's length is known once the script is read.
     std::set<int> saved;
-    if (!ParseSaveList(options.save, options.frames, saved, error)) return ParseResult::Error;
+    const int frames = options.framesGiven || options.script.empty() ? options.frames : kMaxFrames;
+    if (!ParseSaveList(options.save, frames, saved, error)) return ParseResult::Error;
     return ParseResult::Run;
 }

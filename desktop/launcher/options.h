@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "session_script.h"
+
 struct Options {
     int frames = 90;
     bool framesGiven = false;  // without --frames, a session script gets enough frames
@@ -37,5 +39,10 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& e
 // The --help text.
 const char* UsageText();
 
-// The frames of a --save list among `frames` frames; false with `error` when it is malformed.
+// The frames of the run: --frames, or without it the default, raised to the script's last frame
+// and kFramesAfterScript more (at most kMaxFrames).
+int RunFrameCount(const Options& options, const SessionScript& script);
+
+// The frames of a --save list among `frames` frames; false with `error` when it is malformed or
+// names a frame past the last.
 bool ParseSaveList(const std::string& list, int frames, std::set<int>& saved, std::string& error);

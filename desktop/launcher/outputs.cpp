@@ -1,13 +1,13 @@
 #include "outputs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -58,6 +58,19 @@ bool OutputFolder::Prepare(const std::string& folder, std::string& error)
 
 bool OutputFolder::Commit(const std::vector<std::string>& names, std::string& error)
 {
+    // What would stop a move halfway is found before the first one.
+    for (const std::string& name : names) {
+        std::error_code code;
+        if (!fs::is_regular_file(staging_ + name, code)) {
+            error = "the run did not write " + name + " (see the messages above)";
+            return false;
+        }
+        if (fs::is_directory(fs::path(folder_) / name, code)) {
+            error =
+                "cannot replace " + name + " in the output folder " + Quoted(folder_) + ": it is a folder";
+            return false;
+        }
+    }
     committed_ = true;
     for (const std::string& name : names) {
         std::error_code code;
@@ -71,34 +84,53 @@ bool OutputFolder::Commit(const std::vector<std::string>& names, std::string& er
     return true;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to, std::string& error)
+bool WriteIntoFile(const std::string& path, const std::string& text, std::string& error)
 {
-    const std::string temporary = to + ".new";
-    std::error_code code;
-    fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, code);
-    if (!code) fs::rename(temporary, to, code);
-    if (code) {
-        error = "cannot write " + Quoted(to) + ": " + code.message();
-        fs::remove(temporary, code);
+    struct stat status { };
+    const bool exists = stat(path.c_str(), &status) == 0;
+    // Even for root, whose writes no mode stops: the user made it read-only.
+    if (exists && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        error = "it is read-only";
         return false;
     }
-    return true;
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0) {
+        error = strerror(errno);
+        return false;
+    }
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = write(file, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        written += static_cast<size_t>(count);
+    }
+    const bool whole = written == text.size() && ftruncate(file, static_cast<off_t>(text.size())) == 0;
+    if (!whole) error = strerror(errno);
+    return close(file) == 0 && whole;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& error)
 {
-    std::error_code code;
-    if (fs::is_directory(path, code)) {
-        error = "it is a folder";
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Opened without waiting, so that a FIFO is refused rather than waited on; only a regular file
+    // has an end to read to.
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status { };
+    if (file < 0 || fstat(file, &status) != 0) {
         error = strerror(errno);
+        if (file >= 0) close(file);
         return false;
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    text = contents.str();
-    return true;
+    if (!S_ISREG(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a regular file";
+        close(file);
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    ssize_t count = 0;
+    while ((count = read(file, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(count));
+    if (count < 0) error = strerror(errno);
+    close(file);
+    return count == 0;
 }

@@ -18,8 +18,9 @@ public:
     // Where a file of the run is written before it is moved in; ends with '/'.
     const std::string& staging() const { return staging_; }
     const std::string& folder() const { return folder_; }
+    bool created() const { return created_; }
     // Moves the named files of the staging folder into the output folder, replacing files of the
-    // same name there.
+    // same name there; moves none when one of them is missing or a folder is in its place.
     bool Commit(const std::vector<std::string>& names, std::string& error);
 
 private:
@@ -28,8 +29,11 @@ private:
     bool committed_ = false; // files were moved in
 };
 
-// Copies `from` over `to` through a temporary file beside `to`, so `to` is either old or new.
-bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);
+// Writes `text` into the file at `path`, creating it if absent. An existing file is written in
+// place, through a link into the file it names, so that it keeps its owner, mode and links; one
+// that no one may write is refused. False with the reason alone in `error` (no path).
+bool WriteIntoFile(const std::string& path, const std::string& text, std::string& error);
 
-// The whole file; false with the reason alone in `error` (no path) when it cannot be read.
+// The whole of a regular file; false with the reason alone in `error` (no path) when it cannot be
+// read or is something else (a folder, a FIFO, a device).
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& error);

@@ -1,7 +1,6 @@
 #include "session_run.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +9,12 @@
 #include "ini_store.h"
 #include "progress.h"
 #include "standin_game.h"
+#include "stop.h"
 #include "world.h"
 
 namespace {
 
-constexpr int kFramesPerStep = 10; // between two looks at the progress bar and a stop request
-
-std::atomic<bool> stopRequested{false};
+constexpr int kFramesPerStep = 10; // between two looks at the progress bar
 
 // The widget ids of the script's names, from the settings' "Menu" section as the run's config
 // file holds it after the mod has loaded (which fills in every missing key).
@@ -90,14 +88,15 @@ bool RunFrames(const SessionSetup& setup, const WidgetIds& widgets, SessionResul
     // The first frame compiles the mod's programs: the statistics start after it.
     const int statsStart = setup.stats ? (setup.frames > 1 ? 1 : 0) : -1;
     for (int frame = 0; frame < setup.frames;) {
-        if (stopRequested.load()) {
-            error = "stopped";
-            return false;
-        }
         if (frame == statsStart) GameStandInMeasureShaderTimes(true);
         const int next = NextStop(setup, frame, statsStart);
         Apply(StateAt(setup.script, widgets, frame));
+        if (!EnterFrames()) {
+            error = "stopped";
+            return false;
+        }
         GameStandInRunFrames(next - frame);
+        LeaveFrames();
         frame = next;
         if (setup.saved.count(frame - 1) != 0) {
             const std::string name = FrameFileName(frame - 1);
@@ -120,8 +119,6 @@ std::string FrameFileName(int frame)
     snprintf(name, sizeof name, "frame-%04d.png", frame);
     return name;
 }
-
-void StopSession() { stopRequested.store(true); }
 
 bool RunSession(const SessionSetup& setup, SessionResult& result, std::string& error)
 {

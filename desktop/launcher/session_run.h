@@ -33,8 +33,5 @@ struct SessionResult {
 
 std::string FrameFileName(int frame);
 
-// Set from a signal handler: the session stops after the frame it is in.
-void StopSession();
-
 // False with the reason in `error` when the world cannot start or a frame cannot be written.
 bool RunSession(const SessionSetup& setup, SessionResult& result, std::string& error);

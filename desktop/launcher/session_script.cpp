@@ -242,6 +242,25 @@ bool ParseSessionScript(const std::string& text, SessionScript& script, std::str
     return true;
 }
 
+int LastScriptFrame(const SessionScript& script)
+{
+    int last = -1;
+    for (const ScriptCommand& command : script.commands) last = std::max({last, command.first, command.last});
+    return last;
+}
+
+bool CheckScriptFrames(const SessionScript& script, int frames, std::string& error)
+{
+    for (const ScriptCommand& command : script.commands) {
+        const int last = std::max(command.first, command.last);
+        if (last < frames) continue;
+        error = "line " + std::to_string(command.line) + ": frame " + std::to_string(last) +
+            " is past the run's last frame, " + std::to_string(frames - 1);
+        return false;
+    }
+    return true;
+}
+
 SessionState StateAt(const SessionScript& script, const WidgetIds& widgets, int frame)
 {
     std::vector<const ScriptCommand*> from;

@@ -24,6 +24,13 @@ struct SessionScript {
     std::vector<ScriptCommand> commands; // in line order
 };
 
+// The last frame that a command names; -1 for a script without commands.
+int LastScriptFrame(const SessionScript& script);
+
+// False with "line N: what is wrong" in `error` for the first command that names a frame past
+// the last of a run of `frames` frames.
+bool CheckScriptFrames(const SessionScript& script, int frames, std::string& error);
+
 // Widget names of the script, each the key of its id in the settings' "Menu" section.
 const std::map<std::string, std::string>& ScriptWidgetKeys();
 

@@ -1,4 +1,6 @@
 // "AMLConfig": stores of texts by section and key, one INI file per mod id in the config folder.
+// A write that the saved file would not read back as written is refused and reported, so that a
+// save and a load never turn one entry into another.
 #include <deque>
 #include <mutex>
 #include <string>
@@ -85,13 +87,12 @@ public:
             IniDocument* document = StoreOf(store);
             if (document == nullptr || section == nullptr || key == nullptr || value == nullptr) {
                 problem = "WriteValue: no " + StoreText(store) + " or a null text";
+            } else if (const char* reason = IniEntryProblem(section, key, value)) {
+                // Saved, it would read back as another entry or another text, or overwrite one.
+                problem = "WriteValue: [" + std::string(section) + "] " + key + " " + reason +
+                    ": refused, as it would not read back from the file as written";
             } else {
                 SetIniValue(*document, section, key, value);
-                // Kept in memory as given; only the saved file would change it.
-                if (const char* reason = IniEntryProblem(section, key, value)) {
-                    problem = "WriteValue: [" + std::string(section) + "] " + key + " " + reason +
-                        ", so it will not read back from the file as written";
-                }
             }
         }
         if (!problem.empty()) ReportProblem(problem);

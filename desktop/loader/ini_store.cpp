@@ -1,6 +1,8 @@
 #include "ini_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,11 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 constexpr std::string_view kSpace = " \t";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+// A save's temporary file is the file's name, '.' and what mkstemp puts in place of the X's.
+constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+constexpr std::string_view kTemporaryLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string_view Trim(std::string_view text)
 {
@@ -26,24 +33,60 @@ bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 
 bool IsTrimmed(std::string_view text) { return Trim(text).size() == text.size(); }
 
-IniSection& SectionNamed(IniDocument& document, std::string_view name)
+// A whole header, from a trimmed line that starts with '['. Linear: each search for what follows a
+// ']' stops at the next non-blank character.
+bool ReadHeader(std::string_view line, std::string_view& name, std::string_view& remark)
 {
-    for (IniSection& section : document.sections) {
-        if (section.name == name) return section;
-    }
-    document.sections.push_back({std::string(name), {}});
-    return document.sections.back();
-}
-
-void SetValue(IniSection& section, std::string_view key, std::string_view value)
-{
-    for (IniKey& entry : section.keys) {
-        if (entry.name == key) {
-            entry.value = value;
-            return;
+    for (size_t close = line.find(']'); close != std::string_view::npos; close = line.find(']', close + 1)) {
+        const std::string_view rest = line.substr(close + 1);
+        const size_t next = rest.find_first_not_of(kSpace);
+        if (next == std::string_view::npos || rest[next] == ';' || rest[next] == '#') {
+            name = Trim(line.substr(1, close - 1));
+            remark = rest;
+            return !name.empty();
         }
     }
-    section.keys.push_back({std::string(key), std::string(value)});
+    return false;
+}
+
+// A key line, from a trimmed line that is no remark and no header.
+bool ReadKeyLine(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return false;
+    key = Trim(line.substr(0, equals));
+    value = Trim(line.substr(equals + 1));
+    return !key.empty();
+}
+
+// Kept lines hold no whole header, so one of theirs that starts with '[' is a header the reader
+// could not read, after which it keeps key lines as lines.
+bool HoldsABrokenHeader(std::string_view lines)
+{
+    for (size_t start = 0; start < lines.size();) {
+        const size_t first = lines.find_first_not_of(kSpace, start);
+        if (first != std::string_view::npos && lines[first] == '[') return true;
+        const size_t end = lines.find('\n', start);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::pair<IniSection*, bool> SectionNamed(IniDocument& document, std::string_view name)
+{
+    const auto [at, added] = document.sectionIndex.try_emplace(std::string(name), document.sections.size());
+    if (added) document.sections.push_back({std::string(name), {}, {}, {}, {}});
+    return {&document.sections[at->second], added};
+}
+
+std::pair<IniKey*, bool> SetValue(IniSection& section, std::string_view key, std::string_view value)
+{
+    const auto [at, added] = section.keyIndex.try_emplace(std::string(key), section.keys.size());
+    if (added) section.keys.push_back({std::string(key), {}, {}});
+    IniKey& entry = section.keys[at->second];
+    entry.value = value;
+    return {&entry, added};
 }
 
 void AppendOneLine(std::string& out, std::string_view text)
@@ -51,15 +94,28 @@ void AppendOneLine(std::string& out, std::string_view text)
     for (char c : text) out += (c == '\r' || c == '\n') ? ' ' : c;
 }
 
+void AppendHeader(std::string& out, const IniSection& section, std::string_view remark)
+{
+    out += '[';
+    AppendOneLine(out, section.name);
+    out += ']';
+    AppendOneLine(out, remark);
+    out += '\n';
+}
+
 void AppendSection(std::string& out, const IniSection& section)
 {
     if (!section.name.empty()) {
-        if (!out.empty()) out += '\n';
-        out += '[';
-        AppendOneLine(out, section.name);
-        out += "]\n";
+        // A section that came with no lines of its own is set apart by a blank line.
+        if (section.linesBefore.empty() && !out.empty()) out += '\n';
+        out += section.linesBefore;
+        AppendHeader(out, section, section.remark);
     }
     for (const IniKey& entry : section.keys) {
+        out += entry.linesBefore;
+        // The key lines after a broken header belong to no section; this key came after the
+        // section's header repeated (the file had it so), and is written after it again.
+        if (HoldsABrokenHeader(entry.linesBefore)) AppendHeader(out, section, {});
         AppendOneLine(out, entry.name);
         out += '=';
         AppendOneLine(out, entry.value);
@@ -84,6 +140,36 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
+bool IsTemporaryOf(std::string_view name, std::string_view file)
+{
+    if (name.size() != file.size() + kTemporarySuffix.size() || name.substr(0, file.size()) != file)
+        return false;
+    name.remove_prefix(file.size());
+    return name.front() == '.' && name.find_first_not_of(kTemporaryLetters, 1) == std::string_view::npos;
+}
+
+// A save that was interrupted (the process killed) leaves its temporary file. A save holds a lock
+// on its own while it writes, so one that takes the lock is left over, not in progress elsewhere.
+void RemoveLeftOverTemporaries(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string_view file = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) return;
+    const int at = dirfd(directory);
+    while (const dirent* entry = readdir(directory)) {
+        if (!IsTemporaryOf(entry->d_name, file)) continue;
+        struct stat info { };
+        if (fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        const int fd = openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(at, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(directory);
+}
+
 } // namespace
 
 IniDocument ParseIni(std::string_view text)
@@ -92,30 +178,46 @@ IniDocument ParseIni(std::string_view text)
     if (text.substr(0, kUtf8Mark.size()) == kUtf8Mark) text.remove_prefix(kUtf8Mark.size());
 
     IniSection* current = nullptr;
+    bool inBrokenSection = false; // after a header that is not whole, up to the next whole one
+    std::string kept;             // kept lines since the last new section or key
     while (!text.empty()) {
         // A lone '\r' ends a line too, so no name or value read holds a line break, which the
         // writer could only turn into a space (and so into another entry's name).
-        const size_t end = text.find_first_of("\r\n");
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(
-            end == std::string_view::npos ? text.size() : end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
+        size_t end = 0;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        const std::string_view raw = text.substr(0, end);
+        text.remove_prefix(end == text.size() ? end : end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
 
-        line = Trim(line);
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.front() == '[') {
-            // Up to the last ']', so a name may hold ']' and a header may carry a trailing remark.
-            const size_t close = line.rfind(']');
-            if (close == std::string_view::npos) continue;
-            current = &SectionNamed(document, Trim(line.substr(1, close - 1)));
+        const std::string_view line = Trim(raw);
+        const bool isRemark = !line.empty() && (line.front() == ';' || line.front() == '#');
+        std::string_view name, value;
+        if (!line.empty() && line.front() == '[') {
+            std::string_view remark;
+            inBrokenSection = !ReadHeader(line, name, remark);
+            if (!inBrokenSection) {
+                const auto [section, added] = SectionNamed(document, name);
+                if (added) {
+                    section->remark = remark;
+                    section->linesBefore = std::move(kept);
+                    kept.clear();
+                } else if (!remark.empty()) {
+                    kept.append(Trim(remark)).append("\n");
+                }
+                current = section;
+                continue;
+            }
+        } else if (!isRemark && !inBrokenSection && ReadKeyLine(line, name, value)) {
+            if (current == nullptr) current = SectionNamed(document, "").first;
+            const auto [key, added] = SetValue(*current, name, value);
+            if (added) {
+                key->linesBefore = std::move(kept);
+                kept.clear();
+            }
             continue;
         }
-        const size_t equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
-        const std::string_view key = Trim(line.substr(0, equals));
-        if (key.empty()) continue;
-        if (current == nullptr) current = &SectionNamed(document, "");
-        SetValue(*current, key, Trim(line.substr(equals + 1)));
+        kept.append(raw).append("\n");
     }
+    document.linesAfter = std::move(kept);
     return document;
 }
 
@@ -128,7 +230,8 @@ std::string SerialiseIni(const IniDocument& document)
     for (const IniSection& section : document.sections) {
         if (!section.name.empty()) AppendSection(out, section);
     }
-    // The reader drops one byte-order mark from the start: a first key that begins with one keeps
+    out += document.linesAfter;
+    // The reader drops one byte-order mark from the start: a first line that begins with one keeps
     // it behind another.
     if (std::string_view(out).substr(0, kUtf8Mark.size()) == kUtf8Mark) out.insert(0, kUtf8Mark);
     return out;
@@ -136,22 +239,17 @@ std::string SerialiseIni(const IniDocument& document)
 
 const std::string* FindIniValue(const IniDocument& document, std::string_view section, std::string_view key)
 {
-    for (const IniSection& s : document.sections) {
-        if (s.name != section) continue;
-        for (const IniKey& entry : s.keys) {
-            if (entry.name == key) return &entry.value;
-        }
-        return nullptr;
-    }
-    return nullptr;
+    const auto s = document.sectionIndex.find(std::string(section));
+    if (s == document.sectionIndex.end()) return nullptr;
+    const IniSection& found = document.sections[s->second];
+    const auto k = found.keyIndex.find(std::string(key));
+    return k == found.keyIndex.end() ? nullptr : &found.keys[k->second].value;
 }
 
 const std::string& SetIniValue(
     IniDocument& document, std::string_view section, std::string_view key, std::string_view value)
 {
-    IniSection& s = SectionNamed(document, section);
-    SetValue(s, key, value);
-    return *FindIniValue(document, section, key);
+    return SetValue(*SectionNamed(document, section).first, key, value).first->value;
 }
 
 const char* IniEntryProblem(std::string_view section, std::string_view key, std::string_view value)
@@ -164,6 +262,13 @@ const char* IniEntryProblem(std::string_view section, std::string_view key, std:
     if (key.find('=') != std::string_view::npos) return "has '=' in the key";
     if (key.front() == ';' || key.front() == '#' || key.front() == '[') {
         return "has a key that starts with ';', '#' or '['";
+    }
+    if (!section.empty()) {
+        const std::string header = "[" + std::string(section) + "]";
+        std::string_view name, remark;
+        if (!ReadHeader(header, name, remark) || name != section) {
+            return "has a section name that does not read back as a header";
+        }
     }
     return nullptr;
 }
@@ -194,29 +299,30 @@ bool LoadIniFile(const std::string& path, IniDocument& document, std::string& er
 
 bool SaveIniFile(const std::string& path, const IniDocument& document, std::string& error)
 {
+    RemoveLeftOverTemporaries(path);
     // Same folder as the file, so the rename replaces it in one step and never crosses devices.
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = path + std::string(kTemporarySuffix);
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         error = Reason("cannot create a temporary file for", path, errno);
         return false;
     }
+    // Held until the file is renamed: another save's clean-up takes it for one in progress.
+    flock(fd, LOCK_EX);
     // mkstemp makes the file private; keep the mode the user's file had.
     struct stat old { };
     fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
 
     // Written and synced before the rename: a crash leaves the old file or the whole new one.
-    const bool written = WriteAll(fd, SerialiseIni(document)) && fsync(fd) == 0;
-    const int writeError = errno;
-    if (close(fd) != 0 || !written) {
-        error = Reason("cannot write", temporary, written ? errno : writeError);
-        unlink(temporary.c_str());
-        return false;
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
+    bool saved = false;
+    if (!WriteAll(fd, SerialiseIni(document)) || fsync(fd) != 0) {
+        error = Reason("cannot write", temporary, errno);
+    } else if (rename(temporary.c_str(), path.c_str()) != 0) {
         error = Reason("cannot replace", path, errno);
-        unlink(temporary.c_str());
-        return false;
+    } else {
+        saved = true;
     }
-    return true;
+    close(fd);
+    if (!saved) unlink(temporary.c_str());
+    return saved;
 }

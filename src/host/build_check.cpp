@@ -1,12 +1,15 @@
 #include "host/build_check.h"
 
-#include <dlfcn.h>
+#include <link.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
 #include "modframe/modinfo.h"
+
+bool HostBuildMatches = false;
 
 bool DecodeThumbCall(uint16_t first, uint16_t second, uint32_t address, uint32_t* target)
 {
@@ -50,14 +53,59 @@ uintptr_t StoredPointer(uintptr_t address)
     return value;
 }
 
-// True when `address` lies in the same loaded object as `reference`, a known host symbol.
-bool InHostLibrary(uintptr_t address, const void* reference)
+struct SegmentQuery {
+    uintptr_t reference; // an address known to lie in the host library
+    uintptr_t address;
+    size_t size;
+    bool inside;
+};
+
+// Stops at the loaded object that holds the reference and says whether the whole range lies in one
+// of its readable segments.
+int FindInObject(dl_phdr_info* object, size_t, void* data)
 {
-    Dl_info hostInfo{};
-    Dl_info info{};
-    if (address == 0 || dladdr(reference, &hostInfo) == 0) return false;
-    return dladdr(reinterpret_cast<const void*>(address), &info) != 0 && info.dli_fbase == hostInfo.dli_fbase;
+    auto* query = static_cast<SegmentQuery*>(data);
+    bool holdsReference = false;
+    bool holdsRange = false;
+    for (size_t i = 0; i < object->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_R) == 0) continue;
+        const uintptr_t start = object->dlpi_addr + segment.p_vaddr;
+        const uintptr_t length = segment.p_memsz;
+        // Unsigned differences: an address below the start wraps to a large one.
+        holdsReference |= query->reference - start < length;
+        holdsRange |= query->address - start < length && query->size <= length - (query->address - start);
+    }
+    if (!holdsReference) return 0;
+    query->inside = holdsRange;
+    return 1;
 }
+
+// True when `size` bytes from `address` lie in the loaded segments of the object that holds
+// `reference`, a known host symbol: only then may they be read.
+bool InHostLibrary(uintptr_t address, size_t size, uintptr_t reference)
+{
+    SegmentQuery query{reference, address, size, false};
+    dl_iterate_phdr(FindInObject, &query);
+    return query.inside;
+}
+
+// Every fixed offset that the check reads or the hooks patch. A smaller or other build may end
+// before one of them: each is checked against the loaded image before anything reads it.
+struct FixedAddress {
+    uint32_t offset;
+    const char* outside;
+};
+const FixedAddress kFixedAddresses[] = {
+    {kCustomShaderSetCall, "the frame's call at 0x1BC5DA lies outside the host library"},
+    {kShaderCompileFailedCall, "the call at 0x1CC760 lies outside the host library"},
+    {kShaderSelectPointer, "the pointer at 0x67632C lies outside the host library"},
+    {kReattachDepthPointer, "the pointer at 0x66F758 lies outside the host library"},
+    {kTextureSetupFunction, "the function at 0x195C30 does not lie in the host library"},
+};
+// A call site or a stored pointer is one 32-bit word; a hooked function's start is patched over
+// as much.
+constexpr size_t kWordBytes = 4;
 
 } // namespace
 
@@ -74,15 +122,16 @@ const char* CheckHostBuild()
     const uintptr_t shaderSetCode = reinterpret_cast<uintptr_t>(shaderSet);
 #endif
 
+    for (const FixedAddress& fixed : kFixedAddresses) {
+        if (!InHostLibrary(pGame + fixed.offset, kWordBytes, shaderSetCode)) return fixed.outside;
+    }
     if (CallTarget(pGame + kCustomShaderSetCall) != shaderSetCode)
         return "the frame's call at 0x1BC5DA does not call emu_CustomShaderSet";
-    if (!InHostLibrary(CallTarget(pGame + kShaderCompileFailedCall), shaderSet))
+    if (!InHostLibrary(CallTarget(pGame + kShaderCompileFailedCall), 1, shaderSetCode))
         return "the call at 0x1CC760 does not reach host code";
-    if (!InHostLibrary(StoredPointer(pGame + kShaderSelectPointer), shaderSet))
+    if (!InHostLibrary(StoredPointer(pGame + kShaderSelectPointer), 1, shaderSetCode))
         return "the pointer at 0x67632C does not point into host code";
-    if (!InHostLibrary(StoredPointer(pGame + kReattachDepthPointer), shaderSet))
+    if (!InHostLibrary(StoredPointer(pGame + kReattachDepthPointer), 1, shaderSetCode))
         return "the pointer at 0x66F758 does not point into host code";
-    if (!InHostLibrary(pGame + kTextureSetupFunction, shaderSet))
-        return "the function at 0x195C30 does not lie in the host library";
     return nullptr;
 }

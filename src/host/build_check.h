@@ -11,3 +11,7 @@ bool DecodeThumbCall(uint16_t first, uint16_t second, uint32_t address, uint32_t
 
 // Null when the host library is the build the offsets belong to; otherwise the check that failed.
 const char* CheckHostBuild();
+
+// True once the render channel's set-up has run the check and it passed. The record layouts and
+// virtual slots that the speed blur relies on belong to that same build.
+extern bool HostBuildMatches;

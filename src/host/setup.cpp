@@ -53,6 +53,7 @@ void SetUpRenderChannel()
         LogError("Host library is not the build this mod was made for (%s); effects are off", mismatch);
         return;
     }
+    HostBuildMatches = true;
     aml->HookFunction(handler, Code(DispatchRenderCommand), &OldRQTargetViewport);
     aml->HookFunction(sender, Code(OnRenderTargetViewport), &OldRQRenderTargetViewport);
     RenderChannelReady = true;

@@ -8,7 +8,8 @@
 #include "settings/effect_settings.h"
 
 MenuSelection Selection;
-SettingsMenu Menu;
+// Never destroyed: the host's threads may still draw the menu while the game process exits.
+SettingsMenu& Menu = *new SettingsMenu();
 
 namespace {
 
@@ -67,12 +68,12 @@ const MenuRow MenuRows[kMenuItemCount] = {
     Number("Chroma", kFloat, &BloomChroma, 0, 10),
     Number("Power", kFloat, &BloomPower, 0, 20),
     Number("BlurRadius", kFloat, &BloomBlurRadius, 0, 20),
-    Number("BlurPasses", kInt, &BloomBlurPasses, 0, 10),
+    Number("BlurPasses", kInt, &BloomBlurPasses, kMinBlurPasses, kMaxBlurPasses),
 
     Header("DOF"),
     Toggle("Enable", &DofEnable),
     Toggle("OnlyOnCutscene", &DofOnlyOnCutscene),
-    Number("BlurPasses", kInt, &DofBlurPasses, 0, 10),
+    Number("BlurPasses", kInt, &DofBlurPasses, kMinBlurPasses, kMaxBlurPasses),
     Number("BlurDist", kFloat, &DofFocusDistance, 0, 5),
     Number("Near", kFloat, &DofNear, 0, 1),
     Number("Far", kFloat, &DofFar, 0, 1),

@@ -41,7 +41,7 @@ struct MenuSelection {
 };
 extern MenuSelection Selection;
 
-// Zero-filled at load; filled in by SetUpMenu.
+// Zero-filled at load, filled in by SetUpMenu, kept for the life of the process.
 struct SettingsMenu {
     bool isOpen;
     bool inPage;
@@ -67,7 +67,7 @@ struct SettingsMenu {
     void (*hostRender2dStuff)();
     std::vector<MenuItem> items;
 };
-extern SettingsMenu Menu;
+extern SettingsMenu& Menu;
 
 // The item table as built at load: what each row shows and the setting it edits, if any.
 // Bounds are of the item's kind; every integer bound is exact in a float.

@@ -13,9 +13,18 @@ namespace {
 
 FILE* logFile = nullptr;
 // One lock serialises every writer, so lines of two threads never interleave and the set of
-// texts logged once is never changed by two threads at once.
-std::mutex logMutex;
-std::unordered_set<std::string> LoggedTexts;
+// texts logged once is never changed by two threads at once. Both are made at first use and never
+// destroyed: the host's render thread may still log while the game process exits.
+std::mutex& LogMutex()
+{
+    static auto* const mutex = new std::mutex();
+    return *mutex;
+}
+std::unordered_set<std::string>& LoggedTexts()
+{
+    static auto* const texts = new std::unordered_set<std::string>();
+    return *texts;
+}
 
 void WriteLine(const char* prefix, const char* format, va_list args)
 {
@@ -28,7 +37,7 @@ void WriteLine(const char* prefix, const char* format, va_list args)
 
 void WriteLocked(const char* prefix, const char* format, va_list args)
 {
-    std::lock_guard<std::mutex> lock(logMutex);
+    std::lock_guard<std::mutex> lock(LogMutex());
     WriteLine(prefix, format, args);
 }
 
@@ -40,9 +49,9 @@ void WriteOnce(const char* prefix, const char* format, va_list args)
     vsnprintf(text, sizeof text, format, forKey);
     va_end(forKey);
 
-    std::lock_guard<std::mutex> lock(logMutex);
+    std::lock_guard<std::mutex> lock(LogMutex());
     // Recorded even with no file open, so a message met before the log exists is never written.
-    if (!LoggedTexts.insert(text).second) return;
+    if (!LoggedTexts().insert(text).second) return;
     // Formatted afresh: only the key is cut at 1023 characters, not the line.
     WriteLine(prefix, format, args);
 }
@@ -51,7 +60,7 @@ void WriteOnce(const char* prefix, const char* format, va_list args)
 
 void OpenLog(const char* fileName)
 {
-    std::lock_guard<std::mutex> lock(logMutex);
+    std::lock_guard<std::mutex> lock(LogMutex());
     if (logFile != nullptr) {
         fclose(logFile);
         logFile = nullptr;

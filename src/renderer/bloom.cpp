@@ -39,11 +39,11 @@ void RenderBloom()
     // Each half of a blur pass goes back into the blur texture, still bound on unit 0.
     const float radius = ReadFloat(BloomBlurRadius);
     UseEffectProgram(p.bloomBlur);
-    if (ReadInt(BloomBlurPasses) >= 1) {
+    if (ReadBoundedInt(BloomBlurPassCount) >= 1) {
         const float stepX = 1.0f / static_cast<float>(host::ScreenWidth());
         const float stepY = 1.0f / static_cast<float>(host::ScreenHeight());
         // Read again before each repetition: the menu may change it meanwhile.
-        for (int pass = 0; pass < ReadInt(BloomBlurPasses); ++pass) {
+        for (int pass = 0; pass < ReadBoundedInt(BloomBlurPassCount); ++pass) {
             SetEffectUniform(p.bloomBlur, BlurSlot, {stepX, 0.0f, radius});
             DrawFullscreenQuad();
             PushRenderCommand(CopyScreen);

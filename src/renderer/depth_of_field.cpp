@@ -16,7 +16,7 @@ void RenderDepthOfField()
     PushRenderCommand(BindTexture, kBlurTexture);
     PushRenderCommand(CopyScreen);
     // The pass count and the screen size are read in every repetition.
-    for (int pass = 0; pass < ReadInt(DofBlurPasses); ++pass) {
+    for (int pass = 0; pass < ReadBoundedInt(DofBlurPassCount); ++pass) {
         SetEffectUniform(p.dofBlur, BlurSlot, {1.0f / static_cast<float>(host::ScreenWidth()), 0.0f});
         DrawFullscreenQuad();
         PushRenderCommand(CopyScreen);

@@ -52,8 +52,19 @@ const char* const kUniformNames[kShaderSlotCount] = {
 };
 
 // The host names the programs in creation order; a missing program narrows the range to the rest.
+// It names each when its render thread runs the create command, which may come after a select
+// that already sees the flag: the range waits until the first and the last program hold names.
 void FindProgramIdRange()
 {
+    CustomShaderHandle first = nullptr;
+    CustomShaderHandle last = nullptr;
+    for (const ProgramFile& file : kProgramFiles) {
+        const CustomShaderHandle handle = EffectPrograms.*file.handle;
+        if (handle == nullptr) continue;
+        if (first == nullptr) first = handle;
+        last = handle;
+    }
+    if (first == nullptr || ShaderRecordOf(first)->program <= 0 || ShaderRecordOf(last)->program <= 0) return;
     for (const ProgramFile& file : kProgramFiles) {
         const CustomShaderHandle handle = EffectPrograms.*file.handle;
         if (handle == nullptr) continue;

@@ -1,7 +1,5 @@
 #include "renderer/fast_path.h"
 
-#include <algorithm>
-
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "modframe/log.h"
@@ -45,9 +43,6 @@ void BindOnUnit(TextureUnit unit, FastTarget target)
     PushRenderCommand(BindTarget, target);
 }
 
-// The menu keeps the passes within 0 to 10; a stored value beyond is held there.
-int BlurPasses(const ConfigEntry* setting) { return std::clamp(ReadInt(setting), 0, 10); }
-
 // Halves `from` `halvings` times along the chain; the last target reached.
 FastTarget Halve(FastTarget from, int halvings)
 {
@@ -60,12 +55,13 @@ FastTarget Halve(FastTarget from, int halvings)
     return at;
 }
 
-// One screen pixel across and down, as the full-size blurs step.
-float StepAcross() { return 1.0f / static_cast<float>(host::ScreenWidth()); }
-float StepDown() { return 1.0f / static_cast<float>(host::ScreenHeight()); }
+// One texel of the blur's target across and down: the blurs read every texel within reach.
+float StepAcross() { return 1.0f / static_cast<float>(FastTargetSide(BlurTarget, host::ScreenWidth())); }
+float StepDown() { return 1.0f / static_cast<float>(FastTargetSide(BlurTarget, host::ScreenHeight())); }
 
-// Blurs BlurTarget with the full-size blur's program and uniforms: its steps are fractions of the
-// screen, so the blur reaches as far on screen as on the path as designed.
+// Blurs BlurTarget with the full-size blur's programs and settings. Their width is a share of the
+// target's height, which is the screen's share too, so the blur reaches as far on screen as on the
+// path as designed.
 template <int N>
 void BlurSmallTarget(CustomShaderHandle program, int passes, const float (&across)[N], const float (&down)[N])
 {
@@ -95,7 +91,7 @@ FastTarget FxaaStage(FastTarget from, bool last)
 FastTarget DofStage(FastTarget from, bool last)
 {
     const EffectProgramHandles& p = EffectPrograms;
-    const int passes = BlurPasses(DofBlurPasses);
+    const int passes = ReadBoundedInt(DofBlurPassCount);
     FastTarget blurred = from;
     if (passes >= 1) {
         blurred = Halve(from, kBlurHalvings);
@@ -126,8 +122,8 @@ FastTarget BloomStage(FastTarget from, bool last)
     DrawFullscreenQuad();
 
     const float radius = ReadFloat(BloomBlurRadius);
-    BlurSmallTarget(
-        p.bloomBlur, BlurPasses(BloomBlurPasses), {StepAcross(), 0.0f, radius}, {0.0f, StepDown(), radius});
+    BlurSmallTarget(p.bloomBlur, ReadBoundedInt(BloomBlurPassCount), {StepAcross(), 0.0f, radius},
+        {0.0f, StepDown(), radius});
 
     const FastTarget to = last ? HostTarget : Other(from);
     DrawFrom(to, ReadSwitch(BloomDebug) ? BlurTarget : from);

@@ -1,5 +1,9 @@
 #include "renderer/shader_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,24 +28,32 @@ const StageTags& TagsOf(ShaderStage stage)
     return stage == ShaderStage::Vertex ? vertex : fragment;
 }
 
-// The whole file in a fresh NUL-terminated buffer; null when it cannot be opened or read.
+// No shader pack comes near this; a larger file is not a shader file.
+constexpr off_t kMaxShaderFileBytes = 1 << 20;
+
+// The whole file in a fresh NUL-terminated buffer; null when it cannot be opened or read, or is
+// not a regular file of at most kMaxShaderFileBytes (a directory or a device has no size to take).
 char* ReadWholeFile(const char* fileName)
 {
     char path[256];
     // A path that does not fit would open some other file if cut.
     const int length = snprintf(path, sizeof path, "%s%s%s", aml->GetDataFolder(), "shaders/", fileName);
-    FILE* file = length >= 0 && static_cast<size_t>(length) < sizeof path ? fopen(path, "rb") : nullptr;
-    if (file == nullptr) {
-        LogError("Failed to open shader file: %s", fileName);
-        return nullptr;
+    // Without waiting, so that a FIFO cannot hold the game before it is refused.
+    const int descriptor = length >= 0 && static_cast<size_t>(length) < sizeof path
+        ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+        : -1;
+    FILE* file = descriptor >= 0 ? fdopen(descriptor, "rb") : nullptr;
+    if (file == nullptr && descriptor >= 0) close(descriptor);
+    struct stat info = {};
+    char* buffer = nullptr;
+    if (file != nullptr && fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size <= kMaxShaderFileBytes) {
+        const auto size = static_cast<size_t>(info.st_size);
+        // Zeroed, so a short read still leaves a NUL-bounded text; the count read is not examined.
+        buffer = static_cast<char*>(calloc(size + 1, 1));
+        if (buffer != nullptr) fread(buffer, 1, size, file);
     }
-    fseek(file, 0, SEEK_END);
-    const long size = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    // Zeroed, so a short read still leaves a NUL-bounded text; the count read is not examined.
-    char* buffer = size >= 0 ? static_cast<char*>(calloc(static_cast<size_t>(size) + 1, 1)) : nullptr;
-    if (buffer != nullptr) fread(buffer, 1, static_cast<size_t>(size), file);
-    fclose(file);
+    if (file != nullptr) fclose(file);
     if (buffer == nullptr) LogError("Failed to open shader file: %s", fileName);
     return buffer;
 }

@@ -1,6 +1,9 @@
 // The one table of the mod's settings and the globals that hold the effect settings' entries.
 #include "settings/effect_settings.h"
 
+#include <algorithm>
+
+#include "modframe/log.h"
 #include "modframe/modinfo.h"
 
 ConfigEntry* BloomEnable = nullptr;
@@ -88,6 +91,22 @@ const SettingDef MenuWidgetSettings[kMenuWidgetCount] = {
     {"Menu", "Widget_Menu", SettingKind::Int, 70.0f},
     {"Menu", "Widget_ExitMenu", SettingKind::Int, 55.0f},
 };
+
+BoundedIntSetting BloomBlurPassCount = {&BloomBlurPasses, kMinBlurPasses, kMaxBlurPasses, false};
+BoundedIntSetting DofBlurPassCount = {&DofBlurPasses, kMinBlurPasses, kMaxBlurPasses, false};
+
+int32_t ReadBoundedInt(BoundedIntSetting& setting)
+{
+    const ConfigEntry* entry = *setting.entry;
+    const int32_t stored = ReadInt(entry);
+    const int32_t used = std::clamp(stored, setting.minimum, setting.maximum);
+    if (used != stored && !setting.reported) {
+        setting.reported = true;
+        LogError("Setting out of bounds: %s/%s = %d; %d is used (%d to %d)", entry->szSection, entry->szKey,
+            stored, used, setting.minimum, setting.maximum);
+    }
+    return used;
+}
 
 ConfigEntry* BindSetting(const SettingDef& def)
 {

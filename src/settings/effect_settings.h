@@ -68,6 +68,21 @@ enum MenuWidget : uint8_t { WidgetAdd, WidgetMinus, WidgetUp, WidgetDown, Widget
 inline constexpr int kMenuWidgetCount = 6;
 extern const SettingDef MenuWidgetSettings[kMenuWidgetCount];
 
+// A whole-number setting that drives a loop, read within the bounds the menu keeps it in: a count
+// written into the file by hand could otherwise hold a frame for seconds or for ever. A stored
+// value outside them is logged once, with the value used; the stored text stays as written.
+struct BoundedIntSetting {
+    ConfigEntry* const* entry;
+    int32_t minimum;
+    int32_t maximum;
+    bool reported; // game thread
+};
+inline constexpr int32_t kMinBlurPasses = 0;
+inline constexpr int32_t kMaxBlurPasses = 10;
+extern BoundedIntSetting BloomBlurPassCount;
+extern BoundedIntSetting DofBlurPassCount;
+int32_t ReadBoundedInt(BoundedIntSetting& setting);
+
 // Binds one setting on the mod's config store with the overload of its kind.
 ConfigEntry* BindSetting(const SettingDef& def);
 

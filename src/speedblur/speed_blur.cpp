@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/build_check.h"
 #include "host/hook_table.h"
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
@@ -141,6 +142,12 @@ void SetUpSpeedBlur()
     void* flush = host::FindHostSymbol("_Z24emu_FlushAltRenderTargetv");
     if (!found || flush == nullptr) {
         LogError("Speed blur left out: the host lacks a symbol it needs");
+        return;
+    }
+    // It reads the build's own record layouts and calls a virtual slot of the back target: on a
+    // build the check did not pass, those are other data.
+    if (!HostBuildMatches) {
+        LogError("Speed blur left out: the host library is not the build this mod was made for");
         return;
     }
     aml->HookFunction(flush, reinterpret_cast<void*>(OnFlushAltRenderTarget),

@@ -1,5 +1,6 @@
 // "AMLConfig" of the loader stand-in: stores in memory, one INI file per mod id, saved safely.
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,16 +132,31 @@ TEST_F(ConfigStore, AReadTextStaysInPlaceUntilItsKeyIsWritten)
     EXPECT_STREQ(config->ReadValue(store, "S", "k"), "changed");
 }
 
-TEST_F(ConfigStore, SaveKeepsTheKeysTheModDoesNotWrite)
+// The user's file keeps what the mod does not write: other keys, remarks, blank lines and lines it
+// cannot read, in their order; new keys go at the end of their section, new sections after the
+// last one.
+TEST_F(ConfigStore, SaveKeepsRemarksAndTheKeysTheModDoesNotWriteInOrder)
 {
-    test::WriteFile(IniPath("test.keep"), "; user notes\n[A]\nx=1\n\n[B]\nunknown=kept\n");
+    test::WriteFile(IniPath("test.keep"),
+        "; user notes\r\n[A] ; the first\r\nx=1\r\n# about B\r\n\r\n[B]\r\nunknown=kept\r\n[DOF\r\n"
+        "Enable=1\r\n\r\n; the end\r\n");
     const uint32_t store = config->CreateStore();
     config->LoadStore(store, "test.keep");
+    EXPECT_STREQ(config->ReadValue(store, "DOF", "Enable"), "");
     config->WriteValue(store, "A", "x", "2");
     config->WriteValue(store, "C", "new", "3");
     config->WriteValue(store, "A", "y", "4");
+    config->WriteValue(store, "DOF", "Enable", "0");
     config->SaveStore(store, "test.keep");
-    EXPECT_EQ(test::ReadFile(IniPath("test.keep")), "[A]\nx=2\ny=4\n\n[B]\nunknown=kept\n\n[C]\nnew=3\n");
+    EXPECT_EQ(test::ReadFile(IniPath("test.keep")),
+        "; user notes\n[A] ; the first\nx=2\ny=4\n# about B\n\n[B]\nunknown=kept\n\n[C]\nnew=3\n\n[DOF]\n"
+        "Enable=0\n[DOF\nEnable=1\n\n; the end\n");
+
+    const uint32_t again = config->CreateStore();
+    config->LoadStore(again, "test.keep");
+    EXPECT_STREQ(config->ReadValue(again, "DOF", "Enable"), "0");
+    EXPECT_STREQ(config->ReadValue(again, "B", "unknown"), "kept");
+    EXPECT_TRUE(test::Diagnostics().empty()) << ::testing::PrintToString(test::Diagnostics());
 }
 
 TEST_F(ConfigStore, LongValuesAndSemicolonsSurviveASaveAndLoad)
@@ -163,6 +179,32 @@ TEST_F(ConfigStore, LoadReadsAUserFileWithCrlfCommentsAndDuplicates)
     config->LoadStore(store, "test.user");
     EXPECT_STREQ(config->ReadValue(store, "Menu", "Open"), "0");
     EXPECT_STREQ(config->ReadValue(store, "Menu", "Size"), "");
+}
+
+TEST_F(ConfigStore, AFileOfAHundredThousandKeysKeepsThemAll)
+{
+    constexpr int kSections = 10, kKeysEach = 10000;
+    std::string text;
+    for (int s = 0; s < kSections; ++s) {
+        text += (s == 0 ? "[S" : "\n[S") + std::to_string(s) + "]\n";
+        for (int k = 0; k < kKeysEach; ++k)
+            text += "key" + std::to_string(k) + "=" + std::to_string(s * k) + "\n";
+    }
+    test::WriteFile(IniPath("test.many"), text);
+    const uint32_t store = config->CreateStore();
+    config->LoadStore(store, "test.many");
+    int kept = 0;
+    for (int s = 0; s < kSections; ++s) {
+        const std::string section = "S" + std::to_string(s);
+        for (int k = 0; k < kKeysEach; ++k) {
+            kept += std::to_string(s * k) ==
+                config->ReadValue(store, section.c_str(), ("key" + std::to_string(k)).c_str());
+        }
+    }
+    EXPECT_EQ(kept, kSections * kKeysEach);
+    config->WriteValue(store, "S0", "key0", "changed");
+    config->SaveStore(store, "test.many");
+    EXPECT_EQ(test::ReadFile(IniPath("test.many")), "[S0]\nkey0=changed\n" + text.substr(text.find("key1=")));
 }
 
 TEST_F(ConfigStore, LoadOfAMissingFileEmptiesTheStore)
@@ -194,6 +236,57 @@ TEST_F(ConfigStore, SaveReplacesTheFileByRenamingANewOne)
     EXPECT_EQ(test::ReadFile(path), "[A]\nx=2\n");
     EXPECT_EQ(test::ReadFile(folder / "old-link"), "[A]\nx=1\n");
     EXPECT_EQ(FileNames(), (std::vector<std::string>{"old-link", "test.rename.ini"}));
+}
+
+// An interrupted save leaves its temporary file: the file's name, '.' and six letters or digits.
+// The next save of the same store removes those, and nothing else.
+TEST_F(ConfigStore, ASaveRemovesWhatInterruptedSavesOfTheSameStoreLeft)
+{
+    const std::string path = IniPath("test.left");
+    test::WriteFile(path, "[A]\nx=1\n");
+    std::string interrupted = path + ".XXXXXX";
+    const int fd = mkstemp(interrupted.data());
+    ASSERT_GE(fd, 0);
+    close(fd);
+    struct Name {
+        const char* name;
+        bool left;
+    };
+    const Name names[] = {
+        {"test.left.ini.Ab3xYz", false},
+        {"test.left.ini.000000", false},
+        {"test.left.ini.Ab3xY", true},
+        {"test.left.ini.Ab3xYz1", true},
+        {"test.left.ini.Ab-xYz", true},
+        {"test.left.iniXAb3xYz", true},
+        {"test.left.ini~", true},
+        {"other.ini.Ab3xYz", true},
+    };
+    std::vector<std::string> expected = {"test.left.ini"};
+    for (const Name& n : names) {
+        test::WriteFile(folder / n.name, "x");
+        if (n.left) expected.push_back(n.name);
+    }
+    // Of the same pattern but no save's: a folder, a link, and one that a save elsewhere holds.
+    ASSERT_EQ(mkdir((folder / "test.left.ini.Folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("other.ini.Ab3xYz", (folder / "test.left.ini.Link01").c_str()), 0);
+    test::WriteFile(folder / "test.left.ini.InUse1", "x");
+    const int held = open((folder / "test.left.ini.InUse1").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    expected.insert(expected.end(), {"test.left.ini.Folder", "test.left.ini.Link01", "test.left.ini.InUse1"});
+    std::sort(expected.begin(), expected.end());
+
+    const uint32_t store = config->CreateStore();
+    config->LoadStore(store, "test.left");
+    config->WriteValue(store, "A", "x", "2");
+    config->SaveStore(store, "test.left");
+    close(held);
+
+    EXPECT_EQ(FileNames(), expected);
+    EXPECT_EQ(test::ReadFile(path), "[A]\nx=2\n");
+    EXPECT_EQ(test::ReadFile(folder / "other.ini.Ab3xYz"), "x");
+    EXPECT_TRUE(test::Diagnostics().empty()) << ::testing::PrintToString(test::Diagnostics());
 }
 
 TEST_F(ConfigStore, ASaveThatFailsWhileWritingKeepsTheOldFile)
@@ -253,13 +346,41 @@ TEST_F(ConfigStore, ASaveIntoAnUnwritableFolderKeepsTheOldFile)
         << ::testing::PrintToString(test::Diagnostics());
 }
 
-TEST_F(ConfigStore, AValueThatCannotReadBackIsReportedButKept)
+// Written, each of these would read back as another entry (overwriting it) or another text.
+TEST_F(ConfigStore, AnEntryThatWouldNotReadBackIsRefused)
 {
-    const uint32_t store = config->CreateStore();
-    config->WriteValue(store, "S", "k", "two\nlines");
-    EXPECT_STREQ(config->ReadValue(store, "S", "k"), "two\nlines");
-    EXPECT_TRUE(Reported("WriteValue: [S] k holds a line break"))
-        << ::testing::PrintToString(test::Diagnostics());
+    struct Refused {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* reason;
+    };
+    const Refused cases[] = {
+        {"S", "a=b", "v", "has '=' in the key"},
+        {"S", "[B]", "x", "has a key that starts with"},
+        {"S", ";a", "v", "has a key that starts with"},
+        {"B] ; note", "k", "v", "has a section name that does not read back"},
+        {"S", "a", "two\n[B]\nk=3", "holds a line break"},
+        {"S", " a", "v", "starts or ends with a space"},
+        {"S", "a", "v ", "starts or ends with a space"},
+        {"S", "", "v", "has an empty key"},
+    };
+    const std::string file = "[S]\na=1\n\n[B]\nk=2\n";
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + "=" + c.value);
+        test::WriteFile(IniPath("test.refused"), file);
+        AmlStandInClearDiagnostics();
+        const uint32_t store = config->CreateStore();
+        config->LoadStore(store, "test.refused");
+        const std::string before = config->ReadValue(store, c.section, c.key);
+        config->WriteValue(store, c.section, c.key, c.value);
+        EXPECT_EQ(config->ReadValue(store, c.section, c.key), before);
+        EXPECT_TRUE(Reported(c.reason)) << ::testing::PrintToString(test::Diagnostics());
+        EXPECT_TRUE(Reported("refused")) << ::testing::PrintToString(test::Diagnostics());
+
+        config->SaveStore(store, "test.refused");
+        EXPECT_EQ(test::ReadFile(IniPath("test.refused")), file);
+    }
 }
 
 TEST_F(ConfigStore, BadHandlesAndNullTextsAreReported)

@@ -242,6 +242,7 @@ struct RunSetup {
     int frames;
     std::function<void(const std::string& shaderFolder)> editShaders;
     std::string backdrop, backdropDepth;
+    int width = kWidth, height = kHeight;
 };
 
 class EffectsImage : public ::testing::Test {
@@ -261,7 +262,7 @@ protected:
 
         std::vector<std::string> arguments = {LV_EFFECTS_RENDER, "--game", LV_GAME_STANDIN, "--mods",
             run + "/mods", "--data", run + "/data/", "--log", run + "/log/", "--config", run + "/config/",
-            "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--frames",
+            "--size", std::to_string(setup.width) + "x" + std::to_string(setup.height), "--frames",
             std::to_string(setup.frames), "--out", run + "/frame.png"};
         if (!setup.backdrop.empty()) arguments.insert(arguments.end(), {"--backdrop", setup.backdrop});
         if (!setup.backdropDepth.empty())
@@ -294,8 +295,8 @@ protected:
             }
         }
         EXPECT_EQ(out.exitCode, 0) << result.err;
-        EXPECT_EQ(out.frame.width, kWidth);
-        EXPECT_EQ(out.frame.height, kHeight);
+        EXPECT_EQ(out.frame.width, setup.width);
+        EXPECT_EQ(out.frame.height, setup.height);
         EXPECT_EQ(out.views.size(), 7u) << result.out;
         return out;
     }
@@ -308,7 +309,7 @@ protected:
 
 bool Valid(const Rendered& run)
 {
-    return run.exitCode == 0 && run.frame.width == kWidth && run.views.size() == 7;
+    return run.exitCode == 0 && !run.frame.pixels.empty() && run.views.size() == 7;
 }
 
 // --- the reference ---------------------------------------------------------------------------
@@ -449,6 +450,181 @@ TEST_F(EffectsImage, FxaaLowersTheStairEnergyOfAHardDiagonalAndKeepsFlatAreas)
     }
 }
 
+// --- quality against references ----------------------------------------------------------------
+
+// A grey picture drawn as a function of the position in pixels (y up), for the input of an effect
+// (sampled at pixel centres, as a renderer without anti-aliasing draws it) and for its reference
+// (the mean of 8 x 8 samples per pixel).
+using Drawing = std::function<float(float x, float y)>;
+
+struct Grey {
+    int width = 0, height = 0;
+    std::vector<float> levels; // rows bottom-up
+
+    float at(int x, int y) const { return levels[static_cast<size_t>(y) * width + x]; }
+};
+
+Grey Sampled(const Drawing& draw, int width, int height, int samples)
+{
+    Grey grey{width, height, std::vector<float>(static_cast<size_t>(width) * height)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            float sum = 0;
+            for (int i = 0; i < samples * samples; ++i)
+                sum += draw(x + (i % samples + 0.5f) / samples, y + (i / samples + 0.5f) / samples);
+            grey.levels[static_cast<size_t>(y) * width + x] = sum / (samples * samples);
+        }
+    }
+    return grey;
+}
+
+Grey LumaOf(const Image& image)
+{
+    Grey grey{image.width, image.height, {}};
+    for (const Rgb& c : image.pixels) grey.levels.push_back(Luma(c));
+    return grey;
+}
+
+// Inside a square of the given side centred at (cx, cy) and turned by `degrees`.
+bool InTurnedSquare(float x, float y, float cx, float cy, float side, float degrees)
+{
+    const float a = degrees * 3.14159265f / 180.0f;
+    const float u = std::cos(a) * (x - cx) + std::sin(a) * (y - cy);
+    const float v = -std::sin(a) * (x - cx) + std::cos(a) * (y - cy);
+    return std::fabs(u) < side / 2 && std::fabs(v) < side / 2;
+}
+
+// On a line one pixel wide through (cx, cy), `length` long, at `degrees`.
+bool OnLine(float x, float y, float cx, float cy, float length, float degrees)
+{
+    const float a = degrees * 3.14159265f / 180.0f;
+    const float u = std::cos(a) * (x - cx) + std::sin(a) * (y - cy);
+    const float v = -std::sin(a) * (x - cx) + std::cos(a) * (y - cy);
+    return std::fabs(u) < length / 2 && std::fabs(v) < 0.5f;
+}
+
+// The FXAA chart, 960 x 540 in tiles of 240 x 180: a tile per edge angle (two turned squares of
+// other greys, each edge at its own offset to the pixel grid), a tile of one-pixel lines, and a
+// band-limited texture over the last three tiles.
+constexpr int kChartWidth = 960, kChartHeight = 540, kTile = 240, kTileHeight = 180;
+constexpr float kChartAngles[] = {2, 3, 5, 10, 22, 33, 45, 60};
+constexpr int kLineTile = 8;
+constexpr float kLineAngles[] = {4, 14, 30, 52};
+
+int TileOf(float x, float y)
+{
+    return std::min(static_cast<int>(x) / kTile, 3) + 4 * std::min(static_cast<int>(y) / kTileHeight, 2);
+}
+
+float Chart(float x, float y)
+{
+    const int tile = TileOf(x, y);
+    const float cx = (tile % 4) * kTile + kTile / 2.0f, cy = (tile / 4) * kTileHeight + kTileHeight / 2.0f;
+    if (tile < kLineTile) {
+        const float degrees = kChartAngles[tile];
+        if (InTurnedSquare(x, y, cx + 0.31f, cy + 0.17f, 44, degrees)) return 0.45f;
+        if (InTurnedSquare(x, y, cx - 0.23f, cy + 0.41f, 118, degrees)) return 0.85f;
+        return 0.15f;
+    }
+    if (tile == kLineTile) {
+        for (size_t i = 0; i < std::size(kLineAngles); ++i) {
+            if (OnLine(x, y, cx + 0.37f * i, cy - 60 + 40.0f * i + 0.29f, 200, kLineAngles[i])) return 0.9f;
+        }
+        return 0.2f;
+    }
+    // Periods of 9 to 31 pixels: a point sample is within a level of the pixel's mean.
+    constexpr float kTwoPi = 6.2831853f;
+    return 0.5f + 0.12f * std::sin(kTwoPi * (x / 17.0f + y / 29.0f)) +
+        0.1f * std::sin(kTwoPi * (x / 13.0f - y / 23.0f)) + 0.08f * std::sin(kTwoPi * (x / 31.0f + y / 9.0f));
+}
+
+struct ErrorSum {
+    double squared = 0;
+    double absolute = 0;
+    int count = 0;
+    void add(float error)
+    {
+        squared += static_cast<double>(error) * error;
+        absolute += std::fabs(error);
+        ++count;
+    }
+    float rms() const { return count == 0 ? 0.0f : static_cast<float>(std::sqrt(squared / count)); }
+    float mean() const { return count == 0 ? 0.0f : static_cast<float>(absolute / count); }
+};
+
+TEST_F(EffectsImage, FxaaBringsAliasedEdgesTowardsTheirCoverageAndKeepsTexture)
+{
+    RunSetup setup("[Fxaa]\nEnable=1\n");
+    setup.width = kChartWidth;
+    setup.height = kChartHeight;
+    setup.backdrop = folder / "chart.png";
+    const Grey input = Sampled(Chart, kChartWidth, kChartHeight, 1);
+    const Grey reference = Sampled(Chart, kChartWidth, kChartHeight, 8);
+    WriteGreyPng(setup.backdrop, kChartWidth, kChartHeight, [&](int x, int y) { return input.at(x, y); });
+    const Rendered out = Render(setup);
+    ASSERT_TRUE(Valid(out));
+    const Grey output = LumaOf(out.frame);
+    // The input as the frame holds it: 8 bits.
+    const auto stored = [&](int x, int y) { return std::round(input.at(x, y) * 255.0f) / 255.0f; };
+
+    // Edge pixels: where the reference is not flat around the pixel.
+    const auto nearEdge = [&](int x, int y) {
+        float low = 1, high = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const float v = reference.at(
+                    std::clamp(x + dx, 0, kChartWidth - 1), std::clamp(y + dy, 0, kChartHeight - 1));
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        }
+        return high - low > 0.5f * kLevel;
+    };
+    std::vector<ErrorSum> before(kLineTile + 1), after(kLineTile + 1);
+    ErrorSum edgesBefore, edgesAfter, textureBefore, textureAfter, wholeBefore, wholeAfter;
+    for (int y = 0; y < kChartHeight; ++y) {
+        for (int x = 0; x < kChartWidth; ++x) {
+            const float in = stored(x, y) - reference.at(x, y);
+            const float now = output.at(x, y) - reference.at(x, y);
+            wholeBefore.add(in);
+            wholeAfter.add(now);
+            const int tile = TileOf(x + 0.5f, y + 0.5f);
+            if (tile <= kLineTile) {
+                if (!nearEdge(x, y)) continue;
+                before[tile].add(in);
+                after[tile].add(now);
+                edgesBefore.add(in);
+                edgesAfter.add(now);
+            } else if (y >= 2 * kTileHeight + 4 && y < kChartHeight - 4 && x >= kTile + 4 &&
+                x < kChartWidth - 4 && std::fabs(in) <= kLevel) {
+                textureBefore.add(in);
+                textureAfter.add(now);
+            }
+        }
+    }
+    for (int tile = 0; tile <= kLineTile; ++tile) {
+        const float lower = 1 - after[tile].rms() / before[tile].rms();
+        const std::string name = tile < kLineTile ? "edges at " + Text(kChartAngles[tile]) + " degrees"
+                                                  : std::string("one-pixel lines");
+        Figure("fxaa " + name + ": edge error (rms) " + Text(before[tile].rms() / kLevel) + " -> " +
+            Text(after[tile].rms() / kLevel) + " levels, " + Text(100 * lower) + " % lower");
+        if (tile < kLineTile) {
+            EXPECT_GE(lower, 0.28f) << name;
+        }
+    }
+    const float edgesLower = 1 - edgesAfter.rms() / edgesBefore.rms();
+    const float softened = (textureAfter.mean() - textureBefore.mean()) / kLevel;
+    const auto psnr = [](const ErrorSum& e) { return 10.0f * std::log10(1.0f / (e.rms() * e.rms())); };
+    const float gain = psnr(wholeAfter) - psnr(wholeBefore);
+    Figure("fxaa: edge error " + Text(100 * edgesLower) + " % lower overall; texture error (mean) " +
+        Text(textureBefore.mean() / kLevel) + " -> " + Text(textureAfter.mean() / kLevel) + " levels (" +
+        Text(softened) + "); whole image " + Text(psnr(wholeBefore)) + " -> " + Text(psnr(wholeAfter)) +
+        " dB (" + Text(gain) + ")");
+    EXPECT_GE(edgesLower, 0.4f);
+    EXPECT_LE(softened, 0.12f);
+    EXPECT_GE(gain, 2.9f);
+}
+
 // --- bloom -----------------------------------------------------------------------------------
 
 // Light added around the lamp, out less plain, in rings at a Chebyshev distance [from, to) from
@@ -473,7 +649,9 @@ TEST_F(EffectsImage, BloomSpreadsLightAroundTheLampMoreWithMorePowerAndMorePasse
     };
     std::vector<std::pair<float, float>> gains; // near ring, far ring, by case
     for (const Case c : {Case{1.0f, 2}, Case{2.0f, 2}, Case{1.0f, 1}, Case{1.0f, 4}}) {
-        const Rendered out = Render("[Bloom]\nEnable=1\nPower=" + std::to_string(c.power) +
+        // The blur is a share of the screen height: at 180 lines a radius of 4 spreads a draw
+        // over 3.6 pixels.
+        const Rendered out = Render("[Bloom]\nEnable=1\nBlurRadius=4\nPower=" + std::to_string(c.power) +
             "\nBlurPasses=" + std::to_string(c.passes) + "\n");
         ASSERT_TRUE(Valid(out));
         const float nearRing = RingGain(out, plain, 1, 5), farRing = RingGain(out, plain, 5, 12);
@@ -512,6 +690,100 @@ TEST_F(EffectsImage, BloomDebugShowsTheBloomLayer)
     EXPECT_GT(lampLuma, 0.3f);
     EXPECT_GT(glow, 0.03f);
     EXPECT_LE(darkest, kLevel);
+}
+
+// A lamp on black, a white disk a tenth of the screen height in radius at the centre, shown
+// through the bloom layer alone (Debug, no power: the blurred layer as it is).
+struct Glow {
+    float peak = 0;     // brightest level
+    float evenness = 0; // mean relative difference of lit pixels from the mean at their distance
+    int rises = 0;      // distances outside the lamp at which the mean rises by more than half a level
+    float reach = 0;    // from the lamp's edge to a tenth of the peak, in screen heights
+};
+
+Glow GlowAroundTheLamp(const Image& frame, float lampRadius)
+{
+    const float cx = frame.width / 2.0f, cy = frame.height / 2.0f;
+    const auto distance = [&](int x, int y) { return std::hypot(x + 0.5f - cx, y + 0.5f - cy); };
+    const int bins = static_cast<int>(std::hypot(cx, cy)) + 1;
+    std::vector<double> sum(bins), count(bins);
+    Glow glow;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const auto bin = static_cast<size_t>(distance(x, y));
+            sum[bin] += Luma(frame.at(x, y));
+            count[bin] += 1;
+            glow.peak = std::max(glow.peak, Luma(frame.at(x, y)));
+        }
+    }
+    std::vector<float> mean(bins);
+    for (int b = 0; b < bins; ++b) mean[b] = count[b] > 0 ? static_cast<float>(sum[b] / count[b]) : 0.0f;
+    ErrorSum relative;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const float d = distance(x, y), v = Luma(frame.at(x, y));
+            if (d > lampRadius + 1 && v > glow.peak / 10)
+                relative.add((v - mean[static_cast<size_t>(d)]) / mean[static_cast<size_t>(d)]);
+        }
+    }
+    glow.evenness = relative.mean();
+    const int from = static_cast<int>(lampRadius) + 1;
+    // Distances whose ring lies whole on the screen.
+    const int to = static_cast<int>(std::min(cx, cy)) - 1;
+    for (int b = from; b + 1 < to; ++b) glow.rises += mean[b + 1] > mean[b] + 0.5f * kLevel;
+    for (int b = from; b < to; ++b) {
+        if (mean[b] < glow.peak / 10) {
+            glow.reach = (b - lampRadius) / frame.height;
+            break;
+        }
+    }
+    return glow;
+}
+
+TEST_F(EffectsImage, BloomGlowsEvenlyAroundALampAndReachesAShareOfTheScreenHeight)
+{
+    struct Case {
+        float radius;
+        float evenness; // at most
+    };
+    const Case cases[] = {{3, 0.05f}, {8, 0.035f}, {20, 0.035f}};
+    std::map<int, std::vector<float>> reaches; // by height, in the order of the cases
+    for (const int height : {360, 720}) {
+        RunSetup setup("");
+        setup.width = height * 16 / 9;
+        setup.height = height;
+        setup.backdrop = folder / ("lamp" + std::to_string(height) + ".png");
+        const float lampRadius = 0.1f * height;
+        WriteGreyPng(setup.backdrop, setup.width, setup.height, [&](int x, int y) {
+            return std::hypot(x + 0.5f - setup.width / 2.0f, y + 0.5f - height / 2.0f) < lampRadius ? 1.0f
+                                                                                                    : 0.0f;
+        });
+        for (const Case& c : cases) {
+            SCOPED_TRACE("radius " + Text(c.radius) + " at " + std::to_string(height) + " lines");
+            setup.settings =
+                "[Bloom]\nEnable=1\nDebug=1\nPower=0\nBlurRadius=" + std::to_string(c.radius) + "\n";
+            const Rendered out = Render(setup);
+            ASSERT_TRUE(Valid(out));
+            const Glow glow = GlowAroundTheLamp(out.frame, lampRadius);
+            Figure("bloom radius " + Text(c.radius) + " at " + std::to_string(setup.width) + "x" +
+                std::to_string(height) + ": peak " + Text(glow.peak) +
+                ", lit pixels off the mean at their distance by " + Text(100 * glow.evenness) + " %, rises " +
+                std::to_string(glow.rises) + ", reach " + Text(glow.reach) + " screen heights");
+            EXPECT_LE(glow.evenness, c.evenness);
+            EXPECT_EQ(glow.rises, 0);
+            EXPECT_GT(glow.reach, 0.0f);
+            if (!reaches[height].empty()) {
+                EXPECT_GT(glow.reach, reaches[height].back());
+            }
+            reaches[height].push_back(glow.reach);
+        }
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float ratio = reaches[720][i] / reaches[360][i];
+        Figure(
+            "bloom radius " + Text(cases[i].radius) + ": reach at 720 lines / at 360 lines " + Text(ratio));
+        EXPECT_NEAR(ratio, 1.0f, 0.15f);
+    }
 }
 
 // --- depth of field --------------------------------------------------------------------------
@@ -575,6 +847,94 @@ TEST_F(EffectsImage, ABackdropsDepthImageGivesEachPixelItsDepth)
     }
 }
 
+// A checkerboard of 12-pixel squares, 0.25 and 0.75, in ten upright bands of depth: just beyond
+// the end of the range in front, within it, the focus, four steps behind it, the end behind, and
+// two beyond. Depths are n / 255, as the 8-bit depth image holds them.
+TEST_F(EffectsImage, DepthOfFieldReachesTheBlurredCopyAtTheEndOfTheRangeAndGrowsSteadilyOnTheWay)
+{
+    constexpr int kBands = 10;
+    constexpr int kDepths[kBands] = {64, 70, 77, 84, 95, 110, 130, 154, 200, 255};
+    constexpr int kFocus = 2;
+    constexpr int kEndBehind = 7;
+    RunSetup setup("");
+    setup.width = 960;
+    setup.height = 540;
+    const int bandWidth = setup.width / kBands;
+    setup.backdrop = folder / "checker.png";
+    setup.backdropDepth = folder / "bands.png";
+    WriteGreyPng(setup.backdrop, setup.width, setup.height,
+        [](int x, int y) { return (x / 12 + y / 12) % 2 == 0 ? 0.25f : 0.75f; });
+    WriteGreyPng(setup.backdropDepth, setup.width, setup.height,
+        [&](int x, int) { return kDepths[std::min(x / bandWidth, kBands - 1)] / 255.0f; });
+    const Rendered sharp = Render(setup);
+    // Focus at 0 with no range: every band is the blurred copy.
+    setup.settings = "[DOF]\nEnable=1\nfocusDistance=0\nNear=0\nFar=0\n";
+    const Rendered blurred = Render(setup);
+    // Full blur from 0.252 in front and from 0.602 behind.
+    setup.settings = "[DOF]\nEnable=1\nfocusDistance=" + std::to_string(kDepths[kFocus] / 255.0f) +
+        "\nNear=0.05\nFar=0.3\n";
+    const Rendered out = Render(setup);
+    ASSERT_TRUE(Valid(sharp) && Valid(blurred) && Valid(out));
+
+    std::string figure = "depth of field, share of the way to the blurred copy by depth:";
+    std::vector<float> amounts;
+    for (int band = 0; band < kBands; ++band) {
+        const Region whole{band * bandWidth, 0, (band + 1) * bandWidth, setup.height};
+        const Region inner{whole.x0 + 12, 12, whole.x1 - 12, setup.height - 12};
+        double toOut = 0, toBlurred = 0;
+        for (int y = inner.y0; y < inner.y1; ++y) {
+            for (int x = inner.x0; x < inner.x1; ++x) {
+                toOut += std::fabs(Luma(out.frame.at(x, y)) - Luma(sharp.frame.at(x, y)));
+                toBlurred += std::fabs(Luma(blurred.frame.at(x, y)) - Luma(sharp.frame.at(x, y)));
+            }
+        }
+        const float amount = static_cast<float>(toOut / toBlurred);
+        float off = 0;
+        for (int y = whole.y0; y < whole.y1; ++y) {
+            for (int x = whole.x0; x < whole.x1; ++x) {
+                for (int c = 0; c < 3; ++c)
+                    off = std::max(off, std::fabs(out.frame.at(x, y)[c] - blurred.frame.at(x, y)[c]));
+            }
+        }
+        figure += " " + std::to_string(kDepths[band]) + "/255: " + Text(amount) + " (" + Text(off / kLevel) +
+            " levels off)";
+        if (band == 0 || band >= kEndBehind) {
+            EXPECT_LE(off, 2 * kLevel) << "depth " << kDepths[band];
+        }
+        amounts.push_back(amount);
+    }
+    Figure(figure);
+    EXPECT_LT(amounts[kFocus], 0.02f);
+    EXPECT_GT(amounts[1], amounts[kFocus]);
+    for (int band = kFocus + 1; band <= kEndBehind; ++band) {
+        EXPECT_GT(amounts[band], amounts[band - 1]) << "depth " << kDepths[band];
+    }
+}
+
+TEST_F(EffectsImage, DepthOfFieldWithTheDefaultsShowsNoSharpEdgeOnAFarLamp)
+{
+    // A bright panel on a dark wall, everything at the far plane: 70 % of the default range.
+    RunSetup setup("[DOF]\nEnable=1\n");
+    setup.width = 960;
+    setup.height = 540;
+    setup.backdrop = folder / "panel.png";
+    WriteGreyPng(setup.backdrop, setup.width, setup.height,
+        [](int x, int y) { return x >= 380 && x < 580 && y >= 210 && y < 330 ? 0.9f : 0.2f; });
+    const Rendered out = Render(setup);
+    ASSERT_TRUE(Valid(out));
+    float jump = 0;
+    for (int y = 0; y + 1 < setup.height; ++y) {
+        for (int x = 0; x + 1 < setup.width; ++x) {
+            const float l = Luma(out.frame.at(x, y));
+            jump = std::max({jump, std::fabs(Luma(out.frame.at(x + 1, y)) - l),
+                std::fabs(Luma(out.frame.at(x, y + 1)) - l)});
+        }
+    }
+    Figure("depth of field defaults, far panel of 179 levels' contrast: largest one-pixel step " +
+        Text(jump / kLevel) + " levels");
+    EXPECT_LE(jump, 16 * kLevel);
+}
+
 // --- emboss ----------------------------------------------------------------------------------
 
 TEST_F(EffectsImage, EmbossReliefsEdgesAndLeavesFlatAreasFlat)
@@ -634,6 +994,25 @@ TEST_F(EffectsImage, TrailsLeaveAGhostBehindTheMoverStrongerWithMoreIntensity)
         EXPECT_LE(aheadChange, 2 * kLevel);
         EXPECT_LE(stillChange, 2 * kLevel);
         lastWake = wakeChange;
+    }
+}
+
+TEST_F(EffectsImage, TrailsLeaveAStillFrameAsItIs)
+{
+    RunSetup setup("", true, 100);
+    setup.backdrop = folder / "still.png";
+    WriteGreyPng(setup.backdrop, kWidth, kHeight,
+        [](int x, int y) { return (x / 8 + y / 8) % 2 == 0 ? 0.1f + x / 400.0f : 0.9f - y / 300.0f; });
+    const Rendered plain = Render(setup);
+    ASSERT_TRUE(Valid(plain));
+    for (const float intensity : {0.3f, 0.9f}) {
+        setup.settings = "[Misc]\nTrails=1\nTrailsIntensity=" + std::to_string(intensity) + "\n";
+        const Rendered out = Render(setup);
+        ASSERT_TRUE(Valid(out));
+        const float difference = MaxDifference(out.frame, plain.frame, kWhole);
+        Figure("trails intensity " + Text(intensity) + ", a still frame after 100 frames: largest change " +
+            Text(difference / kLevel) + " levels");
+        EXPECT_EQ(difference, 0.0f);
     }
 }
 

@@ -8,9 +8,11 @@ target_link_libraries(lv_faults_tests PRIVATE aml_standin aml_ini lv_desktop_str
 target_compile_definitions(lv_faults_tests PRIVATE
   LV_GAME_STANDIN="$<TARGET_FILE:game_standin>"
   LV_GAME_STANDIN_OTHERBUILD="$<TARGET_FILE:game_standin_otherbuild>"
+  LV_GAME_STANDIN_SMALLIMAGE="$<TARGET_FILE:game_standin_smallimage>"
   LV_GAME_STANDIN_MISSING="$<TARGET_FILE:game_standin_missing>"
   LV_MOD="$<TARGET_FILE:Lumenvista>"
   LV_SHADERS="${PROJECT_SOURCE_DIR}/shaders"
   LV_NM="${CMAKE_NM}")
-add_dependencies(lv_faults_tests Lumenvista game_standin game_standin_otherbuild game_standin_missing)
+add_dependencies(lv_faults_tests Lumenvista game_standin game_standin_otherbuild game_standin_smallimage
+  game_standin_missing)
 gtest_discover_tests(lv_faults_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)

@@ -1,12 +1,14 @@
 // Bad input and faults around the real libLumenvista.so in the desktop world, one row per case:
-// broken settings files, broken or missing shader files, over-long and unwritable folders, a game
-// build without a symbol or of another build, a shader that fails to compile, no back target.
+// broken settings files, huge blur pass counts, broken, missing or unusable shader files, over-long
+// and unwritable folders, a game build without a symbol, of another build or of a smaller image, a
+// shader that fails to compile, no back target.
 // Every row runs in a process of its own (this program, started again with --row): frames run,
 // the process exits normally after GameStandInShutdown, the log says what happened, the menu still
 // opens (and the colour correction still brightens the frame where the effects can run), and the
 // settings file keeps every key, unchanged unless the row is about the file itself.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@ namespace fs = std::filesystem;
 using world_test::Contains;
 
 constexpr char kRowOption[] = "--row";
+constexpr char kExitOption[] = "--exit-without-shutdown";
 constexpr int kWidth = 160, kHeight = 120;
 constexpr int kAdd = 62, kUp = 53, kMenu = 70, kExitMenu = 55;
 
@@ -76,12 +79,13 @@ std::string SettingsText(const std::vector<std::vector<std::string>>& replaced =
 
 // --- one row's run, in its own process -----------------------------------------------------------
 
-enum class Game { Normal, Missing, OtherBuild };
+enum class Game { Normal, Missing, OtherBuild, SmallImage };
 
 const char* GamePath(Game game)
 {
     return game == Game::Missing   ? LV_GAME_STANDIN_MISSING
         : game == Game::OtherBuild ? LV_GAME_STANDIN_OTHERBUILD
+        : game == Game::SmallImage ? LV_GAME_STANDIN_SMALLIMAGE
                                    : LV_GAME_STANDIN;
 }
 
@@ -104,7 +108,8 @@ double MeanLuma(const world_test::GameControl& game)
 // Loads the world laid out in `folder` (paths in "paths.txt": data, log, config folders), runs
 // frames, opens the menu, switches the colour correction on from it and closes it. Writes
 // "facts.txt": whether the menu drew its title, and the mean luma before and after the switch.
-int RunRow(const std::string& folder, Game gameBuild, bool nullBackTarget)
+// Without `shutDown` the process then ends with the game still running, as a phone ends a game.
+int RunRow(const std::string& folder, Game gameBuild, bool nullBackTarget, bool shutDown = true)
 {
     std::ifstream paths(folder + "paths.txt");
     std::string data, log, config;
@@ -148,9 +153,9 @@ int RunRow(const std::string& folder, Game gameBuild, bool nullBackTarget)
     step({}, 3);
     const double after = MeanLuma(game);
     setHeld(nullptr, 0);
-    game.Shutdown();
     std::ofstream(folder + "facts.txt")
         << "menu " << (menuDrawn ? 1 : 0) << "\nbefore " << before << "\nafter " << after << "\n";
+    if (shutDown) game.Shutdown();
     return 0;
 }
 
@@ -200,6 +205,13 @@ const std::vector<Row>& Rows()
             SettingsText({{"Fxaa", "MulReduce", "-8"}, {"Misc", "Anisotropy", "-4"},
                 {"DOF", "BlurPasses", "-2"}, {"Emboss", "Power", "-1e30"}}),
             true, none, "[INFO]: GLES version: ", true},
+        {"BlurPassesAtTheIntegerLimit",
+            SettingsText({{"Bloom", "Enable", "1"}, {"Bloom", "BlurPasses", "2147483647"},
+                {"DOF", "Enable", "1"}, {"DOF", "BlurPasses", "2147483647"}}),
+            false, none,
+            "[ERROR]: Setting out of bounds: DOF/BlurPasses = 2147483647; 10 is used (0 to 10)\n"
+            "[ERROR]: Setting out of bounds: Bloom/BlurPasses = 2147483647; 10 is used (0 to 10)\n",
+            true},
         {"SettingsNaN",
             SettingsText({{"Fxaa", "MaxSpan", "nan"}, {"Fxaa", "MulReduce", "inf"},
                 {"Fxaa", "MinReduce", "-nan"}, {"Vignette", "Power", "NaN"}}),
@@ -247,7 +259,25 @@ const std::vector<Row>& Rows()
             [](const std::string&, Layout& l) {
                 EditShader(l, "fxaa.glsl", [](std::string& t) { t += std::string(20u << 20, 'z'); });
             },
-            "[INFO]: Compiling fxaa.glsl\n", true},
+            "[ERROR]: Failed to open shader file: fxaa.glsl\n", true},
+        {"ShaderFileIsADirectory", SettingsText(), false,
+            [](const std::string&, Layout& l) {
+                fs::remove(l.data + "shaders/fxaa.glsl");
+                fs::create_directory(l.data + "shaders/fxaa.glsl");
+            },
+            "[ERROR]: Failed to open shader file: fxaa.glsl\n", true},
+        {"ShaderFileIsADevice", SettingsText(), false,
+            [](const std::string&, Layout& l) {
+                fs::remove(l.data + "shaders/fxaa.glsl");
+                fs::create_symlink("/dev/zero", l.data + "shaders/fxaa.glsl");
+            },
+            "[ERROR]: Failed to open shader file: fxaa.glsl\n", true},
+        {"ShaderFileIsAFifo", SettingsText(), false,
+            [](const std::string&, Layout& l) {
+                fs::remove(l.data + "shaders/fxaa.glsl");
+                mkfifo((l.data + "shaders/fxaa.glsl").c_str(), 0600);
+            },
+            "[ERROR]: Failed to open shader file: fxaa.glsl\n", true},
         {"ShaderThatFailsToCompile", SettingsText(), false,
             [](const std::string&, Layout& l) {
                 EditShader(l, "fxaa.glsl",
@@ -272,6 +302,13 @@ const std::vector<Row>& Rows()
             "[ERROR]: Host symbol not found: _Z18GetDayNightBalancev\n", true, Game::Missing},
         {"GameOfAnotherBuild", SettingsText(), false, none,
             "[ERROR]: Host library is not the build this mod was made for", false, Game::OtherBuild},
+        {"SpeedBlurOnAnotherBuild", SettingsText(), false, none,
+            "[ERROR]: Speed blur left out: the host library is not the build this mod was made for\n", false,
+            Game::OtherBuild},
+        {"GameWithAnImageSmallerThanTheOffsets", SettingsText(), false, none,
+            "[ERROR]: Host library is not the build this mod was made for (the frame's call at 0x1BC5DA lies "
+            "outside the host library); effects are off\n",
+            false, Game::SmallImage},
         {"BackTargetNull", SettingsText(), false, none, "[INFO]: GLES version: ", true, Game::Normal, true},
     };
     return rows;
@@ -279,11 +316,11 @@ const std::vector<Row>& Rows()
 
 class Faults : public ::testing::TestWithParam<size_t> { };
 
-TEST_P(Faults, TheGameRunsOnAndTheModSaysWhatHappened)
+// Lays out the world of one run in `folder`: the mod, the shader pack, the settings file as given,
+// then the fault's edit.
+Layout LayOut(const test::Folder& folder, const std::string& settings,
+    const std::function<void(const std::string& folder, Layout&)>& edit)
 {
-    const Row& row = Rows()[GetParam()];
-    const test::Folder folder;
-    ASSERT_FALSE(folder.path().empty());
     Layout layout{folder / "data/", folder / "log/", folder / "config/"};
     fs::create_directories(folder / "mods");
     fs::create_symlink(LV_MOD, folder / "mods/libLumenvista.so");
@@ -294,10 +331,19 @@ TEST_P(Faults, TheGameRunsOnAndTheModSaysWhatHappened)
     }
     fs::create_directories(layout.log);
     fs::create_directories(layout.config);
-    const std::string iniPath = layout.config + world_test::kConfigName;
-    test::WriteFile(iniPath, row.settings);
-    row.edit(folder.path(), layout);
+    test::WriteFile(layout.config + world_test::kConfigName, settings);
+    edit(folder.path(), layout);
     test::WriteFile(folder / "paths.txt", layout.data + "\n" + layout.log + "\n" + layout.config + "\n");
+    return layout;
+}
+
+TEST_P(Faults, TheGameRunsOnAndTheModSaysWhatHappened)
+{
+    const Row& row = Rows()[GetParam()];
+    const test::Folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const Layout layout = LayOut(folder, row.settings, row.edit);
+    const std::string iniPath = layout.config + world_test::kConfigName;
 
     const test::ProgramResult run = test::Run(
         {fs::read_symlink("/proc/self/exe").string(), kRowOption, std::to_string(GetParam()), folder.path()},
@@ -337,10 +383,27 @@ TEST_P(Faults, TheGameRunsOnAndTheModSaysWhatHappened)
 INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::Range<size_t>(0, Rows().size()),
     [](const ::testing::TestParamInfo<size_t>& info) { return std::string(Rows()[info.param].name); });
 
+// A phone ends a game's process rather than shutting the game down: the process exits while the
+// render thread still runs, and neither the world nor the mod holds it up.
+TEST(GameEnded, TheProcessExitsWithTheRenderThreadRunning)
+{
+    const test::Folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const Layout layout = LayOut(folder, SettingsText(), [](const std::string&, Layout&) {});
+    const test::ProgramResult run =
+        test::Run({fs::read_symlink("/proc/self/exe").string(), kExitOption, folder.path()}, folder);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(test::ReadFile(folder / "facts.txt"), "menu 1\n"));
+    const std::string log = test::ReadFile(layout.log + world_test::kLogName);
+    ASSERT_TRUE(Contains(log, "[INFO]: GLES version: ")) << log;
+    EXPECT_EQ(log.back(), '\n') << log;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && strcmp(argv[1], kExitOption) == 0) return RunRow(argv[2], Game::Normal, false, false);
     if (argc == 4 && strcmp(argv[1], kRowOption) == 0) {
         const Row& row = Rows()[strtoul(argv[2], nullptr, 10)];
         return RunRow(argv[3], row.game, row.nullBackTarget);

@@ -81,11 +81,61 @@ TEST(IniStore, RepeatedKeyTakesTheLastValueAtTheFirstPosition)
     EXPECT_EQ(Entries(document), (Lines{"S/k=third", "S/j=1"}));
 }
 
-TEST(IniStore, SkipsCommentsBlankLinesAndLinesWithoutEquals)
+// How a file reads, and how the document reads back: the user's remarks and odd lines stay where
+// they were, and no line that is not a whole header moves keys into another section.
+struct ReadCase {
+    const char* what;
+    std::string text;
+    Lines entries;
+    std::string written;
+};
+
+TEST(IniStore, KeepsRemarksAndOtherLinesInPlaceAndReadsOnlyWholeHeaders)
 {
-    const IniDocument document = ParseIni("; comment\n# comment\n   ; indented comment\n\n  \t \nno equals "
-                                          "here\n[S]\njunk\n;k=hidden\nk=v\n=no key\n[unclosed\nj=w\n");
-    EXPECT_EQ(Entries(document), (Lines{"S/k=v", "S/j=w"}));
+    const ReadCase cases[] = {
+        {"remarks, blank lines and lines that are no entry stay in place",
+            "; remark\n# remark\n  ; indented\n\n \t \nno equals\n[S]\njunk\n;k=hidden\nk=v\n=no key\n",
+            {"S/k=v"},
+            "; remark\n# remark\n  ; indented\n\n \t \nno equals\n[S]\njunk\n;k=hidden\nk=v\n=no key\n"},
+        {"an unclosed header opens no section: its keys overwrite none of the one before",
+            "[Bloom]\nEnable=1\n[DOF\nEnable=0\nNear=2\n[Misc]\nTrails=1\n",
+            {"Bloom/Enable=1", "Misc/Trails=1"},
+            "[Bloom]\nEnable=1\n[DOF\nEnable=0\nNear=2\n[Misc]\nTrails=1\n"},
+        {"a header followed by more than a remark is not whole",
+            "[Bloom]\nPower=1\n[DOF] and more\nPower=2\n", {"Bloom/Power=1"},
+            "[Bloom]\nPower=1\n[DOF] and more\nPower=2\n"},
+        {"an empty header is not whole", "[A]\nk=1\n[ ]\nk=2\n", {"A/k=1"}, "[A]\nk=1\n[ ]\nk=2\n"},
+        {"a remark after a header is a remark, kept with it",
+            "[Bloom] ; see [notes]\nPower=1\n\n[DOF]# far\nNear=0\n\n[Misc]\t;x\n",
+            {"Bloom/Power=1", "DOF/Near=0"},
+            "[Bloom] ; see [notes]\nPower=1\n\n[DOF]# far\nNear=0\n\n[Misc]\t;x\n"},
+        {"a name holds a ']' that no remark follows", "[a]b]\nk=1\n\n[]]\nj=2\n", {"a]b/k=1", "]/j=2"},
+            "[a]b]\nk=1\n\n[]]\nj=2\n"},
+        {"keys after an unclosed header and a repeated one stay in the repeated section",
+            "[A]\nx=1\n[DOF\nE=1\n[A]\ny=2\n", {"A/x=1", "A/y=2"}, "[A]\nx=1\n[DOF\nE=1\n[A]\ny=2\n"},
+        {"a repeated header's remark stays as a remark line", "[A] ; one\nx=1\n\n[B]\nk=1\n[A] ; two\ny=2\n",
+            {"A/x=1", "A/y=2", "B/k=1"}, "[A] ; one\nx=1\n; two\ny=2\n\n[B]\nk=1\n"},
+        {"lines after the last entry stay at the end", "[S]\nk=v\n; end\n\n", {"S/k=v"},
+            "[S]\nk=v\n; end\n\n"},
+        {"every line is written ended by a line feed", "; a\r\n[S]\r\nk=v\r; b", {"S/k=v"},
+            "; a\n[S]\nk=v\n; b\n"},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const IniDocument document = ParseIni(c.text);
+        EXPECT_EQ(Entries(document), c.entries);
+        EXPECT_EQ(SerialiseIni(document), c.written);
+        EXPECT_EQ(SerialiseIni(ParseIni(c.written)), c.written);
+    }
+}
+
+TEST(IniStore, NewEntriesGoBeforeTheLinesThatLedTheNextSection)
+{
+    IniDocument document = ParseIni("; top\n[A]\nx=1\n\n; about B\n[B]\nk=1\n; end\n");
+    SetIniValue(document, "A", "y", "2");
+    SetIniValue(document, "C", "n", "3");
+    SetIniValue(document, "A", "x", "4");
+    EXPECT_EQ(SerialiseIni(document), "; top\n[A]\nx=4\ny=2\n\n; about B\n[B]\nk=1\n\n[C]\nn=3\n; end\n");
 }
 
 TEST(IniStore, TrimsSpaceAroundNamesAndValues)
@@ -139,17 +189,42 @@ TEST(IniStore, ALineBreakInAValueIsWrittenAsASpace)
     EXPECT_EQ(SerialiseIni(document), "[S]\nk=one two  [Injected]\n");
 }
 
+struct EntryCase {
+    const char* section;
+    const char* key;
+    const char* value;
+    bool readsBack;
+};
+
 TEST(IniStore, NamesTheEntriesThatWouldNotReadBack)
 {
-    EXPECT_EQ(IniEntryProblem("S", "k", "any; text # here = 1"), nullptr);
-    EXPECT_EQ(IniEntryProblem("", "k", ""), nullptr);
-    EXPECT_NE(IniEntryProblem("S", "k", "two\nlines"), nullptr);
-    EXPECT_NE(IniEntryProblem("S", "k", " padded"), nullptr);
-    EXPECT_NE(IniEntryProblem("S ", "k", "v"), nullptr);
-    EXPECT_NE(IniEntryProblem("S", "", "v"), nullptr);
-    EXPECT_NE(IniEntryProblem("S", "a=b", "v"), nullptr);
-    EXPECT_NE(IniEntryProblem("S", ";k", "v"), nullptr);
-    EXPECT_NE(IniEntryProblem("S", "[k", "v"), nullptr);
+    const EntryCase cases[] = {
+        {"S", "k", "any; text # here = 1", true},
+        {"", "k", "", true},
+        {"Section ] with bracket", "k", "v", true},
+        {"a]b", "k", "v", true},
+        {"]", "k", "v", true},
+        {"[x]", "k", "v", true},
+        {"S", "k", "two\nlines", false},
+        {"S", "k", " padded", false},
+        {"S ", "k", "v", false},
+        {"S", "", "v", false},
+        {"S", "a=b", "v", false},
+        {"S", ";k", "v", false},
+        {"S", "#k", "v", false},
+        {"S", "[k", "v", false},
+        {"B] ; x", "k", "v", false},
+        {"B]#x", "k", "v", false},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + "=" + c.value);
+        EXPECT_EQ(IniEntryProblem(c.section, c.key, c.value) == nullptr, c.readsBack);
+        // What the check accepts does read back.
+        if (!c.readsBack) continue;
+        IniDocument document;
+        SetIniValue(document, c.section, c.key, c.value);
+        EXPECT_EQ(Entries(ParseIni(SerialiseIni(document))), Entries(document));
+    }
 }
 
 TEST(IniStoreFile, AMissingFileIsAnEmptyDocument)

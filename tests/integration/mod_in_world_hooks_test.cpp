@@ -207,12 +207,14 @@ TEST_P(ModInWorldOtherBuild, LeavesTheFixedOffsetsAloneAndTheGameRuns)
     // The first check that tells the builds apart: this build's frame calls another function.
     EXPECT_TRUE(Contains(logText, "0x1BC5DA")) << logText;
 
-    // Only the hooks by name of the speed blur (when on) and the menu.
-    std::vector<Step> expected;
-    if (GetParam())
-        expected.push_back(
-            {AmlStandInHookFunction, "_Z24emu_FlushAltRenderTargetv", "OnFlushAltRenderTarget"});
-    expected.push_back({AmlStandInHookFunction, "_Z13Render2dStuffv", "MenuRender2dStuff"});
+    // The speed blur reads this build's records too: when on, it is left out and says so.
+    EXPECT_EQ(Contains(logText,
+                  "[ERROR]: Speed blur left out: the host library is not the build this mod was made for\n"),
+        GetParam())
+        << logText;
+
+    // Only the menu's hook by name.
+    const std::vector<Step> expected = {{AmlStandInHookFunction, "_Z13Render2dStuffv", "MenuRender2dStuff"}};
     std::vector<std::string> hooks;
     for (const std::string& step : ActualSteps(world.game, expected)) {
         if (step.rfind("FindSymbol", 0) != 0) hooks.push_back(step);

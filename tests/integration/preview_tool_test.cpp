@@ -1,6 +1,12 @@
 // lumenvista-preview as a modder runs it: its session script and --save list, the demo run, bad
 // input, the user's settings file, the statistics table.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -123,8 +129,9 @@ TEST(SaveList, NamesFramesRangesStepsAndTheLast)
         {"5,7-9", 10, {5, 7, 8, 9}},
         {"all", 3, {0, 1, 2}},
         {"none", 5, {}},
-        {"8-20,40", 10, {8, 9}},
+        {"8-9,last", 10, {8, 9}},
         {"last", 1, {0}},
+        {"3-3", 4, {3}},
     };
     for (const auto& c : cases) {
         std::set<int> saved;
@@ -132,11 +139,81 @@ TEST(SaveList, NamesFramesRangesStepsAndTheLast)
         EXPECT_TRUE(ParseSaveList(c.list, c.frames, saved, error)) << c.list << ": " << error;
         EXPECT_EQ(saved, c.saved) << c.list;
     }
-    for (const char* list : {"x", "3-", "-3", "1-5:0", "1,,2"}) {
+}
+
+// A --save list and a session script name frames of the run only: any other is a mistake found
+// before the run, with what is wrong.
+TEST(FramesOfTheRun, AFrameOutsideTheRunIsAnError)
+{
+    const struct {
+        const char* list;
+        const char* error;
+    } saves[] = {
+        {"x", "'x' is not a frame"},
+        {"3-", "'3-' is not a frame"},
+        {"-3", "'-3' is not a frame"},
+        {"1-5:0", "'1-5:0' is not a frame"},
+        {"1,,2", "'' is not a frame"},
+        {"8-2", "the range '8-2' ends before it starts"},
+        {"last-0", "the range 'last-0' ends before it starts"},
+        {"10", "'10' names frame 10, past the run's last frame, 9"},
+        {"8-20,40", "'8-20' names frame 20, past the run's last frame, 9"},
+        {"0,5-12:2", "'5-12:2' names frame 12, past the run's last frame, 9"},
+    };
+    for (const auto& c : saves) {
         std::set<int> saved;
         std::string error;
-        EXPECT_FALSE(ParseSaveList(list, 10, saved, error)) << list;
-        EXPECT_NE(error.find(list), std::string::npos) << error;
+        EXPECT_FALSE(ParseSaveList(c.list, 10, saved, error)) << c.list;
+        EXPECT_EQ(error.rfind(std::string("--save ") + c.list + ": " + c.error, 0), 0u) << error;
+    }
+    const struct {
+        const char* text;
+        const char* error; // "" when it fits a run of 10 frames
+    } scripts[] = {
+        {"at 9: hold menu\n2-9: hold add", ""},
+        {"at 1: hold menu\n\nat 10: release all", "line 3: frame 10 is past the run's last frame, 9"},
+        {"5-12: hold add", "line 1: frame 12 is past the run's last frame, 9"},
+    };
+    for (const auto& c : scripts) {
+        SessionScript script;
+        std::string error;
+        ASSERT_TRUE(ParseSessionScript(c.text, script, error)) << error;
+        EXPECT_EQ(CheckScriptFrames(script, 10, error), c.error[0] == '\0') << c.text;
+        if (c.error[0] != '\0') {
+            EXPECT_EQ(error, c.error);
+        }
+    }
+}
+
+// Without --frames a script's run lasts to its last frame and 30 more, and never less than the
+// 90 frames of a run without one.
+TEST(FramesOfTheRun, AScriptLengthensTheRunOnlyWithoutFrames)
+{
+    const struct {
+        const char* script;
+        const char* frames; // --frames, or null
+        int count;
+    } cases[] = {
+        {"", nullptr, 90},
+        {"at 0: hold menu", nullptr, 90},
+        {"at 59: hold menu", nullptr, 90},
+        {"at 60: hold menu", nullptr, 91},
+        {"at 5: hold menu\n100-200: hold add", nullptr, 231},
+        {"at 99999: hold menu", nullptr, 100000},
+        {"at 100: hold menu", "20", 20},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words = {"lumenvista-preview", "--script", "session.txt"};
+        if (c.frames != nullptr) words.insert(words.end(), {"--frames", c.frames});
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        Options options;
+        SessionScript script;
+        std::string error;
+        ASSERT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error), ParseResult::Run)
+            << error;
+        ASSERT_TRUE(ParseSessionScript(c.script, script, error)) << error;
+        EXPECT_EQ(RunFrameCount(options, script), c.count) << c.script;
     }
 }
 
@@ -170,10 +247,11 @@ Picture ReadPng(const std::string& path)
     return picture;
 }
 
-void WriteGreyPng(const std::string& path, int width, int height)
+// A mid-grey picture, of 1 channel (grey) or 3 (colour).
+void WritePng(const std::string& path, int width, int height, int channels = 1)
 {
-    const std::vector<unsigned char> grey(static_cast<size_t>(width) * height, 128);
-    stbi_write_png(path.c_str(), width, height, 1, grey.data(), width);
+    const std::vector<unsigned char> grey(static_cast<size_t>(width) * height * channels, 128);
+    stbi_write_png(path.c_str(), width, height, channels, grey.data(), width * channels);
 }
 
 std::set<std::string> Names(const std::string& folder)
@@ -270,10 +348,17 @@ TEST_F(PreviewTool, BadInputGivesItsMessageAndWritesNothing)
     test::WriteFile(folder / "text.png", "not a picture\n");
     test::WriteFile(folder / "truncated.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     test::WriteFile(folder / "file.txt", "a file\n");
-    WriteGreyPng(folder / "wide.png", 64, 32);
-    WriteGreyPng(folder / "square.png", 32, 32);
-    WriteGreyPng(folder / "tiny.png", 8, 8);
+    WritePng(folder / "wide.png", 64, 32);
+    WritePng(folder / "square.png", 32, 32);
+    WritePng(folder / "tiny.png", 8, 8);
+    WritePng(folder / "colour.png", 64, 32, 3);
     fs::create_directory(folder / "empty");
+    ASSERT_EQ(mkfifo((folder / "fifo.ini").c_str(), 0644), 0);
+    test::WriteFile(folder / "late.txt", "at 0: hold menu\nat 2: release all\n");
+    // An output folder whose frame-0001.png is a folder: frame-0000.png may not be replaced either.
+    fs::create_directories(folder / "kept/frame-0001.png");
+    test::WriteFile(folder / "kept/frame-0000.png", "old");
+    const std::string deep(200, 'd');
     for (const char* output : {"stdout.txt", "stderr.txt"})
         test::WriteFile(folder / output, ""); // test::Run's
 
@@ -284,6 +369,15 @@ TEST_F(PreviewTool, BadInputGivesItsMessageAndWritesNothing)
     } cases[] = {
         {{"--settings", "absent.ini"}, 1, "cannot read the settings file 'absent.ini': No such file"},
         {{"--settings", "empty"}, 1, "cannot read the settings file 'empty': it is a folder"},
+        {{"--settings", "fifo.ini"}, 1, "cannot read the settings file 'fifo.ini': it is not a regular file"},
+        {{"--settings", "/dev/zero"}, 1,
+            "cannot read the settings file '/dev/zero': it is not a regular file"},
+        {{"--script", "late.txt"}, 1,
+            "the session script 'late.txt', line 2: frame 2 is past the run's last"},
+        {{"--save", "1-0"}, 2, "--save 1-0: the range '1-0' ends before it starts"},
+        {{"--save", "0,2"}, 2, "--save 0,2: '2' names frame 2, past the run's last frame, 1"},
+        {{"--out", deep}, 1, "is too deep for the mod: the run's shader and log paths in it take"},
+        {{"--out", "kept"}, 1, "cannot replace frame-0001.png in the output folder 'kept': it is a folder"},
         {{"--script", "absent.txt"}, 1, "cannot read the session script 'absent.txt'"},
         {{"--script", "bad.txt"}, 1, "the session script 'bad.txt', line 3: unknown command 'jump'"},
         {{"--image", "absent.png"}, 1, "cannot read the screenshot 'absent.png'"},
@@ -291,6 +385,8 @@ TEST_F(PreviewTool, BadInputGivesItsMessageAndWritesNothing)
         {{"--image", "truncated.png"}, 1, "the screenshot 'truncated.png' is not a readable PNG image"},
         {{"--image", "wide.png", "--depth", "square.png"}, 1, "they must be of one size"},
         {{"--image", "wide.png", "--depth", "text.png"}, 1, "the depth image 'text.png' is not a PNG image"},
+        {{"--image", "wide.png", "--depth", "colour.png"}, 1,
+            "the depth image 'colour.png' is a colour image: give a grey PNG"},
         {{"--image", "tiny.png"}, 1,
             "the screenshot 'tiny.png' is 8x8: the width and the height must be 16 to 4096"},
         {{"--size", "10000x100"}, 2, "--size 10000x100: the width and the height must be 16 to 4096"},
@@ -322,6 +418,8 @@ TEST_F(PreviewTool, BadInputGivesItsMessageAndWritesNothing)
             << c.options[0] << ": the output folder or a staging folder is left";
         EXPECT_EQ(test::ReadFile(user), userText) << c.options[0];
         EXPECT_EQ(test::ReadFile(folder / "file.txt"), "a file\n") << c.options[0];
+        EXPECT_EQ(Names(folder / "kept"), (std::set<std::string>{"frame-0000.png", "frame-0001.png"}));
+        EXPECT_EQ(test::ReadFile(folder / "kept/frame-0000.png"), "old") << c.options[0];
     }
 }
 
@@ -376,6 +474,236 @@ TEST_F(PreviewTool, TheUsersSettingsChangeOnlyWhenTheSessionSaves)
     EXPECT_EQ(test::ReadFile(out + "/morvek.Lumenvista.ini"), kept);
 }
 
+// A quick session that turns FXAA on and saves: the FXAA page, Enable, back to the main page,
+// down to "Save Config" (which saves only a change).
+constexpr const char kSavingSession[] = R"(5-5: hold menu
+15-15: hold add
+25-25: hold up
+35-35: hold add
+45-45: hold down
+55-55: hold minus
+65-65: hold down
+75-75: hold add
+)";
+
+// "Save Config" writes into the user's file as it is: through a link, keeping its owner and mode;
+// a file that may not be written is left as it is, with the saved settings in the output folder.
+TEST_F(PreviewTool, SavingWritesIntoTheUsersFileOrLeavesItAsItIs)
+{
+    test::WriteFile(folder / "saving.txt", kSavingSession);
+    const std::string userText = "[Fxaa]\nEnable=0\n";
+    const std::string demo = fs::path(LV_LAUNCHER).parent_path() / "demo.ini";
+    const std::string demoText = test::ReadFile(demo);
+    const struct {
+        const char* name;
+        mode_t mode;
+        uid_t owner; // 0: the test's own
+        bool linked; // the settings named through a link in another folder
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"plain", 0640, 0, false, 0, "the saved settings were copied to 'user.ini'"},
+        {"linked", 0600, 0, true, 0, "the saved settings were copied to 'user.ini'"},
+        {"another's", 0666, 4321, false, 0, "the saved settings were copied to 'user.ini'"},
+        {"read-only", 0444, 0, false, 1,
+            "cannot write the saved settings into 'user.ini': it is read-only; they are kept in out/"},
+        {"read-only link", 0444, 0, true, 1,
+            "cannot write the saved settings into 'user.ini': it is read-only"},
+    };
+    for (const auto& c : cases) {
+        const std::string real = c.linked ? folder / "elsewhere/real.ini" : folder / "user.ini";
+        fs::remove_all(folder / "elsewhere");
+        fs::remove_all(folder / "user.ini");
+        fs::remove_all(out);
+        fs::create_directory(folder / "elsewhere");
+        test::WriteFile(real, userText);
+        if (c.linked) fs::create_symlink(real, folder / "user.ini");
+        ASSERT_EQ(chmod(real.c_str(), c.mode), 0);
+        if (c.owner != 0) {
+            ASSERT_EQ(chown(real.c_str(), c.owner, c.owner), 0) << "the test runs as root";
+        }
+        const test::ProgramResult result = Preview({"--settings", "user.ini", "--script", "saving.txt",
+            "--size", "32x32", "--frames", "80", "--no-compare", "--save", "none"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name << ": " << result.err;
+        EXPECT_NE((result.out + result.err).find(c.message), std::string::npos)
+            << c.name << ": " << result.out << result.err;
+
+        const std::string saved = test::ReadFile(out + "/morvek.Lumenvista.ini");
+        EXPECT_EQ(IniValue(saved, "Fxaa", "Enable"), "1") << c.name << ": the session saved\n" << saved;
+        EXPECT_EQ(test::ReadFile(real), c.exitCode == 0 ? saved : userText) << c.name;
+        EXPECT_EQ(fs::is_symlink(folder / "user.ini"), c.linked) << c.name;
+        struct stat status { };
+        ASSERT_EQ(stat(real.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name;
+        EXPECT_EQ(status.st_uid, c.owner) << c.name;
+    }
+
+    // The demo's settings are never saved over, even when named.
+    const test::ProgramResult result = Preview({"--settings", demo, "--script", "saving.txt", "--size",
+        "32x32", "--frames", "80", "--no-compare", "--save", "none"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("the demo settings '" + demo + "' stay as they are"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(test::ReadFile(demo), demoText);
+    // The demo has FXAA on: the session turned it off.
+    EXPECT_EQ(IniValue(test::ReadFile(out + "/morvek.Lumenvista.ini"), "Fxaa", "Enable"), "0");
+}
+
+// The user's file after a save is their file with the missing keys added, remarks and all.
+TEST_F(PreviewTool, SavingKeepsTheUsersRemarksAndOrder)
+{
+    test::WriteFile(folder / "saving.txt", kSavingSession);
+    const std::string userText =
+        "; my settings\n[Vignette]\nEnable=1\n; softer\nPower=0.300000\n[Fxaa]\nEnable=0\n";
+    test::WriteFile(folder / "user.ini", userText);
+    const test::ProgramResult result = Preview({"--settings", "user.ini", "--script", "saving.txt", "--size",
+        "32x32", "--frames", "80", "--no-compare", "--save", "none"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string saved = test::ReadFile(folder / "user.ini");
+    EXPECT_EQ(saved.rfind("; my settings\n[Vignette]\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("; softer\nPower=0.300000\n"), std::string::npos) << saved;
+    EXPECT_LT(saved.find("[Vignette]"), saved.find("[Fxaa]")) << saved;
+    EXPECT_EQ(KeyCount(saved), 42) << saved;
+}
+
+// Whether a process still runs with `text` in its command line.
+bool ProcessMentions(const std::string& text)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        std::string line = test::ReadFile(entry.path() / "cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Whether the run has begun its first frame: the mod's log in a staging folder shows the shaders.
+bool InFirstFrame(const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string log = test::ReadFile(entry.path() / "morvek.Lumenvista.log");
+        if (log.find("Compiling trails.glsl") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// SIGINT and SIGTERM end a run at once, long frame or not, and take the run without the mod and
+// the staging folder with them; `timeout` stops a long run the same way.
+TEST_F(PreviewTool, ASignalStopsTheRunAndLeavesNothing)
+{
+    // Today's longest frame: the blur passes as written, however many.
+    test::WriteFile(folder / "slow.ini", "[Bloom]\nEnable=1\nBlurPasses=2147483647\n");
+    for (const char* output : {"stdout.txt", "stderr.txt"}) test::WriteFile(folder / output, "");
+    const struct {
+        const char* name;
+        int signal;           // sent by the test once the first frame has begun; 0: none
+        const char* settings; // null: the demo's
+        bool timeout;         // run under timeout 5
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"SIGTERM in a long frame", SIGTERM, "slow.ini", false, 128 + SIGTERM, "stopped by SIGTERM"},
+        {"SIGINT in a long frame", SIGINT, "slow.ini", false, 128 + SIGINT, "stopped by SIGINT"},
+        {"SIGINT in a long run", SIGINT, nullptr, false, 128 + SIGINT, "stopped by SIGINT"},
+        {"timeout 5 on a long run", 0, nullptr, true, 124, "stopped by SIGTERM"},
+    };
+    for (const auto& c : cases) {
+        const std::set<std::string> before = Names(folder.path());
+        std::vector<std::string> command = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder.path()};
+        if (c.timeout) command.insert(command.end(), {"timeout", "5"});
+        command.insert(command.end(), {LV_LAUNCHER, "--frames", "100000", "--size", "64x36", "--out", "out"});
+        if (c.settings != nullptr) command.insert(command.end(), {"--settings", c.settings});
+        std::vector<char*> argv;
+        for (std::string& word : command) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string errPath = folder / "stderr.txt";
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_TRUNC, 0644);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+
+        // Generous deadlines: for the run to start, and for it to end.
+        int status = 0;
+        bool exited = false;
+        for (int tick = 0; tick < 2400 && !exited; ++tick) {
+            if (c.signal != 0 && InFirstFrame(folder.path())) {
+                kill(pid, c.signal);
+                break;
+            }
+            exited = waitpid(pid, &status, WNOHANG) == pid;
+            usleep(50000);
+        }
+        for (int tick = 0; tick < 2400 && !exited; ++tick) {
+            exited = waitpid(pid, &status, WNOHANG) == pid;
+            if (!exited) usleep(50000);
+        }
+        if (!exited) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(exited) << c.name << ": still running";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitCode)
+            << c.name << ": status " << status;
+        EXPECT_NE(test::ReadFile(errPath).find(c.message), std::string::npos) << c.name;
+        EXPECT_EQ(Names(folder.path()), before) << c.name << ": a staging or output folder is left";
+        EXPECT_FALSE(ProcessMentions(folder.path())) << c.name << ": the run without the mod still runs";
+    }
+}
+
+// The driver counts lines within a file's vertex or fragment part; the tool's own messages count
+// them in the file, and name it.
+TEST_F(PreviewTool, AShaderErrorNamesTheFileAndItsLine)
+{
+    const std::string shaders = folder / "shaders";
+    fs::create_directory(shaders);
+    for (const auto& entry : fs::directory_iterator(LV_SOURCE_DIR "/shaders"))
+        fs::copy_file(entry.path(), shaders + "/" + entry.path().filename().string());
+    const struct {
+        const char* file;
+        const char* tag;   // the part the line goes into
+        int afterTag;      // lines below the tag
+        const char* line;  // put in place of the line there
+        const char* error; // the driver's text
+    } cases[] = {
+        {"fxaa.glsl", "VERTEX_START", 3, "vec2 q = undeclared_thing;", "`undeclared_thing' undeclared"},
+        {"bloom.glsl", "FRAGMENT_START", 6, "float broken = ;", "syntax error"},
+        {"trails.glsl", "FRAGMENT_START", 2, "uniform sampler2D Diffuse; uniform int Diffuse;", "redeclar"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        std::istringstream lines(test::ReadFile(shaders + "/" + c.file));
+        std::string text;
+        int number = 0, tagAt = 0;
+        for (std::string line; std::getline(lines, line);) {
+            ++number;
+            if (line.find(c.tag) != std::string::npos && tagAt == 0) tagAt = number;
+            text += (tagAt != 0 && number == tagAt + c.afterTag ? c.line : line) + "\n";
+        }
+        ASSERT_GT(tagAt, 0) << c.file;
+        test::WriteFile(shaders + "/" + c.file, text);
+        expected.push_back("lumenvista-preview: shaders/" + std::string(c.file) + ", line " +
+            std::to_string(tagAt + c.afterTag) + ": error: ");
+    }
+    const test::ProgramResult result = Preview(
+        {"--shaders", "shaders", "--size", "32x32", "--frames", "2", "--no-compare", "--save", "none"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const size_t at = result.err.find(expected[i]);
+        ASSERT_NE(at, std::string::npos) << expected[i] << "\n" << result.err;
+        EXPECT_NE(
+            result.err.substr(at, result.err.find('\n', at) - at).find(cases[i].error), std::string::npos)
+            << result.err;
+    }
+    // The mod's log stays as the mod writes it: the driver's own lines.
+    const std::string log = test::ReadFile(out + "/morvek.Lumenvista.log");
+    EXPECT_NE(log.find("[ERROR]: Failed to Compile Shader\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("lumenvista-preview"), std::string::npos) << log;
+}
+
 TEST_F(PreviewTool, StatsShowTheEffectsThatRun)
 {
     const test::ProgramResult result =
@@ -411,26 +739,127 @@ TEST_F(PreviewTool, WithoutTheModItWritesOnlyFrames)
     EXPECT_NE(result.out.find("without the mod"), std::string::npos) << result.out;
 }
 
-TEST_F(PreviewTool, HelpNamesEveryOptionItTakes)
+// ---- The README beside the tools ----
+
+std::string Squeezed(std::string text)
+{
+    text = std::regex_replace(text, std::regex("`"), "");
+    text = std::regex_replace(text, std::regex("\\s+"), " ");
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Option name to its default, as --help gives it in brackets at the end of the option's text
+// ("" for none).
+std::map<std::string, std::string> HelpOptions(const std::string& help)
+{
+    const std::regex start("^  (--[a-z-]+)(?: [A-Za-z]+)? +(.*)$"), more("^ {20}(.*)$");
+    std::map<std::string, std::string> texts;
+    std::string current;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, start)) {
+            current = match[1].str();
+            texts[current] = match[2].str();
+        } else if (!current.empty() && std::regex_match(line, match, more)) {
+            texts[current] += " " + match[1].str();
+        } else {
+            current.clear();
+        }
+    }
+    std::map<std::string, std::string> defaults;
+    for (const auto& [name, text] : texts) {
+        const std::string squeezed = Squeezed(text);
+        const size_t open = squeezed.rfind('[');
+        defaults[name] = squeezed.back() == ']' && open != std::string::npos
+            ? squeezed.substr(open + 1, squeezed.size() - open - 2)
+            : "";
+    }
+    return defaults;
+}
+
+// Option name to its default, from the option table of the README's preview tool section.
+std::map<std::string, std::string> ReadmeOptions(const std::string& readme)
+{
+    const size_t section = readme.find("\n## The preview tool\n");
+    const std::string text = readme.substr(section, readme.find("\n#", section + 1) - section);
+    const std::regex row("^\\| `(--[a-z-]+)[^`]*` \\|[^|]*\\|(.*)\\|$");
+    std::map<std::string, std::string> defaults;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, row)) defaults[match[1].str()] = Squeezed(match[2].str());
+    }
+    return defaults;
+}
+
+// Every option of --help has a row in the README with the same default, and every row an option.
+TEST_F(PreviewTool, TheReadmeListsTheOptionsOfHelp)
 {
     const test::ProgramResult help = Preview({"--help"});
     ASSERT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("usage: lumenvista-preview", 0), 0u) << help.out;
-    const std::regex option("--[a-z][a-z-]+");
-    std::set<std::string> named;
-    for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option);
-         it != std::sregex_iterator(); ++it)
-        named.insert(it->str());
-    EXPECT_GE(named.size(), 15u) << help.out;
-    for (const std::string& name : named) {
+    EXPECT_NE(help.out.find("at 10: hold menu"), std::string::npos) << help.out;
+    const std::map<std::string, std::string> inHelp = HelpOptions(help.out);
+    const std::map<std::string, std::string> inReadme =
+        ReadmeOptions(test::ReadFile(LV_SOURCE_DIR "/README.md"));
+    EXPECT_GE(inHelp.size(), 15u) << help.out;
+    for (const auto& [name, fallback] : inHelp) {
+        const auto row = inReadme.find(name);
+        if (row == inReadme.end()) {
+            ADD_FAILURE() << name << " is in --help but has no row in the README";
+            continue;
+        }
+        EXPECT_EQ(row->second, fallback) << name << ": the README's default differs from --help's";
+    }
+    for (const auto& row : inReadme)
+        EXPECT_EQ(inHelp.count(row.first), 1u) << row.first << " has a README row but is not in --help";
+    // Each is an option the tool takes.
+    for (const auto& option : inHelp) {
         Options options;
-        std::vector<std::string> words = {"lumenvista-preview", name, "1"};
+        std::vector<std::string> words = {"lumenvista-preview", option.first, "1"};
         char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
         std::string error;
         ParseOptions(3, argv, options, error);
-        EXPECT_EQ(error.find("unknown option"), std::string::npos) << name;
+        EXPECT_EQ(error.find("unknown option"), std::string::npos) << option.first;
     }
-    EXPECT_NE(help.out.find("at 10: hold menu"), std::string::npos);
+}
+
+// The lumenvista script's commands, as its usage line lists them, are the README's.
+TEST_F(PreviewTool, TheReadmeNamesTheCommandsOfTheScript)
+{
+    const test::ProgramResult usage = test::Run({LV_SOURCE_DIR "/lumenvista", "no-such-command"}, folder);
+    EXPECT_EQ(usage.exitCode, 2);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(usage.err, match, std::regex("usage: ./lumenvista \\[(.*)\\]")))
+        << usage.err;
+    std::set<std::string> commands;
+    std::istringstream alternatives(match[1].str());
+    for (std::string alternative; std::getline(alternatives, alternative, '|');) {
+        std::string first;
+        std::istringstream(alternative) >> first;
+        commands.insert(first);
+    }
+    const std::string readme = test::ReadFile(LV_SOURCE_DIR "/README.md");
+    std::set<std::string> named;
+    const std::regex command("\\./lumenvista ([a-z]+)");
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), command); it != std::sregex_iterator();
+         ++it)
+        named.insert((*it)[1].str());
+    EXPECT_EQ(named, commands) << usage.err;
+
+    // The number of build jobs: a wrong one stops the script before any command (here one that
+    // builds nothing, so that a script that does not check it builds nothing either).
+    for (const char* jobs : {"0", "many", "-2"}) {
+        const test::ProgramResult result = test::Run({"/usr/bin/env", std::string("LUMENVISTA_JOBS=") + jobs,
+                                                         LV_SOURCE_DIR "/lumenvista", "no-such-command"},
+            folder);
+        EXPECT_EQ(result.exitCode, 2) << jobs;
+        EXPECT_NE(result.err.find(std::string("LUMENVISTA_JOBS=") + jobs + ": give the number of build jobs"),
+            std::string::npos)
+            << result.err;
+    }
 }
 
 } // namespace

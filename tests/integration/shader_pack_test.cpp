@@ -761,8 +761,7 @@ float Spread(const Image& image)
 struct BlurCase {
     const char* file;
     std::optional<float> radius;
-    float minSpread; // of a 4 × 4 spot (1.58 before), in pixels
-    float maxSpread;
+    float sigma;     // of one draw, in pixels: the radius' share of the height, or depth of field's
     float maxEnergy; // high-frequency energy of noise, against the input's
 };
 
@@ -770,13 +769,13 @@ TEST_F(ShaderPack, BlurPairsSpreadLightAndRemoveFineDetail)
 {
     const Image spot = Square({0, 0, 0}, {1, 1, 1}, 30, 34);
     const Image noise = Noise();
-    // The kernel's variance is 3.4 radius² texels² per axis; with the spot's own 1.25 per axis
-    // that is a spread of 3.1 pixels at radius 1 and 5.5 at radius 2.
+    // A draw's kernel is a Gaussian cut at 2.5 standard deviations and lowered to 0 there: its
+    // variance is 0.8 sigma² per axis, so a pair adds 1.6 sigma² to the spot's squared spread.
     const BlurCase cases[] = {
-        {"bloom_blur.glsl", 0.0f, 1.5f, 1.7f, 1.0f},
-        {"bloom_blur.glsl", 1.0f, 2.8f, 3.3f, 0.01f},
-        {"bloom_blur.glsl", 2.0f, 5.0f, 5.9f, 0.05f},
-        {"DOF_blur.glsl", std::nullopt, 2.8f, 3.3f, 0.01f},
+        {"bloom_blur.glsl", 0.0f, 0.0f, 1.0f},
+        {"bloom_blur.glsl", 4.0f, 4.0f * kSize / 200.0f, 0.1f},
+        {"bloom_blur.glsl", 10.0f, 10.0f * kSize / 200.0f, 0.01f},
+        {"DOF_blur.glsl", std::nullopt, kSize / 100.0f, 0.8f},
     };
     for (const BlurCase& c : cases) {
         const std::string name =
@@ -785,12 +784,12 @@ TEST_F(ShaderPack, BlurPairsSpreadLightAndRemoveFineDetail)
         const Image spread = BlurPair(c.file, spot, c.radius);
         const Image smooth = BlurPair(c.file, noise, c.radius);
         const float energy = HighFrequencyEnergy(smooth) / HighFrequencyEnergy(noise);
+        const float expected = std::sqrt(Spread(spot) * Spread(spot) + 1.6f * c.sigma * c.sigma);
         Figure(name + ": spot spread " + std::to_string(Spread(spot)) + " -> " +
-            std::to_string(Spread(spread)) + " px, peak " +
+            std::to_string(Spread(spread)) + " px (" + std::to_string(expected) + " expected), peak " +
             std::to_string(MeanLuma(spread, {31, 31, 33, 33})) + ", high-frequency energy x " +
             std::to_string(energy));
-        EXPECT_GE(Spread(spread), c.minSpread);
-        EXPECT_LE(Spread(spread), c.maxSpread);
+        EXPECT_NEAR(Spread(spread), expected, 0.05f * expected);
         EXPECT_NEAR(MeanLuma(spread), MeanLuma(spot), 2 * kLevel) << "the blur keeps the light";
         EXPECT_NEAR(MeanLuma(smooth), MeanLuma(noise), 2 * kLevel);
         EXPECT_LE(energy, c.maxEnergy);
@@ -805,13 +804,14 @@ struct Glow {
     float ringSaturation; // mean saturation there
 };
 
-// The bloom pass's chain over a bright spot on a dark scene: darken, two blur pairs (radius 1),
-// then the composite. Chroma goes to the darkening and to the composite, as the pass sets it.
+// The bloom pass's chain over a bright spot on a dark scene: darken, two blur pairs (radius 6,
+// two pixels a draw at this size), then the composite. Chroma goes to the darkening and to the composite, as
+// the pass sets it.
 Glow Bloom(const Rgb& spotColour, float power, float chroma)
 {
     const Image scene = Square({0.05f, 0.05f, 0.05f}, spotColour, 28, 36);
     Image layer = Filter("bloom_darken.glsl", scene, {{"u_settings", {0.3f, chroma}}});
-    for (int pair = 0; pair < 2; ++pair) layer = BlurPair("bloom_blur.glsl", layer, 1.0f);
+    for (int pair = 0; pair < 2; ++pair) layer = BlurPair("bloom_blur.glsl", layer, 6.0f);
     const auto sceneTexture = ColourTexture(scene);
     const auto layerTexture = ColourTexture(layer);
     const Image out =
@@ -877,6 +877,7 @@ public:
         return HighFrequencyEnergy(out, r) / HighFrequencyEnergy(sharp_, r);
     }
     const Image& sharp() const { return sharp_; }
+    const Image& blurred() const { return blurred_; }
 
 private:
     Image sharp_;
@@ -888,43 +889,49 @@ constexpr std::array<float, 3> kDofDefaults{0.3f, 0.05f, 1.0f}; // focus distanc
 TEST_F(ShaderPack, DepthOfFieldKeepsTheFocusSharpAndBlursElsewhere)
 {
     const DepthOfField dof;
-    // Three bands across the image: in front of the focus, at it, far behind it.
+    // Three bands across the image: in front of the focus beyond near, at it, far behind it.
     const Image out = dof.Draw([](int x, int) { return x < 21 ? 0.2f : x < 43 ? 0.3f : 1.0f; }, kDofDefaults);
     const Region front{2, 0, 19, kSize}, focus{23, 0, 41, kSize}, behind{45, 0, 62, kSize};
     Figure("DOF sharpness kept: in front " + std::to_string(dof.SharpnessKept(out, front)) + ", at focus " +
         std::to_string(dof.SharpnessKept(out, focus)) + ", far " +
-        std::to_string(dof.SharpnessKept(out, behind)));
+        std::to_string(dof.SharpnessKept(out, behind)) + " (the blurred copy " +
+        std::to_string(dof.SharpnessKept(dof.blurred(), behind)) + ")");
     EXPECT_EQ(MaxDifference(out, dof.sharp(), focus), 0.0f);
-    EXPECT_LT(dof.SharpnessKept(out, front), 0.01f);
-    EXPECT_LT(dof.SharpnessKept(out, behind), 0.1f);
+    EXPECT_LE(MaxDifference(out, dof.blurred(), front), kLevel);
+    EXPECT_LT(dof.SharpnessKept(out, behind), 0.5f);
 }
 
-struct DepthCase {
-    float depth;
-    std::array<float, 3> settings;
-    float amount; // of blur: smoothstep of the distance from the focus over near (in front) or far (behind)
-};
-
-TEST_F(ShaderPack, DepthOfFieldBlurFollowsTheDistanceFromTheFocus)
+TEST_F(ShaderPack, DepthOfFieldBlurGrowsWithTheDistanceFromTheFocusToTheBlurredCopy)
 {
-    const auto smoothstep = [](float t) { return t * t * (3 - 2 * t); };
-    const DepthCase cases[] = {
-        {0.3f, kDofDefaults, 0},
-        {0.275f, kDofDefaults, smoothstep(0.5f)},
-        {0.2f, kDofDefaults, 1},
-        {0.55f, kDofDefaults, smoothstep(0.25f)},
-        {1.0f, kDofDefaults, smoothstep(0.7f)},
-        {0.8f, {0.3f, 0.05f, 0.25f}, 1},
-        {0.35f, {0.3f, 0.05f, 0.0f}, 1},
+    // Focus 0.3; near 0.05 in front, far 0.4 behind: full blur from 0.25 and from 0.7 on.
+    const std::array<float, 3> settings{0.3f, 0.05f, 0.4f};
+    struct Side {
+        const char* name;
+        std::vector<float> depths; // from the focus outward, the last ones at or beyond the end
+        size_t firstFull;
     };
+    const Side sides[] = {{"in front", {0.3f, 0.29f, 0.28f, 0.27f, 0.26f, 0.25f, 0.1f}, 5},
+        {"behind", {0.3f, 0.35f, 0.4f, 0.5f, 0.6f, 0.7f, 1.0f}, 5}};
     const DepthOfField dof;
-    for (const DepthCase& c : cases) {
-        SCOPED_TRACE("depth " + std::to_string(c.depth));
-        const Image out = dof.Draw([&](int, int) { return c.depth; }, c.settings);
-        const float amount = dof.BlurAmount(out, kWhole);
-        Figure("DOF depth " + std::to_string(c.depth) + " far " + std::to_string(c.settings[2]) +
-            ": blur amount " + std::to_string(amount));
-        EXPECT_NEAR(amount, c.amount, 0.03f);
+    for (const Side& side : sides) {
+        float last = -1;
+        std::string figure = std::string("DOF ") + side.name + ", amount of blur by depth:";
+        for (size_t i = 0; i < side.depths.size(); ++i) {
+            SCOPED_TRACE(std::string(side.name) + " depth " + std::to_string(side.depths[i]));
+            const Image out = dof.Draw([&](int, int) { return side.depths[i]; }, settings);
+            const float amount = dof.BlurAmount(out, kWhole);
+            figure += " " + std::to_string(side.depths[i]) + ": " + std::to_string(amount);
+            if (i == 0) {
+                EXPECT_EQ(MaxDifference(out, dof.sharp()), 0.0f);
+            }
+            if (i >= side.firstFull) {
+                EXPECT_LE(MaxDifference(out, dof.blurred()), kLevel);
+            } else {
+                EXPECT_GE(amount, last);
+            }
+            last = amount;
+        }
+        Figure(figure);
     }
 }
 
@@ -996,6 +1003,34 @@ TEST_F(ShaderPack, TrailsMoveFromTheCurrentFrameTowardThePreviousWithIntensity)
         } else if (intensity == 1.0f) {
             EXPECT_EQ(MaxDifference(out, previous), 0.0f);
         }
+    }
+}
+
+TEST_F(ShaderPack, TrailsOfAStillFrameDieOutToTheFrameItself)
+{
+    // Last frame's image off the still frame by -40 to +40 levels, different in every channel.
+    const Image still = Gradient();
+    const Image start = Make([&](int x, int y) {
+        Rgb c = still.pixels[static_cast<size_t>(y) * kSize + x];
+        for (int k = 0; k < 3; ++k)
+            c[k] = std::clamp(
+                c[k] + static_cast<float>((x * 7 + y * 3 + k * 11) % 81 - 40) * kLevel, 0.0f, 1.0f);
+        return c;
+    });
+    const auto stillTexture = ColourTexture(still);
+    for (float intensity : {0.3f, 0.9f}) {
+        SCOPED_TRACE("intensity " + std::to_string(intensity));
+        Image previous = start;
+        int frames = 0;
+        for (; frames < 100 && MaxDifference(previous, still) > 0.0f; ++frames) {
+            const auto previousTexture = ColourTexture(previous);
+            previous = Render("trails.glsl",
+                {{"Diffuse", stillTexture.get()}, {"PrevFrameTexture", previousTexture.get()}},
+                {{"u_settings", {intensity}}});
+        }
+        Figure("trails intensity " + std::to_string(intensity) + ": a still frame is itself after " +
+            std::to_string(frames) + " frames");
+        EXPECT_EQ(MaxDifference(previous, still), 0.0f);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "fake_aml.h"
 #include "host/hook_table.h"
+#include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "recording_gl.h"
 #include "recording_host.h"
@@ -253,6 +254,42 @@ TEST_F(ShaderSelect, TheRangeComesFromTheProgramsThatExist)
         const std::vector<recgl::Call> setup = SetupCalls(program, {-1, -1, -1, -1});
         expected.insert(expected.end(), setup.begin(), setup.end());
     }
+    EXPECT_EQ(recgl::Calls(), expected);
+}
+
+// A host that gives each program its GL name only when its render thread runs the create command.
+std::vector<CustomShaderHandle> programsToName;
+CustomShaderHandle CreateUnnamed(const char*, const char*)
+{
+    programsToName.push_back(rechost::MakeProgram(0));
+    return programsToName.back();
+}
+void RunCreateCommands()
+{
+    int32_t name = 100;
+    for (CustomShaderHandle handle : programsToName) rechost::RecordOf(handle).program = name++;
+}
+
+TEST_F(ShaderSelect, TheRangeWaitsUntilTheHostHasNamedThePrograms)
+{
+    renderertest::ResetPrograms();
+    programsToName.clear();
+    host::emu_CustomShaderCreate = CreateUnnamed;
+    OnSetAltRenderTarget(0, 0);
+    ASSERT_TRUE(ProgramsCreated.load());
+
+    // A host program selected while the eleven create commands still wait in the queue.
+    Select(rechost::MakeProgram(3));
+    EXPECT_EQ(ProgramIdRange.lower, -1);
+    EXPECT_EQ(ProgramIdRange.upper, -1);
+
+    RunCreateCommands();
+    Select(EffectPrograms.fxaa);
+    EXPECT_EQ(ProgramIdRange.lower, 100);
+    EXPECT_EQ(ProgramIdRange.upper, 110);
+    std::vector<recgl::Call> expected = {{"host shader select", {3}}};
+    const std::vector<recgl::Call> setup = SetupCalls(101, {-1, -1, -1, -1});
+    expected.insert(expected.end(), setup.begin(), setup.end());
     EXPECT_EQ(recgl::Calls(), expected);
 }
 

@@ -91,11 +91,11 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     s.Uniform(p.fxaa, 1, {1.0f / 1280, 1.0f / 720, 0.0f})
         .Uniform(p.fxaa, 3, {8.0f, 0.125f, 0.0078125f})
         .Quad();
-    // Depth of field: B halved twice, blurred at a quarter with the full-size steps, drawn into A.
+    // Depth of field: B halved twice, blurred at a quarter a texel of it at a time, drawn into A.
     s.Add(Packet(Downsample, FullTargetB, FullTargetB + 1))
         .Add(Packet(Downsample, FullTargetB + 1, BlurTarget));
     s.Set(p.dofBlur);
-    for (int pass = 0; pass < 2; ++pass) BlurPair(s, p.dofBlur, {1.0f / 1280, 0.0f}, {0.0f, 1.0f / 720});
+    for (int pass = 0; pass < 2; ++pass) BlurPair(s, p.dofBlur, {1.0f / 320, 0.0f}, {0.0f, 1.0f / 180});
     s.Add(Packet(DrawInto, FullTargetA, FullTargetB)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
     s.Unit(33995).Bind(65453).Unit(33984).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Quad();
     // Bloom: A halved, darkened into the quarter, blurred, drawn with A into B.
@@ -103,7 +103,7 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     s.Add(Packet(DrawInto, BlurTarget, FullTargetB + 1)).Set(p.bloomDarken);
     s.Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad().Set(p.bloomBlur);
     for (int pass = 0; pass < 2; ++pass)
-        BlurPair(s, p.bloomBlur, {1.0f / 1280, 0.0f, 1.0f}, {0.0f, 1.0f / 720, 1.0f});
+        BlurPair(s, p.bloomBlur, {1.0f / 320, 0.0f, 1.0f}, {0.0f, 1.0f / 180, 1.0f});
     s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
     s.Unit(33984).Set(p.bloom).Uniform(p.bloom, 3, {1.0f, 1.0f}).Quad();
     // The per-pixel effects from B into the host's framebuffer, then kept for the next frame.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "fake_aml.h"
 #include "modframe/log.h"
+#include "unit/late_exit.h"
 #include "unit/test_files.h"
 
 namespace {
@@ -62,6 +64,25 @@ TEST_F(LogFile, OnceWritersWriteEachTextOnce)
     LogInfoOnce("once-b %s", "x");
     LogInfoOnce("once-b %s", "x");
     EXPECT_EQ(Contents(), "[ERROR]: once-a 1\n[ERROR]: once-a 2\n[INFO]: once-b x\n");
+}
+
+// The log as the render thread finds it while the game process exits: open, and still knowing
+// what it wrote once.
+void LogWhileExiting()
+{
+    LogErrorOnce("once before the exit");
+    LogErrorOnce("once after the exit");
+    LogInfo("a line after the exit");
+}
+
+TEST_F(LogFile, StaysWholeWhileTheProcessExits)
+{
+    OpenLog(kLogFileName);
+    LogErrorOnce("once before the exit");
+    const int status = ExitThenRun(LogWhileExiting);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Contents(),
+        "[ERROR]: once before the exit\n[ERROR]: once after the exit\n[INFO]: a line after the exit\n");
 }
 
 TEST_F(LogFile, OnceKeyIsCutAt1023CharactersButTheLineIsWhole)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "fake_aml.h"
@@ -8,6 +11,7 @@
 #include "modframe/log.h"
 #include "modframe/modinfo.h"
 #include "settings/effect_settings.h"
+#include "unit/late_exit.h"
 #include "unit/menu_host.h"
 #include "unit/test_files.h"
 
@@ -105,6 +109,20 @@ TEST_F(MenuModel, ItemTableHoldsTheFiftyOneRowsInOrder)
             EXPECT_EQ(item.maximum.asFloat, row.maximum);
         }
     }
+}
+
+// Reads every item, as the host's 2-D pass would while the game process exits.
+void ReadTheItemsWhileExiting()
+{
+    size_t labelBytes = 0;
+    for (const MenuItem& item : Menu.items) labelBytes += strlen(item.label);
+    _exit(Menu.items.size() == static_cast<size_t>(kMenuItemCount) && labelBytes > 0 ? 0 : 1);
+}
+
+TEST_F(MenuModel, ItemsStayWhileTheProcessExits)
+{
+    const int status = ExitThenRun(ReadTheItemsWhileExiting);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(MenuModel, EveryEffectSettingHasExactlyOneItem)

@@ -281,25 +281,54 @@ TEST_F(Passes, BloomIsLeftOutWhenTheHostHasNoDayNightBalance)
             .events);
 }
 
-class BlurPasses : public Passes, public testing::WithParamInterface<int32_t> { };
+struct BlurCase {
+    int32_t stored;
+    int drawn;
+};
 
-TEST_P(BlurPasses, BloomDrawsTwoBlurHalvesPerPassAndNoneBelowOne)
+// The two blurs, each with its pass count and its expected events.
+struct Blur {
+    const char* setting;
+    ConfigEntry** passes;
+    void (*render)();
+    std::vector<Event> (*events)(int passes);
+};
+const Blur kBlurs[] = {
+    {"DOF/BlurPasses", &DofBlurPasses, RenderDepthOfField, [](int passes) { return DofEvents(passes); }},
+    {"Bloom/BlurPasses", &BloomBlurPasses, RenderBloom, [](int passes) { return BloomEvents(passes); }},
+};
+
+class BlurPasses : public Passes, public testing::WithParamInterface<BlurCase> { };
+
+TEST_P(BlurPasses, EachBlurDrawsTwoHalvesPerPassWithinTheMenusBounds)
 {
-    BloomBlurPasses->nValue = GetParam();
-    RenderBloom();
-    EXPECT_EQ(rechost::Events(), BloomEvents(std::max(GetParam(), 0)));
+    const BlurCase& c = GetParam();
+    std::string lines;
+    for (const Blur& blur : kBlurs) {
+        SCOPED_TRACE(blur.setting);
+        (*blur.passes)->nValue = c.stored;
+        for (int frame = 0; frame < 2; ++frame) {
+            rechost::Events().clear();
+            blur.render();
+            EXPECT_EQ(rechost::Events(), blur.events(c.drawn));
+        }
+        EXPECT_EQ((*blur.passes)->nValue, c.stored);
+        // Once per setting, and only for a count outside the bounds.
+        if (c.stored != c.drawn) {
+            lines += "[ERROR]: Setting out of bounds: " + std::string(blur.setting) + " = " +
+                std::to_string(c.stored) + "; " + std::to_string(c.drawn) + " is used (0 to 10)\n";
+        }
+    }
+    EXPECT_EQ(LogText(), lines);
 }
 
-TEST_P(BlurPasses, DepthOfFieldDrawsTwoBlurHalvesPerPassAndNoneBelowOne)
-{
-    DofBlurPasses->nValue = GetParam();
-    RenderDepthOfField();
-    EXPECT_EQ(rechost::Events(), DofEvents(std::max(GetParam(), 0)));
-}
-
-INSTANTIATE_TEST_SUITE_P(Counts, BlurPasses, testing::Values(0, 1, 2, 3, -1, -7),
-    [](const testing::TestParamInfo<int32_t>& param) {
-        return param.param < 0 ? "minus_" + std::to_string(-param.param) : std::to_string(param.param);
+INSTANTIATE_TEST_SUITE_P(Counts, BlurPasses,
+    testing::Values(BlurCase{0, 0}, BlurCase{1, 1}, BlurCase{2, 2}, BlurCase{3, 3}, BlurCase{10, 10},
+        BlurCase{11, 10}, BlurCase{100000, 10}, BlurCase{-1, 0}, BlurCase{-7, 0},
+        BlurCase{std::numeric_limits<int32_t>::min(), 0}),
+    [](const testing::TestParamInfo<BlurCase>& param) {
+        const int64_t stored = param.param.stored;
+        return stored < 0 ? "minus_" + std::to_string(-stored) : std::to_string(stored);
     });
 
 struct DarknessCase {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -17,7 +18,8 @@
 
 namespace renderertest {
 
-// Stands in for the bound entries while it lives; readers see the table's defaults.
+// Stands in for the bound entries while it lives; readers see the table's names and defaults, and
+// no out-of-bounds count has been reported.
 class DefaultSettings {
 public:
     DefaultSettings()
@@ -25,10 +27,14 @@ public:
         for (int i = 0; i < kEffectSettingCount; ++i) {
             const EffectSetting& setting = EffectSettingTable[i];
             bound[i] = *setting.entry;
+            snprintf(entries[i].szSection, sizeof entries[i].szSection, "%s", setting.def.section);
+            snprintf(entries[i].szKey, sizeof entries[i].szKey, "%s", setting.def.key);
             entries[i].fValue = setting.def.defaultValue;
             entries[i].nValue = static_cast<int32_t>(setting.def.defaultValue);
             *setting.entry = &entries[i];
         }
+        BloomBlurPassCount.reported = false;
+        DofBlurPassCount.reported = false;
     }
     ~DefaultSettings()
     {

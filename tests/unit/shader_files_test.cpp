@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,6 +142,46 @@ TEST_F(ShaderFiles, APathOfMoreThan255CharactersCountsAsAFileThatCannotBeOpened)
     EXPECT_EQ(std::string(fits), "\nfits\n");
     EXPECT_EQ(ReadShaderSection("aa.glsl", ShaderStage::Vertex), nullptr);
     EXPECT_EQ(LogText(), "[ERROR]: Failed to open shader file: aa.glsl\n");
+}
+
+// A file of exactly `size` bytes holding a vertex section "\nv\n" and filler.
+std::string SizedShader(size_t size)
+{
+    const std::string section = "VERTEX_START\nv\nVERTEX_END\n";
+    return section + std::string(size - section.size(), 'z');
+}
+
+struct UnusableCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+class UnusableFile : public ShaderFiles, public testing::WithParamInterface<UnusableCase> { };
+
+TEST_P(UnusableFile, IsLoggedAsAFileThatCannotBeOpenedAndGivesNoText)
+{
+    GetParam().make(dataFolderText + "shaders/case.glsl");
+    EXPECT_EQ(ReadShaderSection("case.glsl", ShaderStage::Vertex), nullptr);
+    EXPECT_EQ(LogText(), "[ERROR]: Failed to open shader file: case.glsl\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableFile,
+    testing::Values(UnusableCase{"directory", [](const std::string& path) { mkdir(path.c_str(), 0700); }},
+        UnusableCase{"fifo", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+        UnusableCase{"device", [](const std::string& path) { symlink("/dev/zero", path.c_str()); }},
+        UnusableCase{"over_one_mebibyte",
+            [](const std::string& path) {
+                std::ofstream(path, std::ios::binary) << SizedShader((1u << 20) + 1);
+            }}),
+    [](const testing::TestParamInfo<UnusableCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ShaderFiles, AFileOfOneMebibyteIsRead)
+{
+    Write("case.glsl", SizedShader(1u << 20));
+    const char* text = Keep(ReadShaderSection("case.glsl", ShaderStage::Vertex));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), "\nv\n");
+    EXPECT_EQ(LogText(), "");
 }
 
 TEST_F(ShaderFiles, CompileHandsTheFragmentTextFirstAndReturnsTheHostsHandle)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fake_aml.h"
+#include "host/build_check.h"
 #include "host/hook_table.h"
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
@@ -236,6 +237,7 @@ protected:
             {"_Z24emu_FlushAltRenderTargetv", Code(HostFlush)},
         };
         for (const auto& [name, address] : symbols) fake_aml::SetSymbol(name, address);
+        HostBuildMatches = true; // as the render channel's set-up finds it
         SetUpWith("1");
         srand(kSeed);
     }
@@ -252,6 +254,7 @@ protected:
         host::FindPlayerSpeed = savedSpeed;
         host::RwIm2DRenderPrimitive_BUGFIX = savedDraw;
         fake = nullptr;
+        HostBuildMatches = false;
     }
 
     // Runs the set-up with Misc/SpeedFX stored as `text` (absent when null).
@@ -709,6 +712,18 @@ TEST_F(SpeedBlur, WithoutAStoredSpeedFXTheDefaultOffIsWrittenAndNothingIsHooked)
     SetUpWith(nullptr);
     EXPECT_THAT(fake_aml::Hooks(), IsEmpty());
     EXPECT_EQ(fake_aml::Values().at({"Misc", "SpeedFX"}), "0");
+}
+
+TEST_F(SpeedBlur, OnABuildTheCheckDidNotPassNothingIsHookedAndTheLogSaysSo)
+{
+    const std::string folder = testfiles::MakeTempFolder();
+    fake_aml::SetLogFolder(folder.c_str());
+    OpenLog(kLogFileName);
+    HostBuildMatches = false;
+    SetUpWith("1");
+    EXPECT_THAT(fake_aml::Hooks(), IsEmpty());
+    EXPECT_EQ(testfiles::ReadFile(folder + kLogFileName),
+        "[ERROR]: Speed blur left out: the host library is not the build this mod was made for\n");
 }
 
 class SpeedBlurMissingSymbol : public SpeedBlur, public testing::WithParamInterface<std::string> { };

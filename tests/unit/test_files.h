@@ -1,6 +1,8 @@
 // Small helpers for tests that read and write real files.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,12 +13,14 @@
 
 namespace testfiles {
 
-// The folders a test process made, removed when it ends.
+// The folders a test process made, removed when it ends (not when a child forked from it does).
 struct TempFolders {
     std::vector<std::string> paths;
+    pid_t owner = getpid();
     ~TempFolders()
     {
         std::error_code ignored;
+        if (getpid() != owner) return;
         for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
     }
 };
