@@ -1003,16 +1003,30 @@ TEST_F(EffectsImage, TrailsLeaveAStillFrameAsItIs)
     setup.backdrop = folder / "still.png";
     WriteGreyPng(setup.backdrop, kWidth, kHeight,
         [](int x, int y) { return (x / 8 + y / 8) % 2 == 0 ? 0.1f + x / 400.0f : 0.9f - y / 300.0f; });
-    const Rendered plain = Render(setup);
-    ASSERT_TRUE(Valid(plain));
-    for (const float intensity : {0.3f, 0.9f}) {
-        setup.settings = "[Misc]\nTrails=1\nTrailsIntensity=" + std::to_string(intensity) + "\n";
-        const Rendered out = Render(setup);
-        ASSERT_TRUE(Valid(out));
-        const float difference = MaxDifference(out.frame, plain.frame, kWhole);
-        Figure("trails intensity " + Text(intensity) + ", a still frame after 100 frames: largest change " +
-            Text(difference / kLevel) + " levels");
-        EXPECT_EQ(difference, 0.0f);
+    // On the fast path with vignette on too, trails run inside the one combined draw; its frame
+    // without a trail is the same draw at intensity 0.
+    const struct {
+        const char* name;
+        const char* others;
+        const char* plainMisc;
+        const char* trailsMisc;
+    } paths[] = {{"as designed", "", "", "Trails=1\n"},
+        {"fast path, with vignette", "[Vignette]\nEnable=1\n", "FastPath=1\nTrails=1\nTrailsIntensity=0\n",
+            "FastPath=1\nTrails=1\n"}};
+    for (const auto& path : paths) {
+        setup.settings = std::string(path.others) + "[Misc]\n" + path.plainMisc;
+        const Rendered plain = Render(setup);
+        ASSERT_TRUE(Valid(plain));
+        for (const float intensity : {0.3f, 0.9f}) {
+            setup.settings = std::string(path.others) + "[Misc]\n" + path.trailsMisc +
+                "TrailsIntensity=" + std::to_string(intensity) + "\n";
+            const Rendered out = Render(setup);
+            ASSERT_TRUE(Valid(out));
+            const float difference = MaxDifference(out.frame, plain.frame, kWhole);
+            Figure(std::string(path.name) + ", trails intensity " + Text(intensity) +
+                ", a still frame after 100 frames: largest change " + Text(difference / kLevel) + " levels");
+            EXPECT_EQ(difference, 0.0f) << path.name;
+        }
     }
 }
 
