@@ -1217,6 +1217,34 @@ TEST_F(EffectsImage, TheFastPathLooksLikeThePathAsDesigned)
     }
 }
 
+TEST_F(EffectsImage, TheFastPathsBloomReachesAsFarOnScreenAsThePathAsDesigned)
+{
+    RunSetup setup("");
+    setup.width = 1280;
+    setup.height = 720;
+    setup.backdrop = folder / "lamp-fast.png";
+    const float lampRadius = 0.1f * setup.height;
+    WriteGreyPng(setup.backdrop, setup.width, setup.height, [&](int x, int y) {
+        return std::hypot(x + 0.5f - setup.width / 2.0f, y + 0.5f - setup.height / 2.0f) < lampRadius ? 1.0f
+                                                                                                      : 0.0f;
+    });
+    for (const float radius : {1.0f, 3.0f, 8.0f, 20.0f}) {
+        SCOPED_TRACE("radius " + Text(radius));
+        float reach[2] = {};
+        for (const bool fast : {false, true}) {
+            setup.settings = OnPath(
+                "[Bloom]\nEnable=1\nDebug=1\nPower=0\nBlurRadius=" + std::to_string(radius) + "\n", fast);
+            const Rendered out = Render(setup);
+            ASSERT_TRUE(Valid(out));
+            reach[fast] = GlowAroundTheLamp(out.frame, lampRadius).reach;
+        }
+        Figure("bloom radius " + Text(radius) + " at 1280x720: reach " + Text(reach[0]) +
+            " screen heights as designed, " + Text(reach[1]) + " on the fast path");
+        // Darkened after the halvings average it, the lamp's edge comes in by up to a pixel.
+        EXPECT_NEAR(reach[1], reach[0], 0.05f * reach[0] + 1.0f / static_cast<float>(setup.height));
+    }
+}
+
 TEST_F(EffectsImage, TheFastPathWithEveryEffectOffLeavesTheFrameAsTheGameDrewIt)
 {
     const Rendered without = Render(RunSetup("", false));
