@@ -105,6 +105,7 @@ inline constexpr MenuRow MenuRows[] = {
     menurow::Number("Anisotropy", menurow::kInt, &MiscAnisotropy, 0, 16),
     menurow::Toggle("Trails", &MiscTrails),
     menurow::Number("TrailsIntensity", menurow::kFloat, &MiscTrailsIntensity, 0, 1),
+    menurow::Toggle("FastPath", &MiscFastPath),
 };
 
 inline constexpr int kMenuItemCount = static_cast<int>(std::size(MenuRows));

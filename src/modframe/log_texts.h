@@ -30,7 +30,11 @@
         "Speed blur left out: the host library is not the build this mod was made for")                      \
     X(SettingNotBound, Error, "Setting not bound: %s/%s")                                                    \
     X(SettingOutOfBounds, Error, "Setting out of bounds: %s/%s = %d; %d is used (%d to %d)")                 \
-    X(MenuLeftOut, Error, "Settings menu left out: the host or the settings store lacks what it needs")
+    X(MenuLeftOut, Error, "Settings menu left out: the host or the settings store lacks what it needs")      \
+    X(FastPathProgramMissing, Error,                                                                         \
+        "Fast path left out: %s could not be used; the effects run as designed")                             \
+    X(FastPathTargetsMissing, Error,                                                                         \
+        "Fast path left out: its %dx%d textures could not be made; the effects run as designed")
 
 #define LV_LOG_WRITER_Plain Log
 #define LV_LOG_WRITER_Info LogInfo

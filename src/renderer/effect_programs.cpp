@@ -3,7 +3,9 @@
 #include "host/hook_table.h"
 #include "host/render_channel.h"
 #include "host/thread_check.h"
+#include "renderer/fast_path.h"
 #include "renderer/shader_files.h"
+#include "settings/effect_settings.h"
 
 EffectProgramState EffectPrograms = {{}, {false}, {-1, -1}, nullptr};
 
@@ -77,7 +79,8 @@ void OnSetAltRenderTarget(int a, int b)
 {
     ExpectGameThread(__func__);
     Hooks.oldSetAltRenderTarget(a, b);
-    PushRenderCommand(CreateTargets, a, b, 0, 0, 0);
+    // The fast path keeps the depth texture while the viewport keeps its size.
+    PushRenderCommand(ReadSwitch(MiscFastPath) ? KeepTargets : CreateTargets, a, b, 0, 0, 0);
     if (EffectPrograms.handles.grading != nullptr || EffectPrograms.created.load(std::memory_order_acquire))
         return;
     CreateEffectPrograms();
@@ -93,14 +96,17 @@ void CreateEffectPrograms()
 void OnShaderSelected(void* handleAddress)
 {
     ExpectRenderThread(__func__);
-    ShaderRecordView* record = ShaderRecordOf(*static_cast<CustomShaderHandle*>(handleAddress));
+    const CustomShaderHandle handle = *static_cast<CustomShaderHandle*>(handleAddress);
+    ShaderRecordView* record = ShaderRecordOf(handle);
     const int32_t id = record->program;
     if (EffectPrograms.configured == nullptr) EffectPrograms.configured = new std::unordered_set<int32_t>();
     if (EffectPrograms.idRange.lower == -1 && EffectPrograms.created.load(std::memory_order_acquire))
         FindProgramIdRange();
 
-    if (id < EffectPrograms.idRange.lower || id > EffectPrograms.idRange.upper ||
-        !EffectPrograms.configured->insert(id).second) {
+    // The fast path's program is made later than the others, so its name lies above the range.
+    const bool ours = (id >= EffectPrograms.idRange.lower && id <= EffectPrograms.idRange.upper) ||
+        handle == CombinedProgram.load(std::memory_order_acquire);
+    if (!ours || !EffectPrograms.configured->insert(id).second) {
         Hooks.oldShaderSelect(handleAddress);
         return;
     }

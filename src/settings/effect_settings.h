@@ -52,7 +52,9 @@ struct SettingDef {
     X(EmbossAngle, "Emboss", "Angle", Float, 90.0f)                                                          \
     X(MiscTrails, "Misc", "Trails", Bool, 0.0f)                                                              \
     X(MiscTrailsIntensity, "Misc", "TrailsIntensity", Float, 0.3f)                                           \
-    X(MiscAnisotropy, "Misc", "Anisotropy", Int, 4.0f)
+    X(MiscAnisotropy, "Misc", "Anisotropy", Int, 4.0f)                                                       \
+    /* The second path through the effects: fewer copies, reduced-resolution blurs, one per-pixel pass. */   \
+    X(MiscFastPath, "Misc", "FastPath", Bool, 0.0f)
 
 // NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is the name declared
 #define LV_DECLARE_EFFECT_SETTING(entry, section, key, kind, defaultValue) extern ConfigEntry* entry;

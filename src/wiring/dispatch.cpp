@@ -9,6 +9,7 @@
 #include "host/thread_check.h"
 #include "modframe/gles.h"
 #include "modframe/log_texts.h"
+#include "renderer/fast_targets.h"
 #include "renderer/frame_targets.h"
 
 namespace {
@@ -40,6 +41,21 @@ void RunAction(uint32_t type, const int32_t* args)
     }
     case AttachDepth:
         AttachDepthTexture();
+        break;
+    case StartFastFrame:
+        BeginFastFrame();
+        break;
+    case DrawInto:
+        DrawIntoFastTarget(args[0], args[1]);
+        break;
+    case BindTarget:
+        BindFastTexture(args[0]);
+        break;
+    case Downsample:
+        DownsampleFastTarget(args[0], args[1]);
+        break;
+    case KeepTargets:
+        KeepFrameTargets();
         break;
     default:
         break;
