@@ -18,6 +18,8 @@
 #include "recording_host.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
+#include "renderer/fast_path.h"
+#include "renderer/fast_targets.h"
 #include "renderer/frame_targets.h"
 #include "settings/effect_settings.h"
 
@@ -322,6 +324,22 @@ void RunComposeBench()
     if (same)
         bench::PrintRatio(
             "ComposeFrame / bare frame", bench::Compare(ComposeFrames, BareFrames, kFramesPerRound), 1.5);
+
+    // The fast path, its program given and its targets made at this size, against the path as
+    // designed.
+    CombinedProgram.store(rechost::MakeProgram(name));
+    FastTargetsSize.store(PackedSize(screen.width, screen.height));
+    const auto onPath = [](bool fast) {
+        return [fast](int frames) {
+            MiscFastPath->SetBool(fast);
+            ComposeFrames(frames);
+            MiscFastPath->SetBool(false);
+        };
+    };
+    bench::PrintRatio("ComposeFrame, fast path / as designed",
+        bench::Compare(onPath(true), onPath(false), kFramesPerRound), 1.0);
+    FastTargetsSize.store(0);
+    CombinedProgram.store(nullptr);
 
     EffectPrograms = programsBefore;
     for (size_t i = 0; i < std::size(kEffectSwitches); ++i) (*kEffectSwitches[i])->SetBool(wasOn[i]);

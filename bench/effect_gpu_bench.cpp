@@ -16,8 +16,11 @@
 
 #include "bench/bench_util.h"
 #include "bench/effect_passes.h"
+#include "host/render_channel.h"
 #include "recording_host.h"
 #include "renderer/effect_programs.h"
+#include "renderer/fast_path.h"
+#include "renderer/fast_targets.h"
 #include "renderer/frame_targets.h"
 #include "settings/effect_settings.h"
 #include "tests/integration/egl_context.h"
@@ -158,6 +161,14 @@ public:
             floors_[handle] = rechost::MakeProgram(static_cast<int32_t>(floor));
             SetUpProgram(floors_[handle], floor);
         }
+        // The fast path's per-pixel program, which no single effect draws with.
+        const bench::EffectProgram& combined = bench::CombinedEffectProgram();
+        const std::optional<std::string> text = ReadShaderFile(combined.file);
+        const auto vertex = text ? shader_pack::Section(*text, shader_pack::Stage::Vertex) : std::nullopt;
+        const auto fragment = text ? shader_pack::Section(*text, shader_pack::Stage::Fragment) : std::nullopt;
+        const GLuint program = vertex && fragment ? Link(combined.file, *vertex, *fragment) : 0;
+        if (program == 0) return false;
+        SetUpProgram(CombinedProgram.load(), program);
         return true;
     }
     CustomShaderHandle FloorOf(CustomShaderHandle handle) const
@@ -244,6 +255,7 @@ struct GlStep {
     GLuint program = 0;
     GLint location = -1;
     std::vector<float> values;
+    std::vector<int32_t> words; // a fast path packet: its type and argument words
 };
 
 // The sequence as the render thread carries it out; with `floors`, each program is its floor's
@@ -276,6 +288,9 @@ std::vector<GlStep> ToGl(
                     .location;
             if (call.location == -1) continue;
             call.values = step.values;
+            break;
+        case bench::PassStep::Command:
+            call.words = step.words;
             break;
         case bench::PassStep::Capture:
         case bench::PassStep::Draw:
@@ -313,6 +328,14 @@ void Replay(const std::vector<GlStep>& steps, Size size)
         case bench::PassStep::Draw:
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
             break;
+        case bench::PassStep::Command: {
+            // Carried out by the mod's own dispatcher, which reads past the command number.
+            std::vector<int32_t> words = step.words;
+            words.resize(6);
+            char* read = reinterpret_cast<char*>(words.data());
+            DispatchRenderCommand(read);
+            break;
+        }
         }
     }
 }
@@ -449,6 +472,50 @@ public:
         CheckErrors();
     }
 
+    // Every effect on at 1280 x 720, the fast path against the path as designed, alternating.
+    void BothPaths()
+    {
+        const Targets& targets = targets_[kMainSize];
+        targets.Select();
+        rechost::screen = RsGlobalView{0, targets.size.width, targets.size.height};
+        BeginFastFrame();
+        if (FastTargetsSize.load() != PackedSize(targets.size.width, targets.size.height)) {
+            std::printf("skipped: the fast path's targets could not be made\n");
+            return;
+        }
+        std::vector<bench::PassStep> steps[2];
+        for (const bool fast : {false, true}) {
+            MiscFastPath->SetBool(fast);
+            steps[fast] = bench::RecordFrame(targets.size.width, targets.size.height);
+        }
+        MiscFastPath->SetBool(false);
+        const bench::Ratio r = bench::Compare(Frames(targets, ToGl(steps[1], targets, nullptr)),
+            Frames(targets, ToGl(steps[0], targets, nullptr)), kFramesPerRound, kRatioRounds);
+        bench::PrintHeader();
+        bench::PrintRatio("every effect, fast path / as designed", r, 1.0 / 3.0);
+        std::printf("%d captures and %d draws a frame on the fast path, %d and %d as designed\n",
+            bench::CountOf(steps[1], bench::PassStep::Capture),
+            bench::CountOf(steps[1], bench::PassStep::Draw),
+            bench::CountOf(steps[0], bench::PassStep::Capture),
+            bench::CountOf(steps[0], bench::PassStep::Draw));
+        // Each effect alone, fast path against as designed: where the fast path gains and where not.
+        for (const bench::Effect& effect : bench::Effects()) {
+            std::vector<bench::PassStep> alone[2];
+            for (const bool fast : {false, true}) {
+                MiscFastPath->SetBool(fast);
+                FastTargetsSize.store(PackedSize(targets.size.width, targets.size.height));
+                alone[fast] = bench::RecordEffect(effect, targets.size.width, targets.size.height);
+            }
+            MiscFastPath->SetBool(false);
+            const std::string name = std::string(effect.name) + " alone, fast / as designed";
+            bench::PrintRatio(name.c_str(),
+                bench::Compare(Frames(targets, ToGl(alone[1], targets, nullptr)),
+                    Frames(targets, ToGl(alone[0], targets, nullptr)), kFramesPerRound, kRatioRounds),
+                1.0);
+        }
+        CheckErrors();
+    }
+
 private:
     static void CheckErrors()
     {
@@ -473,6 +540,8 @@ void RunEffectGpuBench()
     GpuBench gpu;
     if (!gpu.SetUp()) return;
     gpu.EffectsAgainstFloors();
+    bench::PrintSection("both paths, every effect on, 1280x720 (render thread)");
+    gpu.BothPaths();
     bench::PrintSection("cost against the work, settings' defaults otherwise");
     gpu.CostPerPixel();
     gpu.CostPerBlurPair();

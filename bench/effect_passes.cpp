@@ -5,6 +5,8 @@
 
 #include "recording_host.h"
 #include "renderer/compositor.h"
+#include "renderer/fast_path.h"
+#include "renderer/fast_targets.h"
 #include "settings/effect_settings.h"
 
 namespace bench {
@@ -54,9 +56,18 @@ const std::vector<EffectProgram>& EffectProgramTable()
     return table;
 }
 
+const EffectProgram& CombinedEffectProgram()
+{
+    // Three fetches for emboss, one of the previous frame for trails.
+    static const EffectProgram combined = {nullptr, "combined.glsl",
+        {{DiffuseUnit, [](int) { return 3; }}, {PrevFrameTextureUnit, [](int) { return 1; }}}};
+    return combined;
+}
+
 const EffectProgram* ProgramOf(CustomShaderHandle handle)
 {
     if (handle == nullptr) return nullptr;
+    if (handle == CombinedProgram.load()) return &CombinedEffectProgram();
     for (const EffectProgram& program : EffectProgramTable()) {
         if (EffectPrograms.*program.handle == handle) return &program;
     }
@@ -80,13 +91,48 @@ const std::vector<Effect>& Effects()
 void MakeEffectPrograms()
 {
     static EffectProgramHandles made = {};
+    static CustomShaderHandle combined = nullptr;
     if (made.grading == nullptr) {
         int32_t name = 100;
         for (const EffectProgram& program : EffectProgramTable())
             made.*program.handle = rechost::MakeProgram(name++);
+        combined = rechost::MakeProgram(name);
     }
     EffectPrograms = made;
+    CombinedProgram.store(combined);
 }
+
+namespace {
+
+// The recording host's events as the steps the benches replay or count.
+std::vector<PassStep> RecordedSteps()
+{
+    std::vector<PassStep> steps;
+    for (const rechost::Event& event : rechost::Events()) {
+        if (event.call == "packet") {
+            const auto type = static_cast<RenderCommandType>(event.words[0]);
+            const auto argument = static_cast<uint32_t>(event.words[1]);
+            if (type == ActiveTexture) steps.push_back({PassStep::SelectUnit, argument, nullptr, {}, {}});
+            if (type == BindTexture) steps.push_back({PassStep::Bind, argument, nullptr, {}, {}});
+            if (type == CopyScreen) steps.push_back({PassStep::Capture, 0, nullptr, {}, {}});
+            if (type >= StartFastFrame) {
+                PassStep command{PassStep::Command, 0, nullptr, {}, {}};
+                command.words.assign(event.words.begin(), event.words.end());
+                steps.push_back(command);
+            }
+        } else if (event.call == "emu_CustomShaderSet") {
+            steps.push_back({PassStep::Use, 0, const_cast<CustomShaderHandle>(event.handle), {}, {}});
+        } else if (event.call == "emu_CustomShaderUniform") {
+            steps.push_back({PassStep::Uniform, static_cast<uint32_t>(event.words[0]),
+                const_cast<CustomShaderHandle>(event.handle), event.values, {}});
+        } else if (event.call == "emu_glEnd") {
+            steps.push_back({PassStep::Draw, 0, nullptr, {}, {}});
+        }
+    }
+    return steps;
+}
+
+} // namespace
 
 std::vector<PassStep> RecordEffect(const Effect& effect, int width, int height)
 {
@@ -99,25 +145,24 @@ std::vector<PassStep> RecordEffect(const Effect& effect, int width, int height)
     rechost::screen = RsGlobalView{0, width, height};
     ComposeFrame(nullptr);
     for (size_t i = 0; i < Effects().size(); ++i) (*Effects()[i].enable)->SetBool(wasOn[i]);
+    return RecordedSteps();
+}
 
-    std::vector<PassStep> steps;
-    for (const rechost::Event& event : rechost::Events()) {
-        if (event.call == "packet") {
-            const auto type = static_cast<RenderCommandType>(event.words[0]);
-            const auto argument = static_cast<uint32_t>(event.words[1]);
-            if (type == ActiveTexture) steps.push_back({PassStep::SelectUnit, argument, nullptr, {}});
-            if (type == BindTexture) steps.push_back({PassStep::Bind, argument, nullptr, {}});
-            if (type == CopyScreen) steps.push_back({PassStep::Capture, 0, nullptr, {}});
-        } else if (event.call == "emu_CustomShaderSet") {
-            steps.push_back({PassStep::Use, 0, const_cast<CustomShaderHandle>(event.handle), {}});
-        } else if (event.call == "emu_CustomShaderUniform") {
-            steps.push_back({PassStep::Uniform, static_cast<uint32_t>(event.words[0]),
-                const_cast<CustomShaderHandle>(event.handle), event.values});
-        } else if (event.call == "emu_glEnd") {
-            steps.push_back({PassStep::Draw, 0, nullptr, {}});
-        }
+std::vector<PassStep> RecordFrame(int width, int height)
+{
+    std::vector<bool> wasOn;
+    for (const Effect& effect : Effects()) {
+        wasOn.push_back(ReadSwitch(*effect.enable));
+        (*effect.enable)->SetBool(true);
     }
-    return steps;
+    const uint32_t sizeBefore = FastTargetsSize.load();
+    FastTargetsSize.store(PackedSize(width, height));
+    rechost::Install();
+    rechost::screen = RsGlobalView{0, width, height};
+    ComposeFrame(nullptr);
+    FastTargetsSize.store(sizeBefore);
+    for (size_t i = 0; i < Effects().size(); ++i) (*Effects()[i].enable)->SetBool(wasOn[i]);
+    return RecordedSteps();
 }
 
 int CountOf(const std::vector<PassStep>& steps, PassStep::Kind kind)

@@ -13,11 +13,13 @@
 namespace bench {
 
 struct PassStep {
-    enum Kind : uint8_t { SelectUnit, Bind, Capture, Use, Uniform, Draw };
+    // Command: one of the fast path's packets, carried out by the mod's own dispatcher.
+    enum Kind : uint8_t { SelectUnit, Bind, Capture, Use, Uniform, Draw, Command };
     Kind kind;
     uint32_t value = 0;                   // SelectUnit: unit enum; Bind: frame texture name; Uniform: slot
     CustomShaderHandle program = nullptr; // Use (null: the host's own shading), Uniform
     std::vector<float> values;            // Uniform
+    std::vector<int32_t> words;           // Command: the packet's type and five argument words
 };
 
 // How many texels one pixel of a program's draw reads through a sampler, as its shader file
@@ -36,7 +38,9 @@ struct EffectProgram {
 };
 // Every program a pass draws with, and grading, which none does.
 const std::vector<EffectProgram>& EffectProgramTable();
-// The table's row of a handle in EffectPrograms, or null.
+// The fast path's per-pixel program, drawn only on that path.
+const EffectProgram& CombinedEffectProgram();
+// The table's row of a handle in EffectPrograms (or of the per-pixel program), or null.
 const EffectProgram* ProgramOf(CustomShaderHandle handle);
 
 struct Effect {
@@ -53,6 +57,10 @@ void MakeEffectPrograms();
 // The compositor's sequence for `effect` alone on a screen of the given size, with the settings
 // as they stand. Leaves the recording host installed.
 std::vector<PassStep> RecordEffect(const Effect& effect, int width, int height);
+
+// The compositor's sequence with every effect on, on the path Misc/FastPath chooses; the fast path
+// is given its program and told its targets exist at this size.
+std::vector<PassStep> RecordFrame(int width, int height);
 
 int CountOf(const std::vector<PassStep>& steps, PassStep::Kind kind);
 // Texels read per pixel over all draws of the sequence on a screen of that height.

@@ -28,14 +28,17 @@ void RunWorldBench()
 {
     bench::PrintSection("desktop world (game stand-in, render thread, HUD on, every effect off)");
     bench::Ratio best{1e300, 1e300};
+    double bestFast = 1e300;
     for (int round = 0; round < kRounds; ++round) {
         const double with = RunWorld(bench::kWithMod);
+        const double fast = RunWorld(bench::kWithModFastPath);
         const double without = RunWorld(bench::kWithoutMod);
-        if (with < 0 || without < 0) {
+        if (with < 0 || fast < 0 || without < 0) {
             std::printf("skipped: a world run failed\n");
             return;
         }
         best.caseNs = std::min(best.caseNs, with);
+        bestFast = std::min(bestFast, fast);
         best.floorNs = std::min(best.floorNs, without);
     }
     std::printf("%dx%d; the mod's run sets Misc/Anisotropy=0: llvmpipe's anisotropic filtering is\n"
@@ -43,4 +46,5 @@ void RunWorldBench()
         bench::kWorldWidth, bench::kWorldHeight);
     bench::PrintHeader();
     bench::PrintRatio("frame with the mod / without", best, 1.02);
+    bench::PrintRatio("frame with the mod, fast path / without", bench::Ratio{bestFast, best.floorNs}, 1.02);
 }

@@ -3,7 +3,7 @@
 // nanoseconds. A loaded mod stays in its process, so the bench runs this program once per round
 // and compares the two kinds side by side.
 //
-// usage: lumenvista-world-frames with-mod|without-mod
+// usage: lumenvista-world-frames with-mod|with-mod-fast-path|without-mod
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +35,7 @@ int Fail(const char* what)
 
 // A player's install in a fresh folder: mods/ with the mod, data/shaders/ with the shader pack,
 // log/ and config/ with the settings above.
-std::string MakeWorld()
+std::string MakeWorld(bool fastPath)
 {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "lumenvista-world-XXXXXX").string();
@@ -48,7 +48,7 @@ std::string MakeWorld()
         if (entry.path().extension() == ".glsl")
             fs::create_symlink(entry.path(), root + "data/shaders/" + entry.path().filename().string());
     }
-    std::ofstream(root + "config/morvek.Lumenvista.ini") << kSettings;
+    std::ofstream(root + "config/morvek.Lumenvista.ini") << kSettings << (fastPath ? "FastPath=1\n" : "");
     return root;
 }
 
@@ -57,13 +57,14 @@ std::string MakeWorld()
 int main(int argc, char** argv)
 {
     const std::string kind = argc == 2 ? argv[1] : "";
-    if (kind != bench::kWithMod && kind != bench::kWithoutMod) return Fail("usage: with-mod|without-mod");
-    const std::string root = MakeWorld();
+    const bool withMod = kind == bench::kWithMod || kind == bench::kWithModFastPath;
+    if (!withMod && kind != bench::kWithoutMod) return Fail("usage: with-mod|with-mod-fast-path|without-mod");
+    const std::string root = MakeWorld(kind == bench::kWithModFastPath);
     if (root.empty()) return Fail("cannot make the world folder");
     const std::string mods = root + "mods/", data = root + "data/", log = root + "log/",
                       config = root + "config/";
-    const AmlStandInOptions load{LV_GAME_STANDIN, kind == bench::kWithMod ? mods.c_str() : nullptr,
-        data.c_str(), log.c_str(), config.c_str()};
+    const AmlStandInOptions load{
+        LV_GAME_STANDIN, withMod ? mods.c_str() : nullptr, data.c_str(), log.c_str(), config.c_str()};
     const bool loaded = AmlStandInLoad(&load) && (kind == bench::kWithoutMod || AmlStandInModCount() == 1);
     const GameStandInOptions start{bench::kWorldWidth, bench::kWorldHeight, true, false};
     if (!loaded || !GameStandInStart(&start)) {

@@ -4,6 +4,7 @@
 namespace bench {
 
 inline constexpr char kWithMod[] = "with-mod";
+inline constexpr char kWithModFastPath[] = "with-mod-fast-path"; // Misc/FastPath=1
 inline constexpr char kWithoutMod[] = "without-mod";
 inline constexpr int kWorldWidth = 640;
 inline constexpr int kWorldHeight = 360;

@@ -68,6 +68,30 @@ void CheckCalls(const uint8_t* payload)
         FUZZ_CHECK(args[2] == GL_TEXTURE_2D && (args[3] == 0 || args[3] == kDepthTexture) && args[4] == 0);
         break;
     }
+    case StartFastFrame:
+        // The host's framebuffers and viewport are noted first, whatever is made after.
+        FUZZ_CHECK(
+            calls.size() >= 3 && calls[0] == recgl::Call{"glGetIntegerv", {GL_DRAW_FRAMEBUFFER_BINDING}});
+        FUZZ_CHECK(calls[1] == recgl::Call{"glGetIntegerv", {GL_READ_FRAMEBUFFER_BINDING}});
+        FUZZ_CHECK(calls[2] == recgl::Call{"glGetIntegerv", {GL_VIEWPORT}});
+        break;
+    case DrawInto:
+        // Only targets that exist are bound; the host's framebuffer always is.
+        for (const recgl::Call& call : calls) {
+            FUZZ_CHECK(call.name == "glBindFramebuffer" || call.name == "glViewport" ||
+                call.name == "glBindTexture");
+        }
+        if (a[0] == -1) FUZZ_CHECK(calls.size() >= 3 && calls[0].name == "glBindFramebuffer");
+        break;
+    case BindTarget:
+        FUZZ_CHECK(calls.empty() || (calls.size() == 1 && calls[0].name == "glBindTexture"));
+        break;
+    case Downsample:
+        FUZZ_CHECK(calls.empty() || (calls.size() == 3 && calls[2].name == "glBlitFramebuffer"));
+        break;
+    case KeepTargets:
+        FUZZ_CHECK(!calls.empty() && calls.front() == recgl::Call{"glGetIntegerv", {GL_VIEWPORT}});
+        break;
     default:
         FUZZ_CHECK(calls.empty()); // consumed and ignored
         break;

@@ -5,7 +5,8 @@
 
 namespace {
 
-// The mod creates its programs in this order, one per shader file.
+// The mod creates its programs in this order, one per shader file; the fast path's own program
+// comes last, the first time that path runs.
 struct ProgramName {
     const char* effect;
     const char* file;
@@ -22,6 +23,7 @@ constexpr ProgramName kPrograms[] = {
     {"Depth of field", "DOF_blur.glsl"},
     {"Emboss", "emboss.glsl"},
     {"Trails", "trails.glsl"},
+    {"Per-pixel (fast)", "combined.glsl"},
 };
 
 std::string Row(const char* effect, const char* program, double milliseconds, double total)

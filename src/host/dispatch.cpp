@@ -2,6 +2,7 @@
 #include "host/render_channel.h"
 #include "modframe/gles.h"
 #include "modframe/log.h"
+#include "renderer/fast_targets.h"
 #include "renderer/frame_targets.h"
 
 void DispatchRenderCommand(char*& readPointer)
@@ -38,6 +39,21 @@ void DispatchRenderCommand(char*& readPointer)
     }
     case AttachDepth:
         AttachDepthTexture();
+        break;
+    case StartFastFrame:
+        BeginFastFrame();
+        break;
+    case DrawInto:
+        DrawIntoFastTarget(a[0], a[1]);
+        break;
+    case BindTarget:
+        BindFastTexture(a[0]);
+        break;
+    case Downsample:
+        DownsampleFastTarget(a[0], a[1]);
+        break;
+    case KeepTargets:
+        KeepFrameTargets();
         break;
     default:
         break; // consumed and ignored

@@ -12,6 +12,12 @@ enum RenderCommandType : uint32_t {
     CopyScreen = 4,
     LogProgram = 6,
     AttachDepth = 7,
+    // The fast path's actions (Misc/FastPath): its targets, framebuffer objects and copies.
+    StartFastFrame = 8,
+    DrawInto = 9,    // target (-1: the host's framebuffer), target whose texture to bind (-1: none)
+    BindTarget = 10, // target whose texture to bind on the active unit
+    Downsample = 11, // from, to
+    KeepTargets = 12,
 };
 
 struct RenderCommand {

@@ -93,6 +93,7 @@ const MenuRow MenuRows[kMenuItemCount] = {
     Number("Anisotropy", kInt, &MiscAnisotropy, 0, 16),
     Toggle("Trails", &MiscTrails),
     Number("TrailsIntensity", kFloat, &MiscTrailsIntensity, 0, 1),
+    Toggle("FastPath", &MiscFastPath),
 };
 
 const MenuPage MenuPages[kMenuPageCount] = {
@@ -102,7 +103,7 @@ const MenuPage MenuPages[kMenuPageCount] = {
     {30, 37, 29},
     {37, 41, 36},
     {41, 46, 40},
-    {46, 50, 45},
+    {46, 51, 45},
 };
 
 int32_t MenuRowCount() { return Menu.inPage ? Selection.end - Selection.rowOffset : Selection.end; }

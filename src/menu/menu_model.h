@@ -81,7 +81,7 @@ struct MenuRow {
     float minimum;
     float maximum;
 };
-inline constexpr int kMenuItemCount = 50;
+inline constexpr int kMenuItemCount = 51;
 extern const MenuRow MenuRows[kMenuItemCount];
 
 // The main page: table indexes 1 to 8 in rows 1 to 8, index 0 being a placeholder.

@@ -31,7 +31,15 @@ using GLchar = char;
     X(void, glGetFloatv, (GLenum name, GLfloat * values))                                                    \
     X(const GLubyte*, glGetString, (GLenum name))                                                            \
     X(GLint, glGetUniformLocation, (GLuint program, const GLchar* name))                                     \
-    X(void, glUniform1i, (GLint location, GLint value))
+    X(void, glUniform1i, (GLint location, GLint value))                                                      \
+    X(void, glGenTextures, (GLsizei n, GLuint * textures))                                                   \
+    X(void, glGenFramebuffers, (GLsizei n, GLuint * framebuffers))                                           \
+    X(void, glDeleteFramebuffers, (GLsizei n, const GLuint* framebuffers))                                   \
+    X(void, glBindFramebuffer, (GLenum target, GLuint framebuffer))                                          \
+    X(GLenum, glCheckFramebufferStatus, (GLenum target))                                                     \
+    X(void, glBlitFramebuffer,                                                                               \
+        (GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1,          \
+            GLint dstY1, GLuint mask, GLenum filter))
 
 #define LV_GLES_DECLARE(result, name, params) result name params;
 extern "C" {
@@ -56,6 +64,14 @@ inline constexpr GLenum GL_DEPTH_COMPONENT = 6402;
 inline constexpr GLenum GL_UNSIGNED_INT = 5125;
 inline constexpr GLenum GL_FRAMEBUFFER = 36160;
 inline constexpr GLenum GL_DEPTH_ATTACHMENT = 36096;
+inline constexpr GLenum GL_COLOR_ATTACHMENT0 = 36064;
+inline constexpr GLenum GL_READ_FRAMEBUFFER = 36008;
+inline constexpr GLenum GL_DRAW_FRAMEBUFFER = 36009;
+inline constexpr GLenum GL_READ_FRAMEBUFFER_BINDING = 36010;
+inline constexpr GLenum GL_DRAW_FRAMEBUFFER_BINDING = 36006;
+inline constexpr GLenum GL_FRAMEBUFFER_COMPLETE = 36053;
+inline constexpr GLuint GL_COLOR_BUFFER_BIT = 16384;
+inline constexpr GLint GL_LINEAR = 9729;
 // The anisotropic-filtering extension's two enums.
 inline constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY_EXT = 34046;
 inline constexpr GLenum GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT = 34047;

@@ -7,10 +7,8 @@
 #include "renderer/passes.h"
 #include "settings/effect_settings.h"
 
-namespace {
-
 // Lowered at night: only a positive balance changes it.
-float Darkness()
+float BloomDarknessNow()
 {
     const float balance = host::GetDayNightBalance();
     float darkness = ReadFloat(BloomDarkness);
@@ -21,14 +19,17 @@ float Darkness()
     return darkness;
 }
 
-} // namespace
+void SetBloomUniforms()
+{
+    SetEffectUniform(EffectPrograms.bloom, SettingsSlot, {ReadFloat(BloomPower), ReadFloat(BloomChroma)});
+}
 
 void RenderBloom()
 {
     const EffectProgramHandles& p = EffectPrograms;
     CaptureFrame();
 
-    const float darkness = Darkness();
+    const float darkness = BloomDarknessNow();
     UseEffectProgram(p.bloomDarken);
     SetEffectUniform(p.bloomDarken, SettingsSlot, {darkness, ReadFloat(BloomChroma)});
     DrawFullscreenQuad();
@@ -59,7 +60,7 @@ void RenderBloom()
     SelectTextureUnit(DiffuseUnit);
 
     UseEffectProgram(p.bloom);
-    SetEffectUniform(p.bloom, SettingsSlot, {ReadFloat(BloomPower), ReadFloat(BloomChroma)});
+    SetBloomUniforms();
     DrawFullscreenQuad();
     ClearEffectProgram();
 }

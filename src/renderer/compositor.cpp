@@ -5,6 +5,7 @@
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "renderer/effect_programs.h"
+#include "renderer/fast_path.h"
 #include "renderer/frame_targets.h"
 #include "renderer/passes.h"
 #include "settings/effect_settings.h"
@@ -23,23 +24,38 @@ bool ProgramsExist(std::initializer_list<CustomShaderHandle> programs)
 
 } // namespace
 
+FrameEffects EffectsOfFrame()
+{
+    const EffectProgramHandles& p = EffectPrograms;
+    FrameEffects on{};
+    on.fxaa = ReadSwitch(FxaaEnable) && ProgramsExist({p.fxaa});
+    const bool dof =
+        ReadSwitch(DofEnable) || (*host::CCutsceneMgr_ms_running != 0 && ReadSwitch(DofOnlyOnCutscene));
+    on.dof = dof && ProgramsExist({p.dofBlur, p.dof});
+    on.bloom = ReadSwitch(BloomEnable) && host::GetDayNightBalance != nullptr &&
+        ProgramsExist({p.bloomDarken, p.bloomBlur, p.bloom});
+    on.colorCorrection = ReadSwitch(ColorCorrectionEnable) && ProgramsExist({p.colorCorrection});
+    on.vignette = ReadSwitch(VignetteEnable) && ProgramsExist({p.vignette});
+    on.emboss = ReadSwitch(EmbossEnable) && ProgramsExist({p.emboss});
+    on.trails = ReadSwitch(MiscTrails) && ProgramsExist({p.trails});
+    return on;
+}
+
 void ComposeFrame(void* arg)
 {
     // The host's own call that this site stands for.
     host::emu_CustomShaderSet(arg);
 
-    const EffectProgramHandles& p = EffectPrograms;
-    if (ReadSwitch(FxaaEnable) && ProgramsExist({p.fxaa})) RenderFxaa();
-    const bool dof =
-        ReadSwitch(DofEnable) || (*host::CCutsceneMgr_ms_running != 0 && ReadSwitch(DofOnlyOnCutscene));
-    if (dof && ProgramsExist({p.dofBlur, p.dof})) RenderDepthOfField();
-    if (ReadSwitch(BloomEnable) && host::GetDayNightBalance != nullptr &&
-        ProgramsExist({p.bloomDarken, p.bloomBlur, p.bloom}))
-        RenderBloom();
-    if (ReadSwitch(ColorCorrectionEnable) && ProgramsExist({p.colorCorrection})) RenderColorCorrection();
-    if (ReadSwitch(VignetteEnable) && ProgramsExist({p.vignette})) RenderVignette();
-    if (ReadSwitch(EmbossEnable) && ProgramsExist({p.emboss})) RenderEmboss();
-    if (ReadSwitch(MiscTrails) && ProgramsExist({p.trails})) {
+    const FrameEffects on = EffectsOfFrame();
+    // Until the fast path's targets exist at this screen size, the frame runs as designed.
+    if (ReadSwitch(MiscFastPath) && ComposeFastFrame(on)) return;
+    if (on.fxaa) RenderFxaa();
+    if (on.dof) RenderDepthOfField();
+    if (on.bloom) RenderBloom();
+    if (on.colorCorrection) RenderColorCorrection();
+    if (on.vignette) RenderVignette();
+    if (on.emboss) RenderEmboss();
+    if (on.trails) {
         RenderTrails();
         // Kept for the next frame's trails, with this frame's trails in it.
         PushRenderCommand(BindTexture, kPrevFrameTexture);
@@ -57,8 +73,13 @@ void RenderVignette()
 {
     CaptureFrame();
     UseEffectProgram(EffectPrograms.vignette);
-    SetEffectUniform(
-        EffectPrograms.vignette, SettingsSlot, {ReadFloat(VignettePower), ReadFloat(VignetteAspect)});
+    SetVignetteUniforms();
     DrawFullscreenQuad();
     ClearEffectProgram();
+}
+
+void SetVignetteUniforms()
+{
+    SetEffectUniform(
+        EffectPrograms.vignette, SettingsSlot, {ReadFloat(VignettePower), ReadFloat(VignetteAspect)});
 }

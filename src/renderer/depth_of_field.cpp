@@ -32,8 +32,13 @@ void RenderDepthOfField()
     SelectTextureUnit(DepthTextureUnit);
     PushRenderCommand(BindTexture, kDepthTexture);
     SelectTextureUnit(DiffuseUnit);
-    SetEffectUniform(
-        p.dof, SettingsSlot, {ReadFloat(DofFocusDistance), ReadFloat(DofNear), ReadFloat(DofFar)});
+    SetDofUniforms();
     DrawFullscreenQuad();
     ClearEffectProgram();
+}
+
+void SetDofUniforms()
+{
+    SetEffectUniform(EffectPrograms.dof, SettingsSlot,
+        {ReadFloat(DofFocusDistance), ReadFloat(DofNear), ReadFloat(DofFar)});
 }

@@ -2,7 +2,9 @@
 
 #include "host/hook_table.h"
 #include "host/render_channel.h"
+#include "renderer/fast_path.h"
 #include "renderer/shader_files.h"
+#include "settings/effect_settings.h"
 
 EffectProgramHandles EffectPrograms = {};
 std::atomic<bool> ProgramsCreated{false};
@@ -77,7 +79,8 @@ void FindProgramIdRange()
 void OnSetAltRenderTarget(int a, int b)
 {
     OldSetAltRenderTarget(a, b);
-    PushRenderCommand(CreateTargets, a, b, 0, 0, 0);
+    // The fast path keeps the depth texture while the viewport keeps its size.
+    PushRenderCommand(ReadSwitch(MiscFastPath) ? KeepTargets : CreateTargets, a, b, 0, 0, 0);
     if (EffectPrograms.grading != nullptr || ProgramsCreated.load(std::memory_order_acquire)) return;
     CreateEffectPrograms();
     ProgramsCreated.store(true, std::memory_order_release);
@@ -91,12 +94,16 @@ void CreateEffectPrograms()
 
 void OnShaderSelected(void* handleAddress)
 {
-    ShaderRecordView* record = ShaderRecordOf(*static_cast<CustomShaderHandle*>(handleAddress));
+    const CustomShaderHandle handle = *static_cast<CustomShaderHandle*>(handleAddress);
+    ShaderRecordView* record = ShaderRecordOf(handle);
     const int32_t id = record->program;
     if (ConfiguredPrograms == nullptr) ConfiguredPrograms = new std::unordered_set<int32_t>();
     if (ProgramIdRange.lower == -1 && ProgramsCreated.load(std::memory_order_acquire)) FindProgramIdRange();
 
-    if (id < ProgramIdRange.lower || id > ProgramIdRange.upper || !ConfiguredPrograms->insert(id).second) {
+    // The fast path's program is made later than the others, so its name lies above the range.
+    const bool ours = (id >= ProgramIdRange.lower && id <= ProgramIdRange.upper) ||
+        handle == CombinedProgram.load(std::memory_order_acquire);
+    if (!ours || !ConfiguredPrograms->insert(id).second) {
         OldShaderSelect(handleAddress);
         return;
     }

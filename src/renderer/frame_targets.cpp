@@ -67,6 +67,19 @@ void CreateFrameTargets()
     }
 }
 
+void KeepFrameTargets()
+{
+    FrameTargetState& t = FrameTargets;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (t.colourTargetsMade == 0 || t.depth == 0 || viewport[2] != t.lastViewport[2] ||
+        viewport[3] != t.lastViewport[3]) {
+        CreateFrameTargets();
+        return;
+    }
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
+}
+
 void CopyFramebufferToTexture()
 {
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, host::ScreenWidth(), host::ScreenHeight());

@@ -12,6 +12,9 @@ inline constexpr uint32_t kDepthTexture = 65453;
 void CreateFrameTargets();
 void CopyFramebufferToTexture();
 void AttachDepthTexture();
+// On the fast path, in place of CreateFrameTargets: the depth texture is only attached again
+// while the viewport keeps its size, and remade when the size changes.
+void KeepFrameTargets();
 
 // Replaces the host function behind the stored pointer at kReattachDepthPointer. Game thread.
 void ReattachDepthHook();

@@ -10,6 +10,14 @@ void RenderFxaa()
     const CustomShaderHandle program = EffectPrograms.fxaa;
     CaptureFrame();
     UseEffectProgram(program);
+    SetFxaaUniforms();
+    DrawFullscreenQuad();
+    ClearEffectProgram();
+}
+
+void SetFxaaUniforms()
+{
+    const CustomShaderHandle program = EffectPrograms.fxaa;
     const float width = static_cast<float>(host::ScreenWidth());
     const float height = static_cast<float>(host::ScreenHeight());
     // The shader reads only the first two components.
@@ -17,8 +25,6 @@ void RenderFxaa()
     // A reduce of 0 gives an infinite reciprocal, passed on as it is.
     SetEffectUniform(program, SettingsSlot,
         {ReadFloat(FxaaMaxSpan), 1.0f / ReadFloat(FxaaMulReduce), 1.0f / ReadFloat(FxaaMinReduce)});
-    DrawFullscreenQuad();
-    ClearEffectProgram();
 }
 
 void RenderColorCorrection()
@@ -26,13 +32,18 @@ void RenderColorCorrection()
     const CustomShaderHandle program = EffectPrograms.colorCorrection;
     CaptureFrame();
     UseEffectProgram(program);
+    SetColorCorrectionUniforms();
+    DrawFullscreenQuad();
+    ClearEffectProgram();
+}
+
+void SetColorCorrectionUniforms()
+{
+    const CustomShaderHandle program = EffectPrograms.colorCorrection;
     SetEffectUniform(program, SettingsSlot,
         {ReadFloat(ColorCorrectionBrightness), ReadFloat(ColorCorrectionSaturation),
             ReadFloat(ColorCorrectionContrast), ReadFloat(ColorCorrectionGamma)});
-    // The shader takes the hue in units of 1/255.
-    SetEffectUniform(program, Settings1Slot, {static_cast<float>(ReadInt(ColorCorrectionHue)) / 255.0f});
-    DrawFullscreenQuad();
-    ClearEffectProgram();
+    SetEffectUniform(program, Settings1Slot, {HueInTurns()});
 }
 
 void RenderEmboss()
@@ -40,10 +51,19 @@ void RenderEmboss()
     const CustomShaderHandle program = EffectPrograms.emboss;
     CaptureFrame();
     UseEffectProgram(program);
+    SetEmbossUniforms();
+    DrawFullscreenQuad();
+    ClearEffectProgram();
+}
+
+void SetEmbossUniforms()
+{
+    const CustomShaderHandle program = EffectPrograms.emboss;
     SetEffectUniform(program, ResolutionSlot,
         {static_cast<float>(host::ScreenWidth()), static_cast<float>(host::ScreenHeight())});
     SetEffectUniform(
         program, SettingsSlot, {ReadFloat(EmbossPower), ReadFloat(EmbossOffset), ReadFloat(EmbossAngle)});
-    DrawFullscreenQuad();
-    ClearEffectProgram();
 }
+
+// The shader takes the hue in units of 1/255.
+float HueInTurns() { return static_cast<float>(ReadInt(ColorCorrectionHue)) / 255.0f; }

@@ -9,3 +9,17 @@ void RenderColorCorrection();
 void RenderVignette();
 void RenderEmboss();
 void RenderTrails();
+
+// The uniforms the passes give their programs, shared with the fast path, which draws the same
+// programs into its own targets.
+void SetFxaaUniforms();
+void SetDofUniforms();
+// Bloom/Darkness, lowered at night; asks the host for its day/night balance.
+float BloomDarknessNow();
+void SetBloomUniforms();
+void SetColorCorrectionUniforms();
+void SetVignetteUniforms();
+void SetEmbossUniforms();
+void SetTrailsUniforms();
+// ColorCorrection/Hue as the shaders take it, in turns.
+float HueInTurns();

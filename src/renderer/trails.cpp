@@ -11,11 +11,16 @@ void RenderTrails()
     const CustomShaderHandle program = EffectPrograms.trails;
     CaptureFrame();
     UseEffectProgram(program);
-    SetEffectUniform(program, SettingsSlot, {ReadFloat(MiscTrailsIntensity)});
+    SetTrailsUniforms();
     PushRenderCommand(BindTexture, kSceneCopyTexture);
     SelectTextureUnit(PrevFrameTextureUnit);
     PushRenderCommand(BindTexture, kPrevFrameTexture);
     SelectTextureUnit(DiffuseUnit);
     DrawFullscreenQuad();
     ClearEffectProgram();
+}
+
+void SetTrailsUniforms()
+{
+    SetEffectUniform(EffectPrograms.trails, SettingsSlot, {ReadFloat(MiscTrailsIntensity)});
 }

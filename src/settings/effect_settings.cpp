@@ -40,6 +40,7 @@ ConfigEntry* EmbossAngle = nullptr;
 ConfigEntry* MiscTrails = nullptr;
 ConfigEntry* MiscTrailsIntensity = nullptr;
 ConfigEntry* MiscAnisotropy = nullptr;
+ConfigEntry* MiscFastPath = nullptr;
 
 // Binding order is the order in which a first run writes the keys.
 const EffectSetting EffectSettingTable[kEffectSettingCount] = {
@@ -77,6 +78,7 @@ const EffectSetting EffectSettingTable[kEffectSettingCount] = {
     {{"Misc", "Trails", SettingKind::Bool, 0.0f}, &MiscTrails},
     {{"Misc", "TrailsIntensity", SettingKind::Float, 0.3f}, &MiscTrailsIntensity},
     {{"Misc", "Anisotropy", SettingKind::Int, 4.0f}, &MiscAnisotropy},
+    {{"Misc", "FastPath", SettingKind::Bool, 0.0f}, &MiscFastPath},
 };
 
 const SettingDef SpeedFXSetting = {"Misc", "SpeedFX", SettingKind::Bool, 0.0f};

@@ -15,7 +15,7 @@ struct SettingDef {
     float defaultValue; // bools as 0 or 1; every integer default is exact in a float
 };
 
-// Rows 1 to 34: the effect settings, each kept in a global of its own for the life of the process.
+// Rows 1 to 35: the effect settings, each kept in a global of its own for the life of the process.
 extern ConfigEntry* BloomEnable;
 extern ConfigEntry* BloomDarkness;
 extern ConfigEntry* BloomDarknessNightAdd;
@@ -50,18 +50,20 @@ extern ConfigEntry* EmbossAngle;
 extern ConfigEntry* MiscTrails;
 extern ConfigEntry* MiscTrailsIntensity;
 extern ConfigEntry* MiscAnisotropy;
+// The second path through the effects: fewer copies, reduced-resolution blurs, one per-pixel pass.
+extern ConfigEntry* MiscFastPath;
 
 struct EffectSetting {
     SettingDef def;
     ConfigEntry** entry;
 };
-inline constexpr int kEffectSettingCount = 34;
+inline constexpr int kEffectSettingCount = 35;
 extern const EffectSetting EffectSettingTable[kEffectSettingCount];
 
-// Row 35, read once at load by the speed blur's set-up.
+// Row 36, read once at load by the speed blur's set-up.
 extern const SettingDef SpeedFXSetting;
 
-// Rows 36 to 41, bound by the menu's set-up in this order.
+// Rows 37 to 42, bound by the menu's set-up in this order.
 enum MenuWidget : uint8_t { WidgetAdd, WidgetMinus, WidgetUp, WidgetDown, WidgetMenu, WidgetExitMenu };
 inline constexpr int kMenuWidgetCount = 6;
 extern const SettingDef MenuWidgetSettings[kMenuWidgetCount];
@@ -84,7 +86,7 @@ int32_t ReadBoundedInt(BoundedIntSetting& setting);
 // Binds one setting on the mod's config store with the overload of its kind.
 ConfigEntry* BindSetting(const SettingDef& def);
 
-// Binds rows 1 to 34 in the table's order into their globals.
+// Binds rows 1 to 35 in the table's order into their globals.
 void BindEffectSettings();
 
 // True when every effect setting has an entry (the store gives none while it is not initialised).

@@ -10,6 +10,11 @@ int32_t viewport[4] = {0, 0, 0, 0};
 int32_t currentProgram = 0;
 float maxAnisotropy = 0.0f;
 const char* version = "OpenGL ES 3.0 recording";
+int32_t drawFramebuffer = 0;
+int32_t readFramebuffer = 0;
+uint32_t framebufferStatus = 36053; // GL_FRAMEBUFFER_COMPLETE
+uint32_t nextName = 1;
+bool failGen = false;
 std::map<std::pair<uint32_t, std::string>, int32_t> uniformLocations;
 
 namespace {
@@ -22,6 +27,11 @@ void Reset()
 {
     calls.clear();
     uniformLocations.clear();
+    drawFramebuffer = 0;
+    readFramebuffer = 0;
+    framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
+    nextName = 1;
+    failGen = false;
 }
 
 } // namespace recgl
@@ -61,6 +71,8 @@ void glGetIntegerv(GLenum name, GLint* values)
     if (name == GL_VIEWPORT)
         for (int i = 0; i < 4; ++i) values[i] = recgl::viewport[i];
     if (name == GL_CURRENT_PROGRAM) values[0] = recgl::currentProgram;
+    if (name == GL_DRAW_FRAMEBUFFER_BINDING) values[0] = recgl::drawFramebuffer;
+    if (name == GL_READ_FRAMEBUFFER_BINDING) values[0] = recgl::readFramebuffer;
 }
 void glGetFloatv(GLenum name, GLfloat* values)
 {
@@ -79,4 +91,32 @@ GLint glGetUniformLocation(GLuint program, const GLchar* name)
     return it == recgl::uniformLocations.end() ? -1 : it->second;
 }
 void glUniform1i(GLint location, GLint value) { Record("glUniform1i", {location, value}); }
+void glGenTextures(GLsizei n, GLuint* textures)
+{
+    for (GLsizei i = 0; i < n; ++i) textures[i] = recgl::failGen ? 0 : recgl::nextName++;
+    Record("glGenTextures", {n, textures[0]});
+}
+void glGenFramebuffers(GLsizei n, GLuint* framebuffers)
+{
+    for (GLsizei i = 0; i < n; ++i) framebuffers[i] = recgl::failGen ? 0 : recgl::nextName++;
+    Record("glGenFramebuffers", {n, framebuffers[0]});
+}
+void glDeleteFramebuffers(GLsizei n, const GLuint* framebuffers)
+{
+    Record("glDeleteFramebuffers", {n, framebuffers[0]});
+}
+void glBindFramebuffer(GLenum target, GLuint framebuffer)
+{
+    Record("glBindFramebuffer", {target, framebuffer});
+}
+GLenum glCheckFramebufferStatus(GLenum target)
+{
+    Record("glCheckFramebufferStatus", {target});
+    return recgl::framebufferStatus;
+}
+void glBlitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
+    GLint dstX1, GLint dstY1, GLuint mask, GLenum filter)
+{
+    Record("glBlitFramebuffer", {srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter});
+}
 }

@@ -23,6 +23,14 @@ extern int32_t viewport[4];
 extern int32_t currentProgram;
 extern float maxAnisotropy;
 extern const char* version;
+// Framebuffer bindings that GL_DRAW_FRAMEBUFFER_BINDING and GL_READ_FRAMEBUFFER_BINDING answer.
+extern int32_t drawFramebuffer;
+extern int32_t readFramebuffer;
+// What glCheckFramebufferStatus answers; glGen* hand out names counting up from nextName, or 0
+// while failGen is set.
+extern uint32_t framebufferStatus;
+extern uint32_t nextName;
+extern bool failGen;
 // Uniform locations by (program, name); absent names answer -1.
 extern std::map<std::pair<uint32_t, std::string>, int32_t> uniformLocations;
 

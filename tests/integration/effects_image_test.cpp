@@ -35,7 +35,7 @@ constexpr uint32_t kTextureCubeMap = 0x8513; // GL_TEXTURE_CUBE_MAP
 
 const char* const kShaderFiles[] = {"grading.glsl", "fxaa.glsl", "colorCorrection.glsl", "vignette.glsl",
     "bloom.glsl", "bloom_blur.glsl", "bloom_darken.glsl", "DOF.glsl", "DOF_blur.glsl", "emboss.glsl",
-    "trails.glsl"};
+    "trails.glsl", "combined.glsl"};
 
 using Rgb = std::array<float, 3>;
 
@@ -1003,16 +1003,30 @@ TEST_F(EffectsImage, TrailsLeaveAStillFrameAsItIs)
     setup.backdrop = folder / "still.png";
     WriteGreyPng(setup.backdrop, kWidth, kHeight,
         [](int x, int y) { return (x / 8 + y / 8) % 2 == 0 ? 0.1f + x / 400.0f : 0.9f - y / 300.0f; });
-    const Rendered plain = Render(setup);
-    ASSERT_TRUE(Valid(plain));
-    for (const float intensity : {0.3f, 0.9f}) {
-        setup.settings = "[Misc]\nTrails=1\nTrailsIntensity=" + std::to_string(intensity) + "\n";
-        const Rendered out = Render(setup);
-        ASSERT_TRUE(Valid(out));
-        const float difference = MaxDifference(out.frame, plain.frame, kWhole);
-        Figure("trails intensity " + Text(intensity) + ", a still frame after 100 frames: largest change " +
-            Text(difference / kLevel) + " levels");
-        EXPECT_EQ(difference, 0.0f);
+    // On the fast path with vignette on too, trails run inside the one combined draw; its frame
+    // without a trail is the same draw at intensity 0.
+    const struct {
+        const char* name;
+        const char* others;
+        const char* plainMisc;
+        const char* trailsMisc;
+    } paths[] = {{"as designed", "", "", "Trails=1\n"},
+        {"fast path, with vignette", "[Vignette]\nEnable=1\n", "FastPath=1\nTrails=1\nTrailsIntensity=0\n",
+            "FastPath=1\nTrails=1\n"}};
+    for (const auto& path : paths) {
+        setup.settings = std::string(path.others) + "[Misc]\n" + path.plainMisc;
+        const Rendered plain = Render(setup);
+        ASSERT_TRUE(Valid(plain));
+        for (const float intensity : {0.3f, 0.9f}) {
+            setup.settings = std::string(path.others) + "[Misc]\n" + path.trailsMisc +
+                "TrailsIntensity=" + std::to_string(intensity) + "\n";
+            const Rendered out = Render(setup);
+            ASSERT_TRUE(Valid(out));
+            const float difference = MaxDifference(out.frame, plain.frame, kWhole);
+            Figure(std::string(path.name) + ", trails intensity " + Text(intensity) +
+                ", a still frame after 100 frames: largest change " + Text(difference / kLevel) + " levels");
+            EXPECT_EQ(difference, 0.0f) << path.name;
+        }
     }
 }
 
@@ -1132,6 +1146,128 @@ TEST_F(EffectsImage, AShaderThatFailsToCompileIsLoggedOnceWithEveryDriverMessage
         EXPECT_NE(message.find("error"), std::string::npos) << message;
         EXPECT_NE(out.log.find("\n" + message + "\n"), std::string::npos) << message << "\n" << out.log;
     }
+}
+
+// --- the fast path ---------------------------------------------------------------------------
+
+// Peak signal to noise ratio of `a` against `b` over the whole frame, in decibels, with 8-bit
+// levels as the peak.
+double Psnr(const Image& a, const Image& b)
+{
+    double sum = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        for (int c = 0; c < 3; ++c) sum += std::pow((a.pixels[i][c] - b.pixels[i][c]) * 255.0, 2.0);
+    }
+    const double mse = sum / (3.0 * static_cast<double>(a.pixels.size()));
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Every section of the settings on one side, and Misc/FastPath added to the Misc section.
+std::string OnPath(const std::string& settings, bool fast)
+{
+    const std::string misc = std::string("FastPath=") + (fast ? "1" : "0") + "\n";
+    const size_t at = settings.find("[Misc]\n");
+    if (at == std::string::npos) return settings + "[Misc]\n" + misc;
+    std::string text = settings;
+    return text.insert(at + 7, misc);
+}
+
+TEST_F(EffectsImage, TheFastPathLooksLikeThePathAsDesigned)
+{
+    RunSetup screenshot("");
+    screenshot.backdrop = std::string(LV_SHADER_DIR) + "../docs/before-after.png";
+    const std::string perPixel = "[ColorCorrection]\nEnable=1\nSaturation=1.3\nContrast=1.2\nHue=20\n"
+                                 "Gamma=1.1\n[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Misc]\nTrails=1\n";
+    const std::string every = "[Fxaa]\nEnable=1\n[DOF]\nEnable=1\n[Bloom]\nEnable=1\n" + perPixel;
+    struct Case {
+        const char* name;
+        std::string settings;
+        const RunSetup* base; // null: the built-in scene
+        double minimumPsnr;   // or, when 0, the largest difference per channel is 2 levels
+    };
+    const Case cases[] = {
+        {"every effect", every, nullptr, 35},
+        {"every effect, screenshot", every, &screenshot, 35},
+        {"bloom alone", "[Bloom]\nEnable=1\n", nullptr, 35},
+        {"depth of field alone", "[DOF]\nEnable=1\n", nullptr, 35},
+        {"colour correction, vignette, emboss, trails", perPixel, nullptr, 0},
+        {"colour correction, vignette, emboss, trails, screenshot", perPixel, &screenshot, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Enough frames for the trails' undefined first previous frame to fade below a level.
+        RunSetup designed = c.base != nullptr ? *c.base : RunSetup("");
+        designed.frames = 8;
+        RunSetup fast = designed;
+        designed.settings = OnPath(c.settings, false);
+        fast.settings = OnPath(c.settings, true);
+        const Rendered a = Render(designed);
+        const Rendered b = Render(fast);
+        ASSERT_TRUE(Valid(a) && Valid(b));
+        const double psnr = Psnr(b.frame, a.frame);
+        const float largest = MaxDifference(b.frame, a.frame, kWhole);
+        Figure(std::string(c.name) + ": fast path against the path as designed, PSNR " + Text(float(psnr)) +
+            " dB, largest difference " + Text(largest / kLevel) + " levels");
+        if (c.minimumPsnr > 0) {
+            EXPECT_GE(psnr, c.minimumPsnr);
+        } else {
+            EXPECT_LE(largest, 2 * kLevel + 1e-6f);
+        }
+        EXPECT_EQ(b.log.find("Fast path left out"), std::string::npos) << b.log;
+    }
+}
+
+TEST_F(EffectsImage, TheFastPathsBloomReachesAsFarOnScreenAsThePathAsDesigned)
+{
+    RunSetup setup("");
+    setup.width = 1280;
+    setup.height = 720;
+    setup.backdrop = folder / "lamp-fast.png";
+    const float lampRadius = 0.1f * setup.height;
+    WriteGreyPng(setup.backdrop, setup.width, setup.height, [&](int x, int y) {
+        return std::hypot(x + 0.5f - setup.width / 2.0f, y + 0.5f - setup.height / 2.0f) < lampRadius ? 1.0f
+                                                                                                      : 0.0f;
+    });
+    for (const float radius : {1.0f, 3.0f, 8.0f, 20.0f}) {
+        SCOPED_TRACE("radius " + Text(radius));
+        float reach[2] = {};
+        for (const bool fast : {false, true}) {
+            setup.settings = OnPath(
+                "[Bloom]\nEnable=1\nDebug=1\nPower=0\nBlurRadius=" + std::to_string(radius) + "\n", fast);
+            const Rendered out = Render(setup);
+            ASSERT_TRUE(Valid(out));
+            reach[fast] = GlowAroundTheLamp(out.frame, lampRadius).reach;
+        }
+        Figure("bloom radius " + Text(radius) + " at 1280x720: reach " + Text(reach[0]) +
+            " screen heights as designed, " + Text(reach[1]) + " on the fast path");
+        // Darkened after the halvings average it, the lamp's edge comes in by up to a pixel.
+        EXPECT_NEAR(reach[1], reach[0], 0.05f * reach[0] + 1.0f / static_cast<float>(setup.height));
+    }
+}
+
+TEST_F(EffectsImage, TheFastPathWithEveryEffectOffLeavesTheFrameAsTheGameDrewIt)
+{
+    const Rendered without = Render(RunSetup("", false));
+    const Rendered plain = Render("[Misc]\nAnisotropy=0\nFastPath=1\n");
+    ASSERT_TRUE(Valid(without) && Valid(plain));
+    EXPECT_EQ(MaxDifference(without.frame, plain.frame, kWhole), 0.0f);
+}
+
+TEST_F(EffectsImage, WithoutItsProgramTheFastPathSaysSoOnceAndTheEffectsRunAsDesigned)
+{
+    // Two of the per-pixel effects: one alone draws with its own program.
+    const std::string settings = "[Vignette]\nEnable=1\nPower=1.0\n[Emboss]\nEnable=1\n[Bloom]\nEnable=1\n";
+    const Rendered designed = Render(OnPath(settings, false));
+    RunSetup setup(OnPath(settings, true));
+    setup.editShaders = [](const std::string& shaders) { fs::remove(shaders + "combined.glsl"); };
+    const Rendered fallen = Render(setup);
+    ASSERT_TRUE(Valid(designed) && Valid(fallen));
+    EXPECT_EQ(MaxDifference(designed.frame, fallen.frame, kWhole), 0.0f);
+    const std::string line = "[ERROR]: Fast path left out: combined.glsl could not be used; the effects run "
+                             "as designed\n";
+    const size_t at = fallen.log.find(line);
+    ASSERT_NE(at, std::string::npos) << fallen.log;
+    EXPECT_EQ(fallen.log.find(line, at + 1), std::string::npos) << fallen.log;
 }
 
 } // namespace

@@ -477,4 +477,46 @@ TEST_F(MenuWorld, TheHudIsDrawnOverEveryEffect)
     EXPECT_EQ(changed, 0) << "of " << solid.size();
 }
 
+// Whether the fast path's per-pixel program drew in the next frame: the twelfth program made.
+bool FastPathDrawsNextFrame()
+{
+    GameStandInMeasureShaderTimes(true);
+    GameStandInRunFrames(1);
+    double times[16] = {};
+    const int count = GameStandInShaderTimes(times, 16);
+    GameStandInMeasureShaderTimes(false);
+    return count > 12 && times[12] > 0;
+}
+
+TEST_F(MenuWorld, TheFastPathSwitchedFromTheMenuTakesEffectBetweenFramesBothWays)
+{
+    // Two of the per-pixel effects, so that the fast path draws them with its own program.
+    Load(true,
+        "[Vignette]\nEnable=1\nPower=1.0\n[Emboss]\nEnable=1\n[Misc]\nAnisotropy=0\n" + WidgetSettings());
+    Start();
+    GameStandInSetFrameTime(kActionWaitMs);
+    EXPECT_FALSE(FastPathDrawsNextFrame());
+
+    Step({kMenu});
+    for (int i = 0; i < 6; ++i) Step({kUp}); // row 7, "Misc"
+    Step({kAdd});                            // its header
+    for (int i = 0; i < 4; ++i) Step({kUp}); // "FastPath", the page's last row
+    Step({kAdd});                            // on, from the next frame
+    GameStandInSetHeldWidgets(nullptr, 0);
+    // That frame makes the fast path's targets on the render thread and still draws as designed;
+    // the fast path draws from the frame after.
+    GameStandInRunFrames(1);
+    EXPECT_TRUE(FastPathDrawsNextFrame());
+    EXPECT_TRUE(FastPathDrawsNextFrame());
+
+    Step({kAdd}); // off: the frame after draws as designed
+    GameStandInSetHeldWidgets(nullptr, 0);
+    EXPECT_FALSE(FastPathDrawsNextFrame());
+    Step({kAdd}); // on again: its targets are there
+    GameStandInSetHeldWidgets(nullptr, 0);
+    EXPECT_TRUE(FastPathDrawsNextFrame());
+    const std::string logText = test::ReadFile(log + "/morvek.Lumenvista.log");
+    EXPECT_EQ(logText.find("Fast path left out"), std::string::npos) << logText;
+}
+
 } // namespace

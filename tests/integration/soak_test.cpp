@@ -36,7 +36,7 @@ struct Page {
     int rows; // end - rowOffset
 };
 constexpr Page kPages[] = {{"FXAA", 6}, {"ColorCorrection", 8}, {"Bloom", 10}, {"DOF", 8}, {"Vignette", 5},
-    {"Emboss", 6}, {"Misc", 5}};
+    {"Emboss", 6}, {"Misc", 6}};
 constexpr int kMainRows = 9;
 constexpr int kSaveRow = 8;
 
@@ -84,11 +84,12 @@ constexpr Bounded kMenuSettings[] = {
     {"Misc", "Anisotropy", Kind::Int, 0, 16},
     {"Misc", "Trails", Kind::Bool, 0, 1},
     {"Misc", "TrailsIntensity", Kind::Float, 0, 1},
+    {"Misc", "FastPath", Kind::Bool, 0, 1},
 };
 // Keys the menu does not offer; with the ones above, every key of the settings file.
 const char* const kOtherKeys[][2] = {{"Misc", "SpeedFX"}, {"Menu", "Widget_Add"}, {"Menu", "Widget_Minus"},
     {"Menu", "Widget_Up"}, {"Menu", "Widget_Down"}, {"Menu", "Widget_Menu"}, {"Menu", "Widget_ExitMenu"}};
-constexpr size_t kKeyCount = 41;
+constexpr size_t kKeyCount = 42;
 static_assert(
     sizeof kMenuSettings / sizeof kMenuSettings[0] + sizeof kOtherKeys / sizeof kOtherKeys[0] == kKeyCount);
 

@@ -20,7 +20,7 @@ using testing::ElementsAreArray;
 using testing::IsEmpty;
 
 constexpr int kRowCount = sizeof kFirstRunSettings / sizeof kFirstRunSettings[0];
-static_assert(kRowCount == 41);
+static_assert(kRowCount == 42);
 
 std::vector<std::string> CallLog()
 {
@@ -66,7 +66,7 @@ protected:
         }
     }
 
-    // The 41 bindings of start-up, in its order; the effect settings land in their globals.
+    // The 42 bindings of start-up, in its order; the effect settings land in their globals.
     void BindAll()
     {
         GiveBackGlobals();
@@ -172,6 +172,7 @@ TEST_F(EffectSettings, EachGlobalHoldsItsOwnSetting)
         {"Misc/Trails", MiscTrails},
         {"Misc/TrailsIntensity", MiscTrailsIntensity},
         {"Misc/Anisotropy", MiscAnisotropy},
+        {"Misc/FastPath", MiscFastPath},
     };
     ASSERT_EQ(globals.size(), static_cast<size_t>(kEffectSettingCount));
     for (const auto& [name, entry] : globals) {

@@ -182,7 +182,7 @@ TEST_F(MenuPageLinks, EntersEachPageWithAddAndReturnsToRowOneWithMinus)
         int32_t first, end, rowOffset;
     };
     const PageCase pages[] = {{1, 9, 14, 8}, {2, 14, 21, 13}, {3, 21, 30, 20}, {4, 30, 37, 29},
-        {5, 37, 41, 36}, {6, 41, 46, 40}, {7, 46, 50, 45}};
+        {5, 37, 41, 36}, {6, 41, 46, 40}, {7, 46, 51, 45}};
     for (const PageCase& page : pages) {
         SCOPED_TRACE(page.row);
         Start({});

@@ -80,6 +80,7 @@ const RowCase kRows[] = {
     {47, "Anisotropy", Kind::Int, "", &MiscAnisotropy, 0, 16},
     {48, "Trails", Kind::Bool, "", &MiscTrails, 0, 0},
     {49, "TrailsIntensity", Kind::Float, "", &MiscTrailsIntensity, 0, 1},
+    {50, "FastPath", Kind::Bool, "", &MiscFastPath, 0, 0},
 };
 static_assert(sizeof kRows / sizeof kRows[0] == kMenuItemCount);
 
@@ -87,7 +88,7 @@ bool Has(const char* flags, char flag) { return std::string(flags).find(flag) !=
 
 using MenuModel = MenuFixture;
 
-TEST_F(MenuModel, ItemTableHoldsTheFiftyRowsInOrder)
+TEST_F(MenuModel, ItemTableHoldsTheFiftyOneRowsInOrder)
 {
     ASSERT_EQ(Menu.items.size(), static_cast<size_t>(kMenuItemCount));
     for (const RowCase& row : kRows) {
@@ -139,7 +140,7 @@ TEST_F(MenuModel, EveryEffectSettingHasExactlyOneItem)
 TEST_F(MenuModel, EachPageBeginsWithTheHeaderOfItsLink)
 {
     const MenuPage expected[kMenuPageCount] = {
-        {9, 14, 8}, {14, 21, 13}, {21, 30, 20}, {30, 37, 29}, {37, 41, 36}, {41, 46, 40}, {46, 50, 45}};
+        {9, 14, 8}, {14, 21, 13}, {21, 30, 20}, {30, 37, 29}, {37, 41, 36}, {41, 46, 40}, {46, 51, 45}};
     for (int row = 1; row <= kMenuPageCount; ++row) {
         SCOPED_TRACE(row);
         const MenuPage& page = MenuPages[row - 1];

@@ -169,7 +169,7 @@ TEST(Dispatcher, CarriesOutEachActionAndConsumesTwentyFourBytes)
         4,
         5, //
         29,
-        8,
+        13, // the first type above the fast path's
         1,
         2,
         3,

@@ -1,0 +1,476 @@
+// The fast path: what the compositor queues on it, when it falls back to the path as designed,
+// and its render-thread handlers against the recording GL.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/hook_table.h"
+#include "host/render_channel.h"
+#include "recording_gl.h"
+#include "recording_host.h"
+#include "renderer/compositor.h"
+#include "renderer/effect_programs.h"
+#include "renderer/fast_path.h"
+#include "renderer/fast_targets.h"
+#include "renderer/frame_targets.h"
+#include "settings/effect_settings.h"
+#include "unit/renderer_support.h"
+
+namespace {
+
+using rechost::Event;
+using rechost::Packet;
+using rechost::Sequence;
+
+constexpr int32_t kQuarterWidth = 320, kQuarterHeight = 180;
+
+class FastPathTest : public renderertest::RendererTest {
+protected:
+    void SetUp() override
+    {
+        RendererTest::SetUp();
+        renderertest::MakeAllPrograms();
+        combined = rechost::MakeProgram(111);
+        CombinedProgram.store(combined);
+        FastTargetsSize.store(0);
+        FastPathFailed.store(false);
+        MiscFastPath->nValue = 1;
+    }
+    void TearDown() override
+    {
+        CombinedProgram.store(nullptr);
+        FastTargetsSize.store(0);
+        FastPathFailed.store(false);
+        RendererTest::TearDown();
+    }
+    static void TargetsMade() { FastTargetsSize.store(PackedSize(1280, 720)); }
+    static void SwitchOn(std::initializer_list<ConfigEntry*> switches)
+    {
+        for (ConfigEntry* entry : switches) entry->nValue = 1;
+    }
+    static void SwitchAllOn()
+    {
+        SwitchOn({FxaaEnable, DofEnable, BloomEnable, ColorCorrectionEnable, VignetteEnable, EmbossEnable,
+            MiscTrails});
+    }
+    // The frame as designed: the same settings with the switch off.
+    std::vector<Event> DesignedFrame()
+    {
+        MiscFastPath->nValue = 0;
+        rechost::Events().clear();
+        ComposeFrame(hostArg);
+        MiscFastPath->nValue = 1;
+        std::vector<Event> events = rechost::Events();
+        rechost::Events().clear();
+        return events;
+    }
+
+    void* const hostArg = reinterpret_cast<void*>(0x1234);
+    CustomShaderHandle combined = nullptr;
+};
+
+// One blur pass pair on the smallest targets: across into the spare one, down back.
+void BlurPair(Sequence& s, CustomShaderHandle program, std::vector<float> across, std::vector<float> down)
+{
+    s.Add(Packet(DrawInto, BlurSwapTarget, BlurTarget)).Uniform(program, 2, across).Quad();
+    s.Add(Packet(DrawInto, BlurTarget, BlurSwapTarget)).Uniform(program, 2, down).Quad();
+}
+
+TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
+{
+    SwitchAllOn();
+    TargetsMade();
+    ComposeFrame(hostArg);
+
+    const EffectProgramHandles& p = EffectPrograms;
+    Sequence s;
+    s.Set(hostArg).Add(Packet(StartFastFrame)).Add(Packet(BindTarget, FullTargetA)).Copy();
+    // FXAA from A into B.
+    s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Set(p.fxaa);
+    s.Uniform(p.fxaa, 1, {1.0f / 1280, 1.0f / 720, 0.0f})
+        .Uniform(p.fxaa, 3, {8.0f, 0.125f, 0.0078125f})
+        .Quad();
+    // Depth of field: B halved twice, blurred at a quarter a texel of it at a time, drawn into A.
+    s.Add(Packet(Downsample, FullTargetB, FullTargetB + 1))
+        .Add(Packet(Downsample, FullTargetB + 1, BlurTarget));
+    s.Set(p.dofBlur);
+    for (int pass = 0; pass < 2; ++pass) BlurPair(s, p.dofBlur, {1.0f / 320, 0.0f}, {0.0f, 1.0f / 180});
+    s.Add(Packet(DrawInto, FullTargetA, FullTargetB)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
+    s.Unit(33995).Bind(65453).Unit(33984).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Quad();
+    // Bloom: A halved, darkened into the quarter, blurred, drawn with A into B.
+    s.Add(Packet(Downsample, FullTargetA, FullTargetB + 1)).Add(rechost::Call("GetDayNightBalance"));
+    s.Add(Packet(DrawInto, BlurTarget, FullTargetB + 1)).Set(p.bloomDarken);
+    s.Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad().Set(p.bloomBlur);
+    for (int pass = 0; pass < 2; ++pass)
+        BlurPair(s, p.bloomBlur, {1.0f / 320, 0.0f, 1.0f}, {0.0f, 1.0f / 180, 1.0f});
+    s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
+    s.Unit(33984).Set(p.bloom).Uniform(p.bloom, 3, {1.0f, 1.0f}).Quad();
+    // The per-pixel effects from B into the host's framebuffer, then kept for the next frame.
+    s.Add(Packet(DrawInto, HostTarget, FullTargetB)).Unit(33996).Bind(65452).Unit(33984).Set(combined);
+    s.Uniform(combined, 3, {0.0f, 1.0f, 1.0f, 1.0f}).Uniform(combined, 4, {0.0f, 0.5f, 1.0f, 0.3f});
+    s.Uniform(combined, 0, {1280.0f, 720.0f}).Uniform(combined, 1, {0.15f, 1.0f, 90.0f}).Quad();
+    s.Bind(65452).Copy().Clear();
+    EXPECT_EQ(rechost::Events(), s.events);
+}
+
+TEST_F(FastPathTest, TheLastEffectDrawsIntoTheHostsFramebufferWithOneProgram)
+{
+    struct Case {
+        const char* name;
+        std::vector<ConfigEntry*> on;
+        std::vector<Event> last; // from the last stage's DrawInto to the end
+    };
+    const EffectProgramHandles& p = EffectPrograms;
+    ColorCorrectionHue->nValue = 51;
+    ColorCorrectionBrightness->fValue = 0.25f;
+    const auto intoHost = [] { return Sequence().Add(Packet(DrawInto, HostTarget, FullTargetA)); };
+    const auto prevOnUnit12 = [](Sequence s) { return s.Unit(33996).Bind(65452).Unit(33984); };
+    // Two or more of the per-pixel effects: the combined program, neutral settings for the others.
+    const auto combinedWith = [&](Sequence s, std::vector<float> settings1, std::vector<float> emboss) {
+        s.Set(combined).Uniform(combined, 3, {0.0f, 1.0f, 1.0f, 1.0f}).Uniform(combined, 4, settings1);
+        return s.Uniform(combined, 0, {1280.0f, 720.0f}).Uniform(combined, 1, emboss).Quad();
+    };
+    const Case cases[] = {
+        {"fxaa", {FxaaEnable},
+            intoHost()
+                .Set(p.fxaa)
+                .Uniform(p.fxaa, 1, {1.0f / 1280, 1.0f / 720, 0.0f})
+                .Uniform(p.fxaa, 3, {8.0f, 0.125f, 0.0078125f})
+                .Quad()
+                .Clear()},
+        {"colour correction alone: its own program", {ColorCorrectionEnable},
+            intoHost()
+                .Set(p.colorCorrection)
+                .Uniform(p.colorCorrection, 3, {0.25f, 1.0f, 1.0f, 1.0f})
+                .Uniform(p.colorCorrection, 4, {51.0f / 255.0f})
+                .Quad()
+                .Clear()},
+        {"vignette alone", {VignetteEnable},
+            intoHost().Set(p.vignette).Uniform(p.vignette, 3, {0.5f, 1.0f}).Quad().Clear()},
+        {"emboss alone", {EmbossEnable},
+            intoHost()
+                .Set(p.emboss)
+                .Uniform(p.emboss, 0, {1280.0f, 720.0f})
+                .Uniform(p.emboss, 3, {0.15f, 1.0f, 90.0f})
+                .Quad()
+                .Clear()},
+        {"trails alone", {MiscTrails},
+            prevOnUnit12(intoHost())
+                .Set(p.trails)
+                .Uniform(p.trails, 3, {0.3f})
+                .Quad()
+                .Bind(65452)
+                .Copy()
+                .Clear()},
+        {"vignette and trails", {VignetteEnable, MiscTrails},
+            combinedWith(prevOnUnit12(intoHost()), {0.0f, 0.5f, 1.0f, 0.3f}, {0.0f, 0.0f, 0.0f})
+                .Bind(65452)
+                .Copy()
+                .Clear()},
+        {"emboss and vignette", {EmbossEnable, VignetteEnable},
+            combinedWith(intoHost(), {0.0f, 0.5f, 1.0f, 0.0f}, {0.15f, 1.0f, 90.0f}).Clear()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ConfigEntry* entry : c.on) entry->nValue = 1;
+        TargetsMade();
+        rechost::Events().clear();
+        ComposeFrame(hostArg);
+        std::vector<Event> expected = Sequence()
+                                          .Set(hostArg)
+                                          .Add(Packet(StartFastFrame))
+                                          .Add(Packet(BindTarget, FullTargetA))
+                                          .Copy()
+                                          .events;
+        expected.insert(expected.end(), c.last.begin(), c.last.end());
+        EXPECT_EQ(rechost::Events(), expected);
+        for (ConfigEntry* entry : c.on) entry->nValue = 0;
+    }
+}
+
+TEST_F(FastPathTest, UntilItsTargetsExistAtTheScreenSizeTheFrameRunsAsDesigned)
+{
+    SwitchAllOn();
+    const std::vector<Event> designed = DesignedFrame();
+    for (const uint32_t made : {0u, PackedSize(640, 360)}) {
+        SCOPED_TRACE(made);
+        FastTargetsSize.store(made);
+        rechost::Events().clear();
+        ComposeFrame(hostArg);
+        std::vector<Event> expected = designed;
+        expected.insert(expected.begin() + 1, Packet(StartFastFrame));
+        EXPECT_EQ(rechost::Events(), expected);
+    }
+}
+
+TEST_F(FastPathTest, AfterAFailureTheFrameRunsExactlyAsDesigned)
+{
+    SwitchAllOn();
+    const std::vector<Event> designed = DesignedFrame();
+    TargetsMade();
+    FastPathFailed.store(true);
+    ComposeFrame(hostArg);
+    EXPECT_EQ(rechost::Events(), designed);
+}
+
+TEST_F(FastPathTest, WithEveryEffectOffOnlyTheHostsOwnCallIsMade)
+{
+    TargetsMade();
+    ComposeFrame(hostArg);
+    EXPECT_EQ(rechost::Events(), Sequence().Set(hostArg).events);
+}
+
+TEST_F(FastPathTest, AMissingProgramFileIsLoggedOnceAndTheFrameRunsAsDesigned)
+{
+    fake_aml::SetDataFolder(folder.c_str()); // holds no shaders/ folder
+    CombinedProgram.store(nullptr);
+    SwitchOn({VignetteEnable, EmbossEnable}); // one alone draws with its own program
+    TargetsMade();
+    const std::vector<Event> designed = DesignedFrame();
+    for (int frame = 0; frame < 2; ++frame) {
+        rechost::Events().clear();
+        ComposeFrame(hostArg);
+        EXPECT_EQ(rechost::Events(), designed);
+    }
+    fake_aml::SetDataFolder("./");
+    const std::string log = LogText();
+    EXPECT_NE(log.find("[INFO]: Compiling combined.glsl\n"), std::string::npos) << log;
+    const std::string line =
+        "[ERROR]: Fast path left out: combined.glsl could not be used; the effects run as designed\n";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+    EXPECT_EQ(
+        log.find("Compiling combined.glsl", log.find("Compiling combined.glsl") + 1), std::string::npos);
+}
+
+void HostSetAltRenderTarget(int, int) { }
+
+TEST_F(FastPathTest, EachAltRenderTargetKeepsTheTargetsOnTheFastPathAndRemakesThemAsDesigned)
+{
+    OldSetAltRenderTarget = HostSetAltRenderTarget;
+    ProgramsCreated.store(true);
+    for (const bool fast : {true, false}) {
+        MiscFastPath->nValue = fast;
+        rechost::Events().clear();
+        OnSetAltRenderTarget(5, 6);
+        EXPECT_EQ(rechost::Events(), Sequence().Add(Packet(fast ? KeepTargets : CreateTargets, 5, 6)).events);
+    }
+}
+
+// --- render thread ---------------------------------------------------------------------------
+
+void Dispatch(RenderCommandType type, int32_t a0 = 0, int32_t a1 = 0)
+{
+    uint32_t words[6] = {type, static_cast<uint32_t>(a0), static_cast<uint32_t>(a1), 0, 0, 0};
+    char* read = reinterpret_cast<char*>(words);
+    DispatchRenderCommand(read);
+}
+
+// The calls from the first of `name` on.
+std::vector<recgl::Call> From(const char* name)
+{
+    const std::vector<recgl::Call>& calls = recgl::Calls();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].name == name) return {calls.begin() + static_cast<long>(i), calls.end()};
+    }
+    return {};
+}
+
+std::vector<recgl::Call> Named(const char* name)
+{
+    std::vector<recgl::Call> out;
+    for (const recgl::Call& call : recgl::Calls()) {
+        if (call.name == name) out.push_back(call);
+    }
+    return out;
+}
+
+constexpr int64_t kTex = 3553, kFb = 36160, kDrawFb = 36009, kReadFb = 36008;
+
+// The calls that make target `i` with texture `texture` and framebuffer `framebuffer`.
+std::vector<recgl::Call> MakeCalls(
+    uint32_t texture, uint32_t framebuffer, int64_t w, int64_t h, int64_t filter)
+{
+    return {{"glGenTextures", {1, texture}}, {"glGenFramebuffers", {1, framebuffer}},
+        {"glBindTexture", {kTex, texture}}, {"glTexParameteri", {kTex, 10242, 33071}},
+        {"glTexParameteri", {kTex, 10243, 33071}}, {"glTexParameteri", {kTex, 10241, filter}},
+        {"glTexParameteri", {kTex, 10240, filter}}, {"glTexImage2D", {kTex, 0, 6407, w, h, 0, 6407, 5121, 0}},
+        {"glBindFramebuffer", {kFb, framebuffer}}, {"glFramebufferTexture2D", {kFb, 36064, kTex, texture, 0}},
+        {"glCheckFramebufferStatus", {kFb}}};
+}
+
+class FastTargetsTest : public FastPathTest {
+protected:
+    void SetUp() override
+    {
+        FastPathTest::SetUp();
+        recgl::drawFramebuffer = 7;
+        recgl::readFramebuffer = 8;
+        recgl::viewport[0] = 1;
+        recgl::viewport[1] = 2;
+        recgl::viewport[2] = 1278;
+        recgl::viewport[3] = 716;
+    }
+};
+
+TEST_F(FastTargetsTest, TheFirstFrameMakesTheTargetsAtTheScreenSizeAndLaterOnesOnlyNoteTheHostsBindings)
+{
+    Dispatch(StartFastFrame);
+    const std::vector<recgl::Call> queries = {
+        {"glGetIntegerv", {36006}}, {"glGetIntegerv", {36010}}, {"glGetIntegerv", {2978}}};
+    EXPECT_EQ(std::vector<recgl::Call>(recgl::Calls().begin(), recgl::Calls().begin() + 3), queries);
+    struct Size {
+        int64_t w, h, filter;
+    };
+    const Size sizes[kFastTargetCount] = {
+        {1280, 720, 9728}, {1280, 720, 9728}, {640, 360, 9729}, {320, 180, 9729}, {320, 180, 9729}};
+    std::vector<recgl::Call> expected;
+    uint32_t name = 1;
+    for (const Size& size : sizes) {
+        const std::vector<recgl::Call> make = MakeCalls(name, name + 1, size.w, size.h, size.filter);
+        expected.insert(expected.end(), make.begin(), make.end());
+        name += 2;
+    }
+    expected.push_back({"glBindFramebuffer", {kDrawFb, 7}});
+    expected.push_back({"glBindFramebuffer", {kReadFb, 8}});
+    EXPECT_EQ(From("glGenTextures"), expected);
+    EXPECT_EQ(FastTargetsSize.load(), PackedSize(1280, 720));
+
+    recgl::Calls().clear();
+    Dispatch(StartFastFrame);
+    EXPECT_EQ(recgl::Calls(), queries);
+
+    // A new screen size: every target deleted and made again at it.
+    rechost::screen = {0, 640, 360};
+    recgl::Calls().clear();
+    Dispatch(StartFastFrame);
+    EXPECT_EQ(Named("glDeleteTextures").size(), static_cast<size_t>(kFastTargetCount));
+    EXPECT_EQ(Named("glDeleteFramebuffers").size(), static_cast<size_t>(kFastTargetCount));
+    const std::vector<recgl::Call> images = Named("glTexImage2D");
+    ASSERT_EQ(images.size(), static_cast<size_t>(kFastTargetCount));
+    EXPECT_EQ(images[0].args[3], 640);
+    EXPECT_EQ(images[BlurTarget].args[3], 160);
+    EXPECT_EQ(images[BlurTarget].args[4], 90);
+    EXPECT_EQ(FastTargetsSize.load(), PackedSize(640, 360));
+}
+
+TEST_F(FastTargetsTest, TheHalvingsRoundUp)
+{
+    EXPECT_EQ(FastTargetSide(FullTargetA, 1281), 1281);
+    EXPECT_EQ(FastTargetSide(FullTargetB + 1, 1281), 641);
+    EXPECT_EQ(FastTargetSide(BlurTarget, 1281), 321);
+    EXPECT_EQ(FastTargetSide(BlurSwapTarget, 1281), 321);
+}
+
+TEST_F(FastTargetsTest, ATargetThatCannotBeMadeLeavesTheFastPathOutWithOneLogLine)
+{
+    struct Case {
+        const char* name;
+        bool failGen;
+        uint32_t status;
+    };
+    for (const Case& c : {Case{"no names", true, 36053u}, Case{"incomplete framebuffer", false, 36054u}}) {
+        SCOPED_TRACE(c.name);
+        FastTargetsSize.store(0);
+        FastPathFailed.store(false);
+        recgl::Reset();
+        recgl::drawFramebuffer = 7;
+        recgl::readFramebuffer = 8;
+        recgl::failGen = c.failGen;
+        recgl::framebufferStatus = c.status;
+        Dispatch(StartFastFrame);
+        EXPECT_TRUE(FastPathFailed.load());
+        EXPECT_EQ(FastTargetsSize.load(), 0u);
+        // The host's framebuffers bound again; nothing made is left.
+        const std::vector<recgl::Call> binds = Named("glBindFramebuffer");
+        ASSERT_GE(binds.size(), 2u);
+        EXPECT_EQ(binds[binds.size() - 2], (recgl::Call{"glBindFramebuffer", {kDrawFb, 7}}));
+        EXPECT_EQ(binds.back(), (recgl::Call{"glBindFramebuffer", {kReadFb, 8}}));
+        if (!c.failGen) {
+            EXPECT_EQ(Named("glDeleteTextures").size(), 1u);
+            EXPECT_EQ(Named("glDeleteFramebuffers").size(), 1u);
+        }
+        // Later frames try no more.
+        recgl::Calls().clear();
+        Dispatch(StartFastFrame);
+        EXPECT_TRUE(Named("glGenTextures").empty());
+
+        rechost::Events().clear();
+        SwitchOn({VignetteEnable});
+        const std::vector<Event> designed = DesignedFrame();
+        ComposeFrame(hostArg);
+        EXPECT_EQ(rechost::Events(), designed);
+        VignetteEnable->nValue = 0;
+    }
+    const std::string log = LogText();
+    const std::string line =
+        "[ERROR]: Fast path left out: its 1280x720 textures could not be made; the effects run as designed\n";
+    const size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    const size_t second = log.find(line, first + 1);
+    ASSERT_NE(second, std::string::npos) << log; // once for each case
+    EXPECT_EQ(log.find(line, second + 1), std::string::npos) << log;
+}
+
+TEST_F(FastTargetsTest, TheDrawAndCopyCommandsWorkOnTheTargetsMade)
+{
+    Dispatch(StartFastFrame);
+    // Names as handed out: target i has texture 1 + 2i and framebuffer 2 + 2i.
+    const auto texture = [](int target) { return static_cast<int64_t>(1 + 2 * target); };
+    const auto framebuffer = [](int target) { return static_cast<int64_t>(2 + 2 * target); };
+    struct Case {
+        const char* name;
+        RenderCommandType type;
+        int32_t a0, a1;
+        std::vector<recgl::Call> calls;
+    };
+    const Case cases[] = {
+        {"draw into B reading A", DrawInto, FullTargetB, FullTargetA,
+            {{"glBindFramebuffer", {kFb, framebuffer(FullTargetB)}}, {"glViewport", {0, 0, 1280, 720}},
+                {"glBindTexture", {kTex, texture(FullTargetA)}}}},
+        {"draw into the blur target, binding nothing", DrawInto, BlurTarget, -1,
+            {{"glBindFramebuffer", {kFb, framebuffer(BlurTarget)}},
+                {"glViewport", {0, 0, kQuarterWidth, kQuarterHeight}}}},
+        {"draw into the host's framebuffer", DrawInto, HostTarget, BlurTarget,
+            {{"glBindFramebuffer", {kDrawFb, 7}}, {"glBindFramebuffer", {kReadFb, 8}},
+                {"glViewport", {1, 2, 1278, 716}}, {"glBindTexture", {kTex, texture(BlurTarget)}}}},
+        {"bind a target's texture", BindTarget, BlurSwapTarget, 0,
+            {{"glBindTexture", {kTex, texture(BlurSwapTarget)}}}},
+        {"halve B", Downsample, FullTargetB, FullTargetB + 1,
+            {{"glBindFramebuffer", {kReadFb, framebuffer(FullTargetB)}},
+                {"glBindFramebuffer", {kDrawFb, framebuffer(FullTargetB + 1)}},
+                {"glBlitFramebuffer", {0, 0, 1280, 720, 0, 0, 640, 360, 16384, 9729}}}},
+        {"a target that does not exist", BindTarget, kFastTargetCount, 0, {}},
+        {"a downsample from one that does not exist", Downsample, -3, BlurTarget, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recgl::Calls().clear();
+        Dispatch(c.type, c.a0, c.a1);
+        EXPECT_EQ(recgl::Calls(), c.calls);
+    }
+}
+
+TEST_F(FastTargetsTest, KeepTargetsAttachesTheSameDepthTextureWhileTheViewportKeepsItsSize)
+{
+    CreateFrameTargets(); // the depth texture at 1278 x 716
+    recgl::Calls().clear();
+    recgl::viewport[0] = 5; // moved, same size
+    Dispatch(KeepTargets);
+    EXPECT_EQ(recgl::Calls(),
+        (std::vector<recgl::Call>{
+            {"glGetIntegerv", {2978}}, {"glFramebufferTexture2D", {kFb, 36096, kTex, 65453, 0}}}));
+
+    recgl::viewport[2] = 640;
+    recgl::Calls().clear();
+    Dispatch(KeepTargets);
+    const std::vector<recgl::Call> images = Named("glTexImage2D");
+    ASSERT_EQ(images.size(), 1u); // the depth texture only: the colour textures exist
+    EXPECT_EQ(images[0].args[3], 640);
+    EXPECT_EQ(Named("glDeleteTextures"), (std::vector<recgl::Call>{{"glDeleteTextures", {1, 65453}}}));
+    EXPECT_EQ(Named("glFramebufferTexture2D").size(), 1u);
+}
+
+} // namespace
