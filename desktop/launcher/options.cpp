@@ -107,11 +107,11 @@ bool ParseSize(const char* text, Options& options, std::string& error)
     return true;
 }
 
-// A frame number of a --save list; "last" is the last frame.
-bool ParseFrameText(const std::string& text, int frames, int& frame)
+// A frame number of a --save list; "last" is kLastFrame.
+bool ParseFrameText(const std::string& text, int& frame)
 {
     if (text == "last") {
-        frame = frames - 1;
+        frame = kLastFrame;
         return true;
     }
     long value = 0;
@@ -120,39 +120,38 @@ bool ParseFrameText(const std::string& text, int frames, int& frame)
     return true;
 }
 
-// False with the problem in `error`, which names no list.
-bool ParseSaveItem(const std::string& item, int frames, std::set<int>& saved, std::string& error)
+// False when `text` is not an item of a --save list.
+bool ParseSaveItem(const std::string& text, SaveItem& item)
 {
-    if (item == "none") return true;
-    if (item == "all") {
-        for (int frame = 0; frame < frames; ++frame) saved.insert(frame);
-        return true;
+    item = {text, 0, kLastFrame, 1};
+    if (text == "all") return true;
+    const size_t dash = text.find('-'), colon = text.find(':');
+    if (dash == std::string::npos) {
+        const bool valid = ParseFrameText(text, item.first);
+        item.last = item.first;
+        return valid;
     }
-    const size_t dash = item.find('-'), colon = item.find(':');
-    int first = 0, last = 0;
-    long step = 1;
-    const bool range = dash != std::string::npos;
-    const bool valid = range ? ParseFrameText(item.substr(0, dash), frames, first) &&
-            ParseFrameText(
-                item.substr(dash + 1, colon == std::string::npos ? colon : colon - dash - 1), frames, last) &&
-            (colon == std::string::npos || ParseInteger(item.c_str() + colon + 1, 1, INT_MAX, step))
-                             : ParseFrameText(item, frames, first);
-    if (!valid) {
-        error = "'" + item +
-            "' is not a frame, a range (10-20), a range with a step (0-last:30), last, all or none";
-        return false;
-    }
-    if (!range) last = first;
+    return ParseFrameText(text.substr(0, dash), item.first) &&
+        ParseFrameText(
+            text.substr(dash + 1, colon == std::string::npos ? colon : colon - dash - 1), item.last) &&
+        (colon == std::string::npos || ParseInteger(text.c_str() + colon + 1, 1, INT_MAX, item.step));
+}
+
+int FrameIn(int frame, int frames) { return frame == kLastFrame ? frames - 1 : frame; }
+
+// False with the problem in `error`, which names no list.
+bool CheckSaveItem(const SaveItem& item, int frames, std::string& error)
+{
+    const int first = FrameIn(item.first, frames), last = FrameIn(item.last, frames);
     if (last < first) {
-        error = "the range '" + item + "' ends before it starts";
+        error = "the range '" + item.text + "' ends before it starts";
         return false;
     }
     if (last >= frames) {
-        error = "'" + item + "' names frame " + std::to_string(last) + ", past the run's last frame, " +
+        error = "'" + item.text + "' names frame " + std::to_string(last) + ", past the run's last frame, " +
             std::to_string(frames - 1);
         return false;
     }
-    for (long frame = first; frame <= last; frame += step) saved.insert(static_cast<int>(frame));
     return true;
 }
 
@@ -167,21 +166,51 @@ int RunFrameCount(const Options& options, const SessionScript& script)
     return std::min(std::max(options.frames, last + 1 + kFramesAfterScript), kMaxFrames);
 }
 
-bool ParseSaveList(const std::string& list, int frames, std::set<int>& saved, std::string& error)
+bool ParseSaveList(const std::string& text, int frames, SaveList& list, std::string& error)
 {
-    std::istringstream items(list);
-    for (std::string item; std::getline(items, item, ',');) {
+    list = {text, {}};
+    std::istringstream items(text);
+    for (std::string written; std::getline(items, written, ',');) {
+        if (written == "none") continue;
+        SaveItem item;
         std::string problem;
-        if (!ParseSaveItem(item, frames, saved, problem)) {
-            error = "--save " + list + ": " + problem;
-            return false;
+        if (!ParseSaveItem(written, item)) {
+            problem = "'" + written +
+                "' is not a frame, a range (10-20), a range with a step (0-last:30), last, all or none";
+        } else if (CheckSaveItem(item, frames, problem)) {
+            list.items.push_back(item);
+            continue;
         }
+        error = "--save " + list.text + ": " + problem;
+        return false;
     }
     return true;
 }
 
+bool SaveListFrames(const SaveList& list, int frames, std::set<int>& saved, std::string& error)
+{
+    for (const SaveItem& item : list.items) {
+        std::string problem;
+        if (!CheckSaveItem(item, frames, problem)) {
+            error = "--save " + list.text + ": " + problem;
+            return false;
+        }
+        const int last = FrameIn(item.last, frames);
+        for (long frame = FrameIn(item.first, frames); frame <= last; frame += item.step)
+            saved.insert(static_cast<int>(frame));
+    }
+    return true;
+}
+
+bool ParseSaveList(const std::string& text, int frames, std::set<int>& saved, std::string& error)
+{
+    SaveList list;
+    return ParseSaveList(text, frames, list, error) && SaveListFrames(list, frames, saved, error);
+}
+
 ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& error)
 {
+    std::string saveText = kDefaultSaveList;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help" || name == "-h") return ParseResult::Help;
@@ -202,7 +231,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& e
         if (name == "--depth") text = &options.depth;
         if (name == "--settings") text = &options.settings;
         if (name == "--script") text = &options.script;
-        if (name == "--save") text = &options.save;
+        if (name == "--save") text = &saveText;
         if (name == "--out") text = &options.out;
         if (name == "--shaders") text = &options.shaders;
         if (name == "--mods") text = &options.mods;
@@ -242,9 +271,9 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& e
         error = "--depth needs --image: it is the depth of a screenshot";
         return ParseResult::Error;
     }
-    // With a script and no --frames, the run's length is known once the script is read.
-    std::set<int> saved;
+    // With a script and no --frames, the run's length is known once the script is read: the list
+    // is checked against the longest run here and against the run's length then.
     const int frames = options.framesGiven || options.script.empty() ? options.frames : kMaxFrames;
-    if (!ParseSaveList(options.save, frames, saved, error)) return ParseResult::Error;
+    if (!ParseSaveList(saveText, frames, options.save, error)) return ParseResult::Error;
     return ParseResult::Run;
 }
