@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -155,6 +157,118 @@ bool CheckSaveItem(const SaveItem& item, int frames, std::string& error)
     return true;
 }
 
+enum OptionCode {
+    kHelp = 'h',
+    kMissingValue = ':',
+    kStats = 256,
+    kNoCompare,
+    kNoMod,
+    kImage,
+    kDepth,
+    kSettings,
+    kScript,
+    kSave,
+    kOut,
+    kShaders,
+    kMods,
+    kFrames,
+    kFrameMs,
+    kSize,
+};
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"stats", no_argument, nullptr, kStats},
+    {"no-compare", no_argument, nullptr, kNoCompare},
+    {"no-mod", no_argument, nullptr, kNoMod},
+    {"image", required_argument, nullptr, kImage},
+    {"depth", required_argument, nullptr, kDepth},
+    {"settings", required_argument, nullptr, kSettings},
+    {"script", required_argument, nullptr, kScript},
+    {"save", required_argument, nullptr, kSave},
+    {"out", required_argument, nullptr, kOut},
+    {"shaders", required_argument, nullptr, kShaders},
+    {"mods", required_argument, nullptr, kMods},
+    {"frames", required_argument, nullptr, kFrames},
+    {"frame-ms", required_argument, nullptr, kFrameMs},
+    {"size", required_argument, nullptr, kSize},
+    {nullptr, 0, nullptr, 0},
+};
+
+// getopt_long also takes abbreviations, --name=value, grouped short options and "--"; the tool
+// takes each option written out in full, its value as the next argument.
+bool WrittenOut(const char* text)
+{
+    if (strcmp(text, "-h") == 0) return true;
+    if (strncmp(text, "--", 2) != 0) return false;
+    for (const option* known = kLongOptions; known->name != nullptr; ++known)
+        if (strcmp(text + 2, known->name) == 0) return true;
+    return false;
+}
+
+// An option with its value; false with `error` when the value is not one it takes.
+bool TakeOption(int code, const char* value, Options& options, std::string& saveText, std::string& error)
+{
+    long parsed = 0;
+    switch (code) {
+    case kStats:
+        options.stats = true;
+        break;
+    case kNoCompare:
+        options.compare = false;
+        break;
+    case kNoMod:
+        options.withMod = false;
+        break;
+    case kImage:
+        options.image = value;
+        break;
+    case kDepth:
+        options.depth = value;
+        break;
+    case kSettings:
+        options.settings = value;
+        break;
+    case kScript:
+        options.script = value;
+        break;
+    case kSave:
+        saveText = value;
+        break;
+    case kOut:
+        options.out = value;
+        break;
+    case kShaders:
+        options.shaders = value;
+        break;
+    case kMods:
+        options.mods = value;
+        break;
+    case kSize:
+        return ParseSize(value, options, error);
+    case kFrames:
+        if (!ParseInteger(value, 1, kMaxFrames, parsed)) {
+            error = "--frames " + std::string(value) + ": give a number of frames, 1 to " +
+                std::to_string(kMaxFrames);
+            return false;
+        }
+        options.frames = static_cast<int>(parsed);
+        options.framesGiven = true;
+        break;
+    case kFrameMs:
+        if (!ParseInteger(value, 1, kMaxFrameMs, parsed)) {
+            error = "--frame-ms " + std::string(value) + ": give milliseconds, 1 to " +
+                std::to_string(kMaxFrameMs);
+            return false;
+        }
+        options.frameMs = static_cast<uint32_t>(parsed);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
 } // namespace
 
 const char* UsageText() { return kUsage; }
@@ -211,61 +325,21 @@ bool ParseSaveList(const std::string& text, int frames, std::set<int>& saved, st
 ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& error)
 {
     std::string saveText = kDefaultSaveList;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--help" || name == "-h") return ParseResult::Help;
-        if (name == "--stats") {
-            options.stats = true;
-            continue;
-        }
-        if (name == "--no-compare") {
-            options.compare = false;
-            continue;
-        }
-        if (name == "--no-mod") {
-            options.withMod = false;
-            continue;
-        }
-        std::string* text = nullptr;
-        if (name == "--image") text = &options.image;
-        if (name == "--depth") text = &options.depth;
-        if (name == "--settings") text = &options.settings;
-        if (name == "--script") text = &options.script;
-        if (name == "--save") text = &saveText;
-        if (name == "--out") text = &options.out;
-        if (name == "--shaders") text = &options.shaders;
-        if (name == "--mods") text = &options.mods;
-        const bool number = name == "--frames" || name == "--frame-ms" || name == "--size";
-        if (text == nullptr && !number) {
+    opterr = 0; // the messages are the tool's
+    optind = 0; // a fresh scan: the tests and the play window parse more than one command line
+    for (int at = 1; at < argc; at = optind) {
+        const std::string name = argv[at];
+        if (!WrittenOut(argv[at])) {
             error = name.rfind("--", 0) == 0 ? "unknown option " + name : "unexpected argument " + name;
             return ParseResult::Error;
         }
-        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        const int code = getopt_long(argc, argv, "+:h", kLongOptions, nullptr);
+        if (code == kHelp) return ParseResult::Help;
+        if (code == kMissingValue || (optarg != nullptr && optarg[0] == '\0')) {
             error = name + " needs a value";
             return ParseResult::Error;
         }
-        const char* value = argv[++i];
-        long parsed = 0;
-        if (text != nullptr) {
-            *text = value;
-        } else if (name == "--size") {
-            if (!ParseSize(value, options, error)) return ParseResult::Error;
-        } else if (name == "--frames") {
-            if (!ParseInteger(value, 1, kMaxFrames, parsed)) {
-                error = "--frames " + std::string(value) + ": give a number of frames, 1 to " +
-                    std::to_string(kMaxFrames);
-                return ParseResult::Error;
-            }
-            options.frames = static_cast<int>(parsed);
-            options.framesGiven = true;
-        } else {
-            if (!ParseInteger(value, 1, kMaxFrameMs, parsed)) {
-                error = "--frame-ms " + std::string(value) + ": give milliseconds, 1 to " +
-                    std::to_string(kMaxFrameMs);
-                return ParseResult::Error;
-            }
-            options.frameMs = static_cast<uint32_t>(parsed);
-        }
+        if (!TakeOption(code, optarg, options, saveText, error)) return ParseResult::Error;
     }
     if (!options.depth.empty() && options.image.empty()) {
         error = "--depth needs --image: it is the depth of a screenshot";
