@@ -206,6 +206,15 @@ bool WrittenOut(const char* text)
     return false;
 }
 
+// The value of a number option, 1 to `maximum`; false with `error` saying what it counts.
+bool ParseCount(
+    const char* name, const char* value, long maximum, const char* what, long& count, std::string& error)
+{
+    if (ParseInteger(value, 1, maximum, count)) return true;
+    error = std::string(name) + " " + value + ": give " + what + ", 1 to " + std::to_string(maximum);
+    return false;
+}
+
 // An option with its value; false with `error` when the value is not one it takes.
 bool TakeOption(int code, const char* value, Options& options, std::string& saveText, std::string& error)
 {
@@ -247,23 +256,13 @@ bool TakeOption(int code, const char* value, Options& options, std::string& save
     case kSize:
         return ParseSize(value, options, error);
     case kFrames:
-        if (!ParseInteger(value, 1, kMaxFrames, parsed)) {
-            error = "--frames " + std::string(value) + ": give a number of frames, 1 to " +
-                std::to_string(kMaxFrames);
-            return false;
-        }
+        if (!ParseCount("--frames", value, kMaxFrames, "a number of frames", parsed, error)) return false;
         options.frames = static_cast<int>(parsed);
         options.framesGiven = true;
         break;
     case kFrameMs:
-        if (!ParseInteger(value, 1, kMaxFrameMs, parsed)) {
-            error = "--frame-ms " + std::string(value) + ": give milliseconds, 1 to " +
-                std::to_string(kMaxFrameMs);
-            return false;
-        }
+        if (!ParseCount("--frame-ms", value, kMaxFrameMs, "milliseconds", parsed, error)) return false;
         options.frameMs = static_cast<uint32_t>(parsed);
-        break;
-    default:
         break;
     }
     return true;
