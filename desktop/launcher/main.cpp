@@ -63,6 +63,11 @@ int Fail(const std::string& error)
     return 1;
 }
 
+std::string ShaderFolder(const Plan& plan)
+{
+    return plan.options.shaders.empty() ? plan.world.shaders : plan.options.shaders;
+}
+
 // Everything the run reads, checked before it starts; the exit code when it fails, else 0.
 int CheckInputs(Plan& plan)
 {
@@ -81,13 +86,12 @@ int CheckInputs(Plan& plan)
         if (!CheckScriptFrames(plan.session.script, options.frames, error))
             return Fail("the session script '" + options.script + "', " + error);
     }
-    if (!ParseSaveList(options.save, options.frames, plan.session.saved, error)) return UsageError(error);
+    if (!SaveListFrames(options.save, options.frames, plan.session.saved, error)) return UsageError(error);
     if (!CheckImages(plan.options, error)) return Fail(error);
     if (options.withMod &&
         !CheckFolder(options.mods.empty() ? plan.world.mods : options.mods, "mods folder", error))
         return Fail(error);
-    if (!CheckFolder(options.shaders.empty() ? plan.world.shaders : options.shaders, "shader folder", error))
-        return Fail(error);
+    if (!CheckFolder(ShaderFolder(plan), "shader folder", error)) return Fail(error);
     return 0;
 }
 
@@ -193,12 +197,11 @@ int Stopped()
     return StopExitCode();
 }
 
-int Run(Plan& plan)
+// The staging folder with the data folder and the settings copy, and the session to run in it.
+int PrepareSession(Plan& plan, OutputFolder& out)
 {
-    if (const int failed = CheckInputs(plan); failed != 0) return failed;
     const Options& o = plan.options;
     std::string error;
-    OutputFolder out;
     if (!out.Prepare(o.out, error)) return Fail(error);
     std::error_code code;
     SetStopFolders(out.staging(), out.created() ? fs::absolute(o.out, code).string() : "");
@@ -214,15 +217,19 @@ int Run(Plan& plan)
     session.image = o.image;
     session.depth = o.depth;
     session.stats = o.stats && o.withMod;
-    const std::string& shaders = o.shaders.empty() ? plan.world.shaders : o.shaders;
+    const std::string shaders = ShaderFolder(plan);
     if (!MakeDataFolder(out.staging(), shaders, session.data, error)) return Fail(error);
     if (o.withMod && !CheckModPaths(o.out, session, shaders, error)) return Fail(error);
     if (!WriteIntoFile(out.staging() + kConfigFileName, plan.settingsText, error))
         return Fail("cannot copy the settings file '" + plan.settings + "': " + error);
+    return 0;
+}
 
-    // The run without the mod goes alongside, except while timing, which it would disturb.
-    const bool compare = o.compare && o.withMod;
-    const std::string beforeFolder = out.staging() + "before";
+// The session, and the run without the mod into `beforeFolder` when `compare`: alongside, except
+// while timing, which it would disturb.
+int RunWithAndWithout(Plan& plan, bool compare, const std::string& beforeFolder, SessionResult& result)
+{
+    const SessionSetup& session = plan.session;
     pid_t child = -1;
     const auto startChild = [&] {
         child = StartChild(BeforeArguments(plan, beforeFolder));
@@ -230,8 +237,7 @@ int Run(Plan& plan)
     };
     if (compare && !session.stats && !startChild())
         return Fail("cannot run itself again for the frame without the mod");
-
-    SessionResult result;
+    std::string error;
     const bool ran = RunSession(session, result, error);
     if (compare && session.stats && ran && !startChild())
         return Fail("cannot run itself again for the frame without the mod");
@@ -239,22 +245,16 @@ int Run(Plan& plan)
     const bool childDone = child <= 0 || WaitForChild(child);
     if (StopRequested()) return Stopped();
     if (!ran) return Fail(error);
-    if (o.withMod) ReportShaderErrors(session.folder + kLogFileName, shaders);
+    if (plan.options.withMod) ReportShaderErrors(session.folder + kLogFileName, ShaderFolder(plan));
     if (!childDone) return Fail("the run without the mod failed (see the messages above)");
+    return 0;
+}
 
-    std::vector<std::string> written = result.frames;
-    if (compare) {
-        if (!WriteSideBySide(beforeFolder, session, result.last, error)) return Fail(error);
-        written.emplace_back(kSideBySideName);
-    }
-    // Settings taken from the output folder itself are the user's file: written into, not replaced.
-    const bool settingsInOut = fs::equivalent(plan.settings, fs::path(o.out) / kConfigFileName, code);
-    if (o.withMod) {
-        written.emplace_back(kLogFileName);
-        if (!settingsInOut) written.emplace_back(kConfigFileName);
-    }
-    // From here on the run completes: a stop would leave a half-moved output.
-    if (StopRequested()) return Stopped();
+// Moves the outputs into the output folder, says what was written and writes a menu save back.
+int Finish(const Plan& plan, OutputFolder& out, const SessionResult& result,
+    const std::vector<std::string>& written, bool settingsInOut)
+{
+    std::string error;
     if (!out.Commit(written, error)) return Fail(error);
     PrintSummary(plan, result, written);
     const std::string saved = (settingsInOut ? out.staging() : out.folder() + "/") + kConfigFileName;
@@ -266,8 +266,37 @@ int Run(Plan& plan)
         else
             status = Fail(message);
     }
-    if (session.stats) fputs(StatsTable(result.shaderTimes, result.measuredFrames).c_str(), stdout);
+    if (plan.session.stats) fputs(StatsTable(result.shaderTimes, result.measuredFrames).c_str(), stdout);
     return status;
+}
+
+int Run(Plan& plan)
+{
+    if (const int failed = CheckInputs(plan); failed != 0) return failed;
+    OutputFolder out;
+    if (const int failed = PrepareSession(plan, out); failed != 0) return failed;
+    const Options& o = plan.options;
+    const bool compare = o.compare && o.withMod;
+    const std::string beforeFolder = out.staging() + "before";
+    SessionResult result;
+    if (const int failed = RunWithAndWithout(plan, compare, beforeFolder, result); failed != 0) return failed;
+
+    std::vector<std::string> written = result.frames;
+    std::string error;
+    if (compare) {
+        if (!WriteSideBySide(beforeFolder, plan.session, result.last, error)) return Fail(error);
+        written.emplace_back(kSideBySideName);
+    }
+    // Settings taken from the output folder itself are the user's file: written into, not replaced.
+    std::error_code code;
+    const bool settingsInOut = fs::equivalent(plan.settings, fs::path(o.out) / kConfigFileName, code);
+    if (o.withMod) {
+        written.emplace_back(kLogFileName);
+        if (!settingsInOut) written.emplace_back(kConfigFileName);
+    }
+    // From here on the run completes: a stop would leave a half-moved output.
+    if (StopRequested()) return Stopped();
+    return Finish(plan, out, result, written, settingsInOut);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -107,11 +109,11 @@ bool ParseSize(const char* text, Options& options, std::string& error)
     return true;
 }
 
-// A frame number of a --save list; "last" is the last frame.
-bool ParseFrameText(const std::string& text, int frames, int& frame)
+// A frame number of a --save list; "last" is kLastFrame.
+bool ParseFrameText(const std::string& text, int& frame)
 {
     if (text == "last") {
-        frame = frames - 1;
+        frame = kLastFrame;
         return true;
     }
     long value = 0;
@@ -120,39 +122,149 @@ bool ParseFrameText(const std::string& text, int frames, int& frame)
     return true;
 }
 
-// False with the problem in `error`, which names no list.
-bool ParseSaveItem(const std::string& item, int frames, std::set<int>& saved, std::string& error)
+// False when `text` is not an item of a --save list.
+bool ParseSaveItem(const std::string& text, SaveItem& item)
 {
-    if (item == "none") return true;
-    if (item == "all") {
-        for (int frame = 0; frame < frames; ++frame) saved.insert(frame);
-        return true;
+    item = {text, 0, kLastFrame, 1};
+    if (text == "all") return true;
+    const size_t dash = text.find('-'), colon = text.find(':');
+    if (dash == std::string::npos) {
+        const bool valid = ParseFrameText(text, item.first);
+        item.last = item.first;
+        return valid;
     }
-    const size_t dash = item.find('-'), colon = item.find(':');
-    int first = 0, last = 0;
-    long step = 1;
-    const bool range = dash != std::string::npos;
-    const bool valid = range ? ParseFrameText(item.substr(0, dash), frames, first) &&
-            ParseFrameText(
-                item.substr(dash + 1, colon == std::string::npos ? colon : colon - dash - 1), frames, last) &&
-            (colon == std::string::npos || ParseInteger(item.c_str() + colon + 1, 1, INT_MAX, step))
-                             : ParseFrameText(item, frames, first);
-    if (!valid) {
-        error = "'" + item +
-            "' is not a frame, a range (10-20), a range with a step (0-last:30), last, all or none";
-        return false;
-    }
-    if (!range) last = first;
+    return ParseFrameText(text.substr(0, dash), item.first) &&
+        ParseFrameText(
+            text.substr(dash + 1, colon == std::string::npos ? colon : colon - dash - 1), item.last) &&
+        (colon == std::string::npos || ParseInteger(text.c_str() + colon + 1, 1, INT_MAX, item.step));
+}
+
+int FrameIn(int frame, int frames) { return frame == kLastFrame ? frames - 1 : frame; }
+
+// False with the problem in `error`, which names no list.
+bool CheckSaveItem(const SaveItem& item, int frames, std::string& error)
+{
+    const int first = FrameIn(item.first, frames), last = FrameIn(item.last, frames);
     if (last < first) {
-        error = "the range '" + item + "' ends before it starts";
+        error = "the range '" + item.text + "' ends before it starts";
         return false;
     }
     if (last >= frames) {
-        error = "'" + item + "' names frame " + std::to_string(last) + ", past the run's last frame, " +
+        error = "'" + item.text + "' names frame " + std::to_string(last) + ", past the run's last frame, " +
             std::to_string(frames - 1);
         return false;
     }
-    for (long frame = first; frame <= last; frame += step) saved.insert(static_cast<int>(frame));
+    return true;
+}
+
+enum OptionCode {
+    kHelp = 'h',
+    kMissingValue = ':',
+    kStats = 256,
+    kNoCompare,
+    kNoMod,
+    kImage,
+    kDepth,
+    kSettings,
+    kScript,
+    kSave,
+    kOut,
+    kShaders,
+    kMods,
+    kFrames,
+    kFrameMs,
+    kSize,
+};
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"stats", no_argument, nullptr, kStats},
+    {"no-compare", no_argument, nullptr, kNoCompare},
+    {"no-mod", no_argument, nullptr, kNoMod},
+    {"image", required_argument, nullptr, kImage},
+    {"depth", required_argument, nullptr, kDepth},
+    {"settings", required_argument, nullptr, kSettings},
+    {"script", required_argument, nullptr, kScript},
+    {"save", required_argument, nullptr, kSave},
+    {"out", required_argument, nullptr, kOut},
+    {"shaders", required_argument, nullptr, kShaders},
+    {"mods", required_argument, nullptr, kMods},
+    {"frames", required_argument, nullptr, kFrames},
+    {"frame-ms", required_argument, nullptr, kFrameMs},
+    {"size", required_argument, nullptr, kSize},
+    {nullptr, 0, nullptr, 0},
+};
+
+// getopt_long also takes abbreviations, --name=value, grouped short options and "--"; the tool
+// takes each option written out in full, its value as the next argument.
+bool WrittenOut(const char* text)
+{
+    if (strcmp(text, "-h") == 0) return true;
+    if (strncmp(text, "--", 2) != 0) return false;
+    for (const option* known = kLongOptions; known->name != nullptr; ++known)
+        if (strcmp(text + 2, known->name) == 0) return true;
+    return false;
+}
+
+// The value of a number option, 1 to `maximum`; false with `error` saying what it counts.
+bool ParseCount(
+    const char* name, const char* value, long maximum, const char* what, long& count, std::string& error)
+{
+    if (ParseInteger(value, 1, maximum, count)) return true;
+    error = std::string(name) + " " + value + ": give " + what + ", 1 to " + std::to_string(maximum);
+    return false;
+}
+
+// An option with its value; false with `error` when the value is not one it takes.
+bool TakeOption(int code, const char* value, Options& options, std::string& saveText, std::string& error)
+{
+    long parsed = 0;
+    switch (code) {
+    case kStats:
+        options.stats = true;
+        break;
+    case kNoCompare:
+        options.compare = false;
+        break;
+    case kNoMod:
+        options.withMod = false;
+        break;
+    case kImage:
+        options.image = value;
+        break;
+    case kDepth:
+        options.depth = value;
+        break;
+    case kSettings:
+        options.settings = value;
+        break;
+    case kScript:
+        options.script = value;
+        break;
+    case kSave:
+        saveText = value;
+        break;
+    case kOut:
+        options.out = value;
+        break;
+    case kShaders:
+        options.shaders = value;
+        break;
+    case kMods:
+        options.mods = value;
+        break;
+    case kSize:
+        return ParseSize(value, options, error);
+    case kFrames:
+        if (!ParseCount("--frames", value, kMaxFrames, "a number of frames", parsed, error)) return false;
+        options.frames = static_cast<int>(parsed);
+        options.framesGiven = true;
+        break;
+    case kFrameMs:
+        if (!ParseCount("--frame-ms", value, kMaxFrameMs, "milliseconds", parsed, error)) return false;
+        options.frameMs = static_cast<uint32_t>(parsed);
+        break;
+    }
     return true;
 }
 
@@ -167,84 +279,74 @@ int RunFrameCount(const Options& options, const SessionScript& script)
     return std::min(std::max(options.frames, last + 1 + kFramesAfterScript), kMaxFrames);
 }
 
-bool ParseSaveList(const std::string& list, int frames, std::set<int>& saved, std::string& error)
+bool ParseSaveList(const std::string& text, int frames, SaveList& list, std::string& error)
 {
-    std::istringstream items(list);
-    for (std::string item; std::getline(items, item, ',');) {
+    list = {text, {}};
+    std::istringstream items(text);
+    for (std::string written; std::getline(items, written, ',');) {
+        if (written == "none") continue;
+        SaveItem item;
         std::string problem;
-        if (!ParseSaveItem(item, frames, saved, problem)) {
-            error = "--save " + list + ": " + problem;
-            return false;
+        if (!ParseSaveItem(written, item)) {
+            problem = "'" + written +
+                "' is not a frame, a range (10-20), a range with a step (0-last:30), last, all or none";
+        } else if (CheckSaveItem(item, frames, problem)) {
+            list.items.push_back(item);
+            continue;
         }
+        error = "--save " + list.text + ": " + problem;
+        return false;
     }
     return true;
 }
 
+bool SaveListFrames(const SaveList& list, int frames, std::set<int>& saved, std::string& error)
+{
+    for (const SaveItem& item : list.items) {
+        std::string problem;
+        if (!CheckSaveItem(item, frames, problem)) {
+            error = "--save " + list.text + ": " + problem;
+            return false;
+        }
+        const int last = FrameIn(item.last, frames);
+        for (long frame = FrameIn(item.first, frames); frame <= last; frame += item.step)
+            saved.insert(static_cast<int>(frame));
+    }
+    return true;
+}
+
+bool ParseSaveList(const std::string& text, int frames, std::set<int>& saved, std::string& error)
+{
+    SaveList list;
+    return ParseSaveList(text, frames, list, error) && SaveListFrames(list, frames, saved, error);
+}
+
 ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& error)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--help" || name == "-h") return ParseResult::Help;
-        if (name == "--stats") {
-            options.stats = true;
-            continue;
-        }
-        if (name == "--no-compare") {
-            options.compare = false;
-            continue;
-        }
-        if (name == "--no-mod") {
-            options.withMod = false;
-            continue;
-        }
-        std::string* text = nullptr;
-        if (name == "--image") text = &options.image;
-        if (name == "--depth") text = &options.depth;
-        if (name == "--settings") text = &options.settings;
-        if (name == "--script") text = &options.script;
-        if (name == "--save") text = &options.save;
-        if (name == "--out") text = &options.out;
-        if (name == "--shaders") text = &options.shaders;
-        if (name == "--mods") text = &options.mods;
-        const bool number = name == "--frames" || name == "--frame-ms" || name == "--size";
-        if (text == nullptr && !number) {
+    std::string saveText = kDefaultSaveList;
+    opterr = 0; // the messages are the tool's
+    optind = 0; // a fresh scan: the tests and the play window parse more than one command line
+    for (int at = 1; at < argc; at = optind) {
+        const std::string name = argv[at];
+        if (!WrittenOut(argv[at])) {
             error = name.rfind("--", 0) == 0 ? "unknown option " + name : "unexpected argument " + name;
             return ParseResult::Error;
         }
-        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        const int code = getopt_long(argc, argv, "+:h", kLongOptions, nullptr);
+        if (code == kHelp) return ParseResult::Help;
+        if (code == kMissingValue || (optarg != nullptr && optarg[0] == '\0')) {
             error = name + " needs a value";
             return ParseResult::Error;
         }
-        const char* value = argv[++i];
-        long parsed = 0;
-        if (text != nullptr) {
-            *text = value;
-        } else if (name == "--size") {
-            if (!ParseSize(value, options, error)) return ParseResult::Error;
-        } else if (name == "--frames") {
-            if (!ParseInteger(value, 1, kMaxFrames, parsed)) {
-                error = "--frames " + std::string(value) + ": give a number of frames, 1 to " +
-                    std::to_string(kMaxFrames);
-                return ParseResult::Error;
-            }
-            options.frames = static_cast<int>(parsed);
-            options.framesGiven = true;
-        } else {
-            if (!ParseInteger(value, 1, kMaxFrameMs, parsed)) {
-                error = "--frame-ms " + std::string(value) + ": give milliseconds, 1 to " +
-                    std::to_string(kMaxFrameMs);
-                return ParseResult::Error;
-            }
-            options.frameMs = static_cast<uint32_t>(parsed);
-        }
+        if (!TakeOption(code, optarg, options, saveText, error)) return ParseResult::Error;
     }
     if (!options.depth.empty() && options.image.empty()) {
         error = "--depth needs --image: it is the depth of a screenshot";
         return ParseResult::Error;
     }
-    // With a script and no --frames, the run's length is known once the script is read.
-    std::set<int> saved;
+    // With a script and no --frames, the run's length is known once the script is read: the list
+    // is checked against the longest run here and against the run's length then.
     const int frames = options.framesGiven || options.script.empty() ? options.frames : kMaxFrames;
-    if (!ParseSaveList(options.save, frames, saved, error)) return ParseResult::Error;
+    if (!ParseSaveList(saveText, frames, options.save, error)) return ParseResult::Error;
     return ParseResult::Run;
 }
