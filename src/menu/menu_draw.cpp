@@ -89,22 +89,24 @@ MenuLayout LayoutFor(int32_t width, int32_t height)
     return l;
 }
 
+// The title's lines differ only in colour and size.
+void SetTitleStyle(CRGBA colour, float scale)
+{
+    SetColor(colour);
+    SetDropColor({0, 0, 0, 0});
+    Menu.CFont_SetOrientation(1);
+    Menu.CFont_SetFontStyle(1);
+    Menu.CFont_SetScale(scale);
+}
+
 void DrawTitle(const MenuLayout& l, char (&text)[kMenuTextBytes])
 {
     FillRect(l.left, l.top, l.right, l.listTop + 30.0f, {0, 0, 0, 255});
 
-    SetColor({255, 255, 255, 200});
-    SetDropColor({0, 0, 0, 0});
-    Menu.CFont_SetOrientation(1);
-    Menu.CFont_SetFontStyle(1);
-    Menu.CFont_SetScale(0.8f);
+    SetTitleStyle({255, 255, 255, 200}, 0.8f);
     Print(l.xText, l.top + 8.0f * l.shortSide / 1080.0f, "Author: Morvek", text);
 
-    SetColor({255, 255, 255, 255});
-    SetDropColor({0, 0, 0, 0});
-    Menu.CFont_SetOrientation(1);
-    Menu.CFont_SetFontStyle(1);
-    Menu.CFont_SetScale(1.5f);
+    SetTitleStyle({255, 255, 255, 255}, 1.5f);
     Print(l.xText, l.top + 40.0f * l.shortSide / 1080.0f, "Lumenvista", text);
 
     Menu.CFont_SetFontStyle(1);
