@@ -77,11 +77,16 @@ void Watch(sigset_t signals)
 
 } // namespace
 
-void StartStopWatch()
+void BlockStopSignals()
 {
     const sigset_t signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread(Watch, signals).detach();
+}
+
+void StartStopWatch()
+{
+    BlockStopSignals();
+    std::thread(Watch, StopSignals()).detach();
 }
 
 bool StopRequested() { return state.signal.load() != 0; }

@@ -10,7 +10,11 @@
 
 #include <string>
 
-// Call first in main, before any other thread starts.
+// Call first in main, before any other thread starts: a stop signal then waits, pending, for the
+// thread that StartStopWatch starts. A process that forks a child must do it between the two, while
+// it has no other thread.
+void BlockStopSignals();
+// Starts the thread that waits for the stop signals, blocking them first if that was not done.
 void StartStopWatch();
 
 bool StopRequested();

@@ -1,17 +1,30 @@
 #include "comparison.h"
 
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "standin_game.h"
+#include "stop.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest the child may take over its start (a game and its GL context) or a frame, on a busy
+// machine; past it, it is taken for hung and ended, and the window goes on without it.
+constexpr auto kAnswerTime = std::chrono::seconds(30);
+// The longest it may take to end once its requests are closed, before it is killed.
+constexpr auto kEndTime = std::chrono::seconds(5);
+constexpr int kPollMs = 100; // a stop is seen this often while the window waits
 
 // The window's process.
 struct Child {
@@ -51,11 +64,22 @@ bool ReadAll(int fd, void* data, size_t size)
     return true;
 }
 
-// One answer byte: 1 for done.
-bool Answered()
+enum class Answer { Done, Failed, Late, Stopped };
+
+// One answer byte, 1 for done, waited for no longer than kAnswerTime, nor past a stop.
+Answer Answered()
 {
-    uint8_t answer = 0;
-    return ReadAll(child.answers, &answer, 1) && answer == 1;
+    pollfd ready{child.answers, POLLIN, 0};
+    for (const Clock::time_point end = Clock::now() + kAnswerTime;;) {
+        if (StopRequested()) return Answer::Stopped;
+        const int polled = poll(&ready, 1, kPollMs);
+        if (polled < 0 && errno != EINTR) return Answer::Failed;
+        if (polled > 0) {
+            uint8_t answer = 0;
+            return ReadAll(child.answers, &answer, 1) && answer == 1 ? Answer::Done : Answer::Failed;
+        }
+        if (Clock::now() >= end) return Answer::Late;
+    }
 }
 
 // The child: its game without the mod, one frame per request, until the window's end closes the
@@ -98,9 +122,16 @@ bool Answered()
     _exit(started ? 0 : 1); // the window's process owns everything else it inherited
 }
 
-void Fail()
+// The view without the mod ends; the window goes on. A stop ends the window anyway: it says nothing.
+void Fail(Answer why)
 {
-    fprintf(stderr, "lumenvista-play: the game without the mod stopped; the frame without the mod is off\n");
+    if (why == Answer::Late)
+        fprintf(stderr,
+            "lumenvista-play: the game without the mod did not answer within %lld s; the frame without the "
+            "mod is off\n",
+            static_cast<long long>(kAnswerTime.count()));
+    else if (why != Answer::Stopped)
+        fprintf(stderr, "lumenvista-play: the game without the mod stopped; the frame without the mod is off\n");
     StopComparison();
 }
 
@@ -142,9 +173,10 @@ void RequestComparisonFrame(const ComparisonStep& step)
     if (child.pid < 0 || child.asked) return;
     if (!child.started) {
         child.started = true;
-        if (!Answered()) return Fail();
+        const Answer started = Answered();
+        if (started != Answer::Done) return Fail(started);
     }
-    if (!WriteAll(child.requests, &step, sizeof step)) return Fail();
+    if (!WriteAll(child.requests, &step, sizeof step)) return Fail(Answer::Failed);
     child.asked = true;
 }
 
@@ -152,8 +184,9 @@ const uint8_t* ComparisonFrame()
 {
     if (child.pid < 0 || !child.asked) return nullptr;
     child.asked = false;
-    if (!Answered()) {
-        Fail();
+    const Answer answer = Answered();
+    if (answer != Answer::Done) {
+        Fail(answer);
         return nullptr;
     }
     return child.frame;
@@ -164,8 +197,16 @@ void StopComparison()
     if (child.pid < 0) return;
     close(child.requests);
     close(child.answers);
-    int status = 0;
-    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) { }
+    // It ends once it reads the closed requests, unless it hangs, in a frame or at its start.
+    bool ended = false;
+    for (const Clock::time_point end = Clock::now() + kEndTime; !ended && Clock::now() < end;) {
+        ended = waitpid(child.pid, nullptr, WNOHANG) == child.pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        kill(child.pid, SIGKILL);
+        while (waitpid(child.pid, nullptr, 0) < 0 && errno == EINTR) { }
+    }
     munmap(child.frame, child.frameBytes);
     child = Child{};
 }

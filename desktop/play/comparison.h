@@ -24,8 +24,9 @@ struct ComparisonStep {
 bool StartComparison(const SessionSetup& setup, std::string& error);
 // Has the child run one frame; it runs alongside this process until ComparisonFrame.
 void RequestComparisonFrame(const ComparisonStep& step);
-// The frame asked for: RGBA8 rows bottom-up, the setup's size. Null when the child failed; it is
-// then gone for good, and its reason was printed.
+// The frame asked for: RGBA8 rows bottom-up, the setup's size. Null when the child failed, did not
+// answer in time or a stop came; it is then gone for good, and its reason was printed.
 const uint8_t* ComparisonFrame();
-// Ends the child and waits for it. Nothing happens without a child.
+// Ends the child and waits for it, killing it when it does not end within seconds. Nothing happens
+// without a child.
 void StopComparison();

@@ -323,8 +323,11 @@ int Run(Play& play)
 {
     std::string error;
     if (!Prepare(play, error)) return Fail(error);
-    // Before the window: the child starts from a process without the window's threads.
+    // Forked while this process has no other thread: a lock that a thread held at the fork (the
+    // dynamic loader's, the allocator's) would stay locked in the child for ever. The stop watch
+    // and the window's threads come after it.
     if (play.options.withMod && !StartComparison(play.setup, error)) return Fail(error);
+    StartStopWatch();
     if (!OpenWindow(play.options.width, play.options.height, error)) {
         StopComparison();
         return Fail(error);
@@ -350,7 +353,7 @@ int Run(Play& play)
 int main(int argc, char** argv)
 {
     // The first stop signal closes the window after the frame it is in, a second ends the process.
-    StartStopWatch();
+    BlockStopSignals();
     Play play;
     std::string error;
     switch (ParsePlayOptions(argc, argv, play.options, error)) {

@@ -41,7 +41,8 @@ template <class Done> bool WaitFor(Done done)
     return done();
 }
 
-// Started with standard output and error into files, and fd 3 from `fd3` when given.
+// Started with standard output and error into files, and fd 3 from `fd3` when given, in a process
+// group of its own, so that ending it ends whatever it started too.
 pid_t Spawn(
     const std::vector<std::string>& arguments, const std::string& out, const std::string& err, int fd3 = -1)
 {
@@ -50,26 +51,57 @@ pid_t Spawn(
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
+// Kills what Spawn started, with all it started, and reaps it.
+void KillGroup(pid_t pid)
+{
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
 // The exit code; -1 when it was killed by a signal, or did not end by the deadline (it is then
-// killed).
+// killed). Whatever it started and left behind is killed either way.
 int WaitExit(pid_t pid)
 {
     int status = 0;
-    if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+    const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    kill(-pid, SIGKILL);
+    if (!ended) {
+        waitpid(pid, nullptr, 0);
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "pid (command) state ppid ...": the command may hold spaces and parentheses.
+        const std::string stat = test::ReadFile(entry.path() / "stat");
+        const size_t close = stat.rfind(')');
+        int ppid = 0;
+        if (close != std::string::npos && sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) == 1 &&
+            ppid == parent)
+            children.push_back(std::stoi(name));
+    }
+    return children;
 }
 
 // Xvfb on a display number of its choosing, which it writes to fd 3 once it takes clients. It must
@@ -97,7 +129,7 @@ public:
     {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        WaitExit(pid_);
     }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -155,10 +187,7 @@ protected:
     }
     void TearDown() override
     {
-        if (play > 0) {
-            kill(play, SIGKILL);
-            waitpid(play, nullptr, 0);
-        }
+        if (play > 0) KillGroup(play);
     }
 
     // Starts the window and waits until it runs its frames and can take keys.
@@ -323,6 +352,24 @@ TEST_F(PlayWindow, TheFrameWithoutTheModRunsInStepAndSigintClosesTheWindow)
     const double right = Psnr(shot, with, half + 1, below, half - 1, kHeight - below);
     EXPECT_GT(right, 30.0);
     EXPECT_GT(right, Psnr(shot, without, half + 1, below, half - 1, kHeight - below) + 3.0);
+}
+
+TEST_F(PlayWindow, AHungGameWithoutTheModLeavesTheWindowRunningAndClosing)
+{
+    Start({});
+    if (HasFatalFailure()) return;
+    const std::vector<pid_t> children = ChildrenOf(play);
+    ASSERT_EQ(children.size(), 1u);
+    kill(children[0], SIGSTOP);
+    Press("b");
+    EXPECT_TRUE(WaitFor([&] {
+        return test::ReadFile(folder / "play.err")
+                   .find("lumenvista-play: the game without the mod did not answer within 30 s; the frame "
+                         "without the mod is off") != std::string::npos;
+    })) << test::ReadFile(folder / "play.err");
+    EXPECT_GE(Screenshot(), 0);
+    PressCloseButton();
+    ExpectCleanEnd();
 }
 
 TEST(PlayWithoutDisplay, SaysSoAndFails)
