@@ -131,7 +131,8 @@ void Fail(Answer why)
             "mod is off\n",
             static_cast<long long>(kAnswerTime.count()));
     else if (why != Answer::Stopped)
-        fprintf(stderr, "lumenvista-play: the game without the mod stopped; the frame without the mod is off\n");
+        fprintf(
+            stderr, "lumenvista-play: the game without the mod stopped; the frame without the mod is off\n");
     StopComparison();
 }
 
