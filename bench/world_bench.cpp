@@ -1,6 +1,7 @@
 // The game stand-in's frame time with the mod loaded and every effect off, against the same run
 // without the mod. A loaded mod stays in its process, so each run is a process of its own
-// (lumenvista-world-frames), the two kinds alternating round by round, the best of each kept.
+// (lumenvista-world-frames), the kinds alternating round by round, the best of each kept. Each
+// round starts with another kind, so that none is always the first after a pause or the last.
 #include <cstdio>
 #include <string>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRounds = 9; // three starting with each kind
 
 // Nanoseconds per frame of one run, or a negative number when it failed.
 double RunWorld(const char* kind)
@@ -29,10 +30,14 @@ void RunWorldBench()
     bench::PrintSection("desktop world (game stand-in, render thread, HUD on, every effect off)");
     bench::Ratio best{1e300, 1e300};
     double bestFast = 1e300;
+    const char* const kinds[] = {bench::kWithMod, bench::kWithModFastPath, bench::kWithoutMod};
     for (int round = 0; round < kRounds; ++round) {
-        const double with = RunWorld(bench::kWithMod);
-        const double fast = RunWorld(bench::kWithModFastPath);
-        const double without = RunWorld(bench::kWithoutMod);
+        double ns[3];
+        for (int i = 0; i < 3; ++i) {
+            const int kind = (round + i) % 3;
+            ns[kind] = RunWorld(kinds[kind]);
+        }
+        const double with = ns[0], fast = ns[1], without = ns[2];
         if (with < 0 || fast < 0 || without < 0) {
             std::printf("skipped: a world run failed\n");
             return;
