@@ -77,12 +77,11 @@ void KillGroup(pid_t pid)
 int WaitExit(pid_t pid)
 {
     int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-    kill(-pid, SIGKILL);
-    if (!ended) {
-        waitpid(pid, nullptr, 0);
+    if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+        KillGroup(pid);
         return -1;
     }
+    kill(-pid, SIGKILL);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
