@@ -95,7 +95,8 @@ std::set<GLuint> SampledTextures(GLuint program)
     return sampled;
 }
 
-// Whether the program's fragment stage reads the pixel it writes (framebuffer fetch).
+// Whether the program's fragment stage reads the pixel it writes (framebuffer fetch, as the shader
+// pack's language, GLSL ES 1.00, spells it).
 bool FetchesFramebuffer(GLuint program)
 {
     const auto known = fetchesFramebuffer.find(program);
@@ -112,8 +113,7 @@ bool FetchesFramebuffer(GLuint program)
         std::string source(static_cast<size_t>(length), '\0');
         glGetShaderSource(shaders[i], length, nullptr, source.data());
         fetches = fetches || source.find("gl_LastFragData") != std::string::npos ||
-            source.find("gl_LastFragColorARM") != std::string::npos ||
-            source.find("inout ") != std::string::npos;
+            source.find("gl_LastFragColorARM") != std::string::npos;
     }
     fetchesFramebuffer[program] = fetches;
     return fetches;

@@ -217,7 +217,10 @@ void Flicker(int jobs)
     for (int set = 0; set < 2; ++set) {
         // The held-out lamp moves along another direction, from another place, in another colour.
         const float angle = set == 0 ? 0.0f : 0.5f;
-        night::Light lamp = night::LightSet(set, kWidth, kHeight)[1];
+        night::Light lamp{};
+        for (const night::Light& light : night::LightSet(set, kWidth, kHeight)) {
+            if (light.kind == night::Light::Lamp && light.width == 2.5f) lamp = light;
+        }
         lamp.x = set == 0 ? 0.5f * kWidth : 0.37f * kWidth;
         lamp.y = set == 0 ? 0.5f * kHeight : 0.41f * kHeight;
         std::vector<night::Light> frames;

@@ -29,7 +29,8 @@ trap 'rm -rf "$work"' EXIT
 # added, the rest the defaults. Anisotropy off: llvmpipe's anisotropic filtering is costly and
 # would weigh on the game's own frame, which the mod's work is measured against.
 settings() {
-  local file=$work/settings-$RANDOM$RANDOM.ini extra
+  local file extra
+  file=$(mktemp --suffix=.ini -p "$work" settings-XXXXXX)
   {
     for section in Bloom ColorCorrection Fxaa DOF Vignette Emboss; do
       echo "[$section]"
