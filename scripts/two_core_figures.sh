@@ -148,7 +148,7 @@ printf "%-52s %12s %12s\n" "BlurPasses=10 on both blurs / defaults, 1280x720" \
   "$(ratio designed-passes designed)" "$(ratio fast-passes fast)"
 printf "%-52s %12s %12s\n" "bloom BlurRadius=20 / defaults, 1280x720" \
   "$(ratio designed-radius designed)" "$(ratio fast-radius fast)"
-printf "%-52s %12s %12s\n" "the same, bloom's and depth of field's programs only:" "" ""
+echo "the same, bloom's and depth of field's programs only:"
 printf "%-52s %12s %12s\n" "  BlurPasses=10 on both blurs / defaults" \
   "$(blurred_ratio designed-passes designed)" "$(blurred_ratio fast-passes fast)"
 printf "%-52s %12s %12s\n" "  bloom BlurRadius=20 / defaults" \
