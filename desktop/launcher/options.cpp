@@ -309,7 +309,8 @@ bool SaveListFrames(const SaveList& list, int frames, std::set<int>& saved, std:
             return false;
         }
         const int last = FrameIn(item.last, frames);
-        for (long frame = FrameIn(item.first, frames); frame <= last; frame += item.step)
+        // 64 bits: a step up to INT_MAX past the last frame still ends the loop.
+        for (int64_t frame = FrameIn(item.first, frames); frame <= last; frame += item.step)
             saved.insert(static_cast<int>(frame));
     }
     return true;

@@ -55,6 +55,9 @@ TEST(SessionScript, AMalformedLineNamesItsNumberAndTheProblem)
         {"at 5: camera 1.5", "line 1: camera needs one whole number"},
         {"at 5: cutscene maybe", "line 1: cutscene takes on, off"},
         {"at 5: vehicle -2", "line 1: vehicle needs a vehicle kind"},
+        // Frames past the longest run: the sums of frames made from them would overflow.
+        {"at 2147483647: hold menu", "line 1: 'at 2147483647' is not 'at' and a frame number, 0 to 99999"},
+        {"99990-100000: hold add", "line 1: '99990-100000' names no frames"},
     };
     for (const auto& c : cases) {
         SessionScript script;
@@ -133,6 +136,8 @@ TEST(SaveList, NamesFramesRangesStepsAndTheLast)
         {"8-9,last", 10, {8, 9}},
         {"last", 1, {0}},
         {"3-3", 4, {3}},
+        {"1-last:2147483647", 10, {1}}, // a step past every frame
+        {"0-last:2147483647,last", 100000, {0, 99999}},
     };
     for (const auto& c : cases) {
         std::set<int> saved;
