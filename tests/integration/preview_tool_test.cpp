@@ -694,9 +694,21 @@ TEST_F(PreviewTool, AShaderErrorNamesTheFileAndItsLine)
         expected.push_back("lumenvista-preview: shaders/" + std::string(c.file) + ", line " +
             std::to_string(tagAt + c.afterTag) + ": error: ");
     }
+    // A part without its end tag is named by the line of its start tag.
+    const std::string vignette = test::ReadFile(shaders + "/vignette.glsl");
+    const size_t endTag = vignette.find("VERTEX_END");
+    ASSERT_NE(endTag, std::string::npos);
+    test::WriteFile(shaders + "/vignette.glsl", vignette.substr(0, endTag) + vignette.substr(endTag + 10));
+    const size_t startTag = vignette.find("VERTEX_START");
+    const std::string untagged = "lumenvista-preview: shaders/vignette.glsl, line " +
+        std::to_string(1 + std::count(vignette.begin(), vignette.begin() + static_cast<long>(startTag), '\n')) +
+        ": VERTEX_START has no VERTEX_END tag after it";
+
+    // A shader that fails fails the run, which still writes its outputs (the log, to read).
     const test::ProgramResult result = Preview(
-        {"--shaders", "shaders", "--size", "32x32", "--frames", "2", "--no-compare", "--save", "none"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
+        {"--shaders", "shaders/", "--size", "32x32", "--frames", "2", "--no-compare", "--save", "none"});
+    ASSERT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find(untagged), std::string::npos) << untagged << "\n" << result.err;
     for (size_t i = 0; i < expected.size(); ++i) {
         const size_t at = result.err.find(expected[i]);
         ASSERT_NE(at, std::string::npos) << expected[i] << "\n" << result.err;
