@@ -289,7 +289,7 @@ TEST_F(ConfigStore, ASaveRemovesWhatInterruptedSavesOfTheSameStoreLeft)
 // the last save wrote it, which is some process's last.
 TEST_F(ConfigStore, SavesOfOneFileFromSeveralProcessesAllLand)
 {
-    constexpr int kProcesses = 3, kSaves = 40;
+    constexpr int kProcesses = 3, kSaves = 1000;
     std::vector<pid_t> children;
     for (int process = 0; process < kProcesses; ++process) {
         const pid_t pid = fork();
