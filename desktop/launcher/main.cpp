@@ -174,7 +174,7 @@ void PrintSummary(const Plan& plan, const SessionResult& result, const std::vect
         if (name == kLogFileName) printf("  %s  the mod's log\n", name.c_str());
         if (name == kConfigFileName)
             printf("  %s  the settings at the end of the run (%s)\n", name.c_str(),
-                result.saves.lastFailed  ? "the last save through the menu failed: not what it saved"
+                result.saves.lastFailed      ? "the last save through the menu failed: not what it saved"
                     : result.saves.saved > 0 ? "saved through the menu"
                                              : "not saved in the session");
     }
@@ -197,7 +197,8 @@ bool ReportShaderErrors(const Plan& plan, const std::string& log)
     while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
     std::vector<std::string> errors;
     if (!FindShaderErrors(ShaderFolder(plan), shown, files, errors, error)) {
-        fprintf(stderr, "lumenvista-preview: a shader failed (see the log); %s to say where\n", error.c_str());
+        fprintf(
+            stderr, "lumenvista-preview: a shader failed (see the log); %s to say where\n", error.c_str());
         return true;
     }
     for (const std::string& line : errors) fprintf(stderr, "lumenvista-preview: %s\n", line.c_str());
@@ -275,7 +276,8 @@ int SaveBack(const Plan& plan, const SessionResult& result, const std::string& s
         printf("a save through the menu failed (%s), but a later one saved it all\n", saves.failure.c_str());
     if (saves.saved == 0) return 0;
     std::string message;
-    if (!SaveSettingsBack(plan.settings, plan.world.demoSettings, saved, plan.settingsText, savedStays, message))
+    if (!SaveSettingsBack(
+            plan.settings, plan.world.demoSettings, saved, plan.settingsText, savedStays, message))
         return Fail(message);
     printf("%s\n", message.c_str());
     return 0;

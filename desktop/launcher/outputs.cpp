@@ -103,7 +103,8 @@ bool OutputFolder::Prepare(const std::string& folder, std::string& error)
     }
     // The folder a link names: beside the link may lie another file system.
     path = fs::canonical(path, code);
-    struct stat inside { }, beside { };
+    struct stat inside {
+    }, beside{};
     if (code || stat(path.c_str(), &inside) != 0 || stat(path.parent_path().c_str(), &beside) != 0) {
         error = "cannot find the output folder " + Quoted(folder) + ": " +
             (code ? code.message() : std::string(strerror(errno)));
@@ -112,7 +113,8 @@ bool OutputFolder::Prepare(const std::string& folder, std::string& error)
     const fs::path parent = inside.st_dev == beside.st_dev ? path.parent_path() : path;
     const std::string name = path.filename().string();
     RemoveDeadStagingFolders(parent, name);
-    std::string pattern = (parent / ("." + name + kStagingInfix + std::string(kStagingLetters, 'X'))).string();
+    std::string pattern =
+        (parent / ("." + name + kStagingInfix + std::string(kStagingLetters, 'X'))).string();
     if (mkdtemp(pattern.data()) == nullptr) {
         error = "cannot write beside the output folder " + Quoted(folder) + " (" + Quoted(parent) +
             "): " + strerror(errno);
@@ -204,7 +206,8 @@ bool SaveSettingsBack(const std::string& settings, const std::string& demo, cons
     const std::string kept = savedStays ? "; they are kept in " + saved : "; they are lost";
     std::string now, text, error;
     if (ReadWholeFile(settings, now, error) && now != readAtStart) {
-        message = "'" + settings + "' was changed during the run: it stays as it is, with those changes" + kept;
+        message =
+            "'" + settings + "' was changed during the run: it stays as it is, with those changes" + kept;
         return false;
     }
     if (!ReadWholeFile(saved, text, error) || !WriteIntoFile(settings, text, error)) {

@@ -54,8 +54,8 @@ std::optional<Cut> CutPart(const std::string& file, const Part& part, std::strin
     }
     const size_t end = text.find(part.end, start);
     if (end == std::string::npos) {
-        missing = ", line " + std::to_string(LineAt(text, start)) + ": " + part.start + " has no " + part.end +
-            " tag after it";
+        missing = ", line " + std::to_string(LineAt(text, start)) + ": " + part.start + " has no " +
+            part.end + " tag after it";
         return std::nullopt;
     }
     const size_t from = start + strlen(part.start);
@@ -161,8 +161,8 @@ std::vector<std::string> FilesOfFailedShaders(const std::string& log)
     return files;
 }
 
-bool FindShaderErrors(const std::string& folder, const std::string& shown, const std::vector<std::string>& files,
-    std::vector<std::string>& errors, std::string& error)
+bool FindShaderErrors(const std::string& folder, const std::string& shown,
+    const std::vector<std::string>& files, std::vector<std::string>& errors, std::string& error)
 {
     const auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));

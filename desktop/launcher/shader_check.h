@@ -11,8 +11,8 @@
 // line), or what is wrong with the file's tags or with reading it; `shown` is the folder as the
 // user knows it, `folder` where the files are read. `files` as the log names them. False with the
 // reason in `error` when no GL context can be made.
-bool FindShaderErrors(const std::string& folder, const std::string& shown, const std::vector<std::string>& files,
-    std::vector<std::string>& errors, std::string& error);
+bool FindShaderErrors(const std::string& folder, const std::string& shown,
+    const std::vector<std::string>& files, std::vector<std::string>& errors, std::string& error);
 
 // The files the log says the mod could not use: those it could not open or whose tags it did not
 // find, and when it reports a failed compile, every file it compiled; else none.

@@ -67,7 +67,8 @@ public:
         }
         // The diagnostic first: whoever sees the failed save finds its reason.
         if (!problem.empty()) ReportProblem(problem);
-        RecordEvent(problem.empty() ? AmlStandInSaveStore : AmlStandInSaveStoreFailed, modId, nullptr, nullptr);
+        RecordEvent(
+            problem.empty() ? AmlStandInSaveStore : AmlStandInSaveStoreFailed, modId, nullptr, nullptr);
     }
 
     // The text stays where it is until this key is written or its store loaded again.

@@ -147,7 +147,8 @@ bool IsTemporaryOf(std::string_view name, std::string_view file)
 {
     const size_t prefix = 1 + file.size() + kTemporaryInfix.size();
     if (name.size() != prefix + kTemporaryLetterCount || name.front() != '.' ||
-        name.substr(1, file.size()) != file || name.substr(1 + file.size(), kTemporaryInfix.size()) != kTemporaryInfix)
+        name.substr(1, file.size()) != file ||
+        name.substr(1 + file.size(), kTemporaryInfix.size()) != kTemporaryInfix)
         return false;
     return name.find_first_not_of(kTemporaryLetters, prefix) == std::string_view::npos;
 }

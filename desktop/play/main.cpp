@@ -42,7 +42,7 @@ beside it, and what each effect costs. It runs until the window is closed (or Ct
   --settings INI    the mod's settings (morvek.Lumenvista.ini) [demo.ini beside this program];
                     each "Save Config" of the menu writes the output folder's copy and, as the
                     preview tool does, this file (through a link, keeping its owner), except
-                    when it is read-only or the demo settings
+                    when it is read-only, was changed meanwhile or is the demo settings
   --image PNG       a screenshot to post-process instead of the built-in 3-D scene
   --depth PNG       the screenshot's depth image (grey: black near, white far), same size
   --size WxH        screen size, 16 to 4096 each [the screenshot's size, else 960x540]
@@ -167,8 +167,8 @@ void TakeSaves(Play& play)
         return;
     }
     std::string message;
-    if (SaveSettingsBack(play.settings, play.world.demoSettings, settingsInOut ? run : kept, play.settingsText,
-            !settingsInOut, message))
+    if (SaveSettingsBack(play.settings, play.world.demoSettings, settingsInOut ? run : kept,
+            play.settingsText, !settingsInOut, message))
         ReadWholeFile(play.settings, play.settingsText, error);
     Say(play, "Save Config: " + message);
 }
@@ -353,7 +353,8 @@ int Run(Play& play)
     if (play.options.withMod && play.out.Commit({kLogFileName}, error))
         printf("the mod's log: %s\n",
             (fs::path(play.options.out) / kLogFileName).lexically_normal().string().c_str());
-    if (!play.lostSave.empty()) return Fail("the last Save Config failed (" + play.lostSave + "): what it saved is lost");
+    if (!play.lostSave.empty())
+        return Fail("the last Save Config failed (" + play.lostSave + "): what it saved is lost");
     return 0;
 }
 

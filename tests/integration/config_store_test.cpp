@@ -236,7 +236,8 @@ TEST_F(ConfigStore, SaveReplacesTheFileByRenamingANewOne)
     EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(test::ReadFile(path), "[A]\nx=2\n");
     EXPECT_EQ(test::ReadFile(folder / "old-link"), "[A]\nx=1\n");
-    EXPECT_EQ(FileNames(), (std::vector<std::string>{".test.rename.ini.lock", "old-link", "test.rename.ini"}));
+    EXPECT_EQ(
+        FileNames(), (std::vector<std::string>{".test.rename.ini.lock", "old-link", "test.rename.ini"}));
 }
 
 // An interrupted save leaves its temporary file: '.', the file's name, ".tmp-" and six letters or

@@ -383,9 +383,10 @@ TEST_F(PlayWindow, ASaveThatFailsOrMeetsAHandEditLeavesTheUsersFile)
     ASSERT_NE(bloom, std::string::npos);
     demo.replace(bloom, 8, "Enable=0");
     test::WriteFile(folder / "demo-off.ini", demo);
-    const test::ProgramResult first = test::Run({LV_LAUNCHER, "--settings", folder / "demo-off.ini", "--size",
-                                                    "32x32", "--frames", "1", "--no-compare", "--out", folder / "first"},
-        folder);
+    const test::ProgramResult first =
+        test::Run({LV_LAUNCHER, "--settings", folder / "demo-off.ini", "--size", "32x32", "--frames", "1",
+                      "--no-compare", "--out", folder / "first"},
+            folder);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const std::string settings = test::ReadFile(folder / "first/morvek.Lumenvista.ini");
     const std::string edited = settings + "; edited by hand while the window runs\n";
@@ -400,8 +401,10 @@ TEST_F(PlayWindow, ASaveThatFailsOrMeetsAHandEditLeavesTheUsersFile)
     } cases[] = {
         {"the save fails", true, false, 1, "Save Config failed (SaveStore: cannot write "},
         {"the file was edited", false, true, 0,
-            "Save Config: '" + mine + "' was changed during the run: it stays as it is, with those changes; "
-                "they are kept in " + out + "/morvek.Lumenvista.ini"},
+            "Save Config: '" + mine +
+                "' was changed during the run: it stays as it is, with those changes; "
+                "they are kept in " +
+                out + "/morvek.Lumenvista.ini"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -421,7 +424,8 @@ TEST_F(PlayWindow, ASaveThatFailsOrMeetsAHandEditLeavesTheUsersFile)
             {"m", "Down", "Down", "equal", "Down", "equal", "Up", "minus", "Up", "equal", "Escape"})
             Press(key);
         EXPECT_TRUE(WaitFor([&] { return Output().find(c.message) != std::string::npos; }))
-            << c.message << "\n" << Output() << test::ReadFile(folder / "play.err");
+            << c.message << "\n"
+            << Output() << test::ReadFile(folder / "play.err");
         PressCloseButton();
         EXPECT_EQ(WaitExit(play), c.exitCode) << test::ReadFile(folder / "play.err");
         play = -1;

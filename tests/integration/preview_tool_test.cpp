@@ -577,8 +577,8 @@ TEST_F(PreviewTool, ASaveReachesTheUsersFileWholeOrNotAtAll)
     test::WriteFile(folder / "saving.txt", kSavingSession);
     // Every key present, so that the mod's start saves nothing: its first save is the menu's.
     test::WriteFile(folder / "user.ini", "[Fxaa]\nEnable=0\n");
-    const test::ProgramResult first =
-        Preview({"--settings", "user.ini", "--size", "32x32", "--frames", "1", "--no-compare", "--out", "first"});
+    const test::ProgramResult first = Preview(
+        {"--settings", "user.ini", "--size", "32x32", "--frames", "1", "--no-compare", "--out", "first"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const std::string allKeys = test::ReadFile(folder / "first/morvek.Lumenvista.ini");
     // Over one page of the disk's once saved, under it as it stands: writing it in place on a full
@@ -592,16 +592,17 @@ TEST_F(PreviewTool, ASaveReachesTheUsersFileWholeOrNotAtAll)
         bool full;            // filled before the run
         const char* settings; // --settings, written with `text`
         const std::string& text;
-        const char* link;  // a link to `disk` made with this name, or null
-        const char* out;   // --out
-        const char* save;  // --save
-        bool written;      // the user's file gets the session's save
+        const char* link; // a link to `disk` made with this name, or null
+        const char* out;  // --out
+        const char* save; // --save
+        bool written;     // the user's file gets the session's save
         int exitCode;
         std::vector<std::string> messages;
     } cases[] = {
-        {"settings file on a full disk", "disk", "64k", true, "disk/user.ini", remarked, nullptr, "out", "none",
-            false, 1,
-            {"cannot write the saved settings into 'disk/user.ini': No space left on device; they are kept in "
+        {"settings file on a full disk", "disk", "64k", true, "disk/user.ini", remarked, nullptr, "out",
+            "none", false, 1,
+            {"cannot write the saved settings into 'disk/user.ini': No space left on device; they are kept "
+             "in "
              "out/morvek.Lumenvista.ini, and 'disk/user.ini' is as it was"}},
         {"output on a disk that fills during the run", "small", "8k", false, "user.ini", allKeys, nullptr,
             "small/out", "none", false, 1,
@@ -609,8 +610,8 @@ TEST_F(PreviewTool, ASaveReachesTheUsersFileWholeOrNotAtAll)
                 "No space left on device): what it saved is lost, and 'user.ini' is as it was"}},
         {"output through a link to another file system", "other", "1m", false, "user.ini", allKeys, "linked",
             "linked", "last", true, 0, {"the saved settings were copied to 'user.ini'"}},
-        {"output at a mount point", "mounted", "1m", false, "user.ini", allKeys, nullptr, "mounted", "last", true,
-            0, {"the saved settings were copied to 'user.ini'"}},
+        {"output at a mount point", "mounted", "1m", false, "user.ini", allKeys, nullptr, "mounted", "last",
+            true, 0, {"the saved settings were copied to 'user.ini'"}},
         {"a folder in the way of a frame", nullptr, nullptr, false, "user.ini", allKeys, nullptr, "blocked",
             "last", true, 1,
             {"cannot replace frame-0079.png in the output folder 'blocked': it is a folder",
@@ -628,12 +629,12 @@ TEST_F(PreviewTool, ASaveReachesTheUsersFileWholeOrNotAtAll)
         test::WriteFile(folder / c.settings, c.text);
         if (c.full) disk->Fill();
 
-        const test::ProgramResult result = Preview({"--settings", c.settings, "--script", "saving.txt", "--size",
-            "32x32", "--frames", "80", "--no-compare", "--save", c.save, "--out", c.out});
+        const test::ProgramResult result = Preview({"--settings", c.settings, "--script", "saving.txt",
+            "--size", "32x32", "--frames", "80", "--no-compare", "--save", c.save, "--out", c.out});
         EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
         for (const std::string& message : c.messages)
-            EXPECT_NE((result.out + result.err).find(message), std::string::npos)
-                << message << "\n" << result.out << result.err;
+            EXPECT_NE((result.out + result.err).find(message), std::string::npos) << message << "\n"
+                                                                                  << result.out << result.err;
         const std::string user = test::ReadFile(folder / c.settings);
         if (c.written) {
             EXPECT_EQ(IniValue(user, "Fxaa", "Enable"), "1") << user;
@@ -691,9 +692,10 @@ TEST_F(PreviewTool, AFileEditedDuringTheRunKeepsTheEdit)
     waitpid(pid, &status, 0);
     ASSERT_TRUE(sawSave) << test::ReadFile(folder / "stderr.txt");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_NE(test::ReadFile(folder / "stderr.txt")
-                  .find("'user.ini' was changed during the run: it stays as it is, with those changes; they are "
-                        "kept in out/morvek.Lumenvista.ini"),
+    EXPECT_NE(
+        test::ReadFile(folder / "stderr.txt")
+            .find("'user.ini' was changed during the run: it stays as it is, with those changes; they are "
+                  "kept in out/morvek.Lumenvista.ini"),
         std::string::npos)
         << test::ReadFile(folder / "stderr.txt");
     EXPECT_EQ(test::ReadFile(folder / "user.ini"), edited);
@@ -836,7 +838,8 @@ TEST_F(PreviewTool, AKilledRunLeavesNothingRunningAndItsStagingFolderGoesWithThe
     const int lock = open((held + "/.lock").c_str(), O_RDONLY);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
-    const test::ProgramResult result = Preview({"--size", "32x32", "--frames", "2", "--no-compare", "--out", "out"});
+    const test::ProgramResult result =
+        Preview({"--size", "32x32", "--frames", "2", "--no-compare", "--out", "out"});
     close(lock);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::set<std::string> staging;
@@ -887,7 +890,8 @@ TEST_F(PreviewTool, AShaderErrorNamesTheFileAndItsLine)
     test::WriteFile(shaders + "/vignette.glsl", vignette.substr(0, endTag) + vignette.substr(endTag + 10));
     const size_t startTag = vignette.find("VERTEX_START");
     const std::string untagged = "lumenvista-preview: shaders/vignette.glsl, line " +
-        std::to_string(1 + std::count(vignette.begin(), vignette.begin() + static_cast<long>(startTag), '\n')) +
+        std::to_string(
+            1 + std::count(vignette.begin(), vignette.begin() + static_cast<long>(startTag), '\n')) +
         ": VERTEX_START has no VERTEX_END tag after it";
 
     // A shader that fails fails the run, which still writes its outputs (the log, to read).

@@ -70,7 +70,8 @@ inline void WriteFile(const std::string& path, const std::string& text)
 // `error` says why, for the test to skip.
 class Tmpfs {
 public:
-    Tmpfs(const std::string& path, const std::string& size) : path_(path)
+    Tmpfs(const std::string& path, const std::string& size)
+        : path_(path)
     {
         std::error_code code;
         std::filesystem::create_directories(path, code);
