@@ -190,9 +190,13 @@ bool ReportShaderErrors(const Plan& plan, const std::string& log)
     const std::vector<std::string> files = FilesOfFailedShaders(text);
     if (files.empty()) return false;
     std::error_code code;
-    const fs::path given = plan.options.shaders.empty()
-        ? fs::canonical(plan.world.shaders, code).lexically_proximate(fs::current_path(code))
-        : fs::path(plan.options.shaders);
+    fs::path given = plan.options.shaders;
+    if (given.empty()) {
+        // The repository's folder, from here when it lies below, else in full.
+        const fs::path real = fs::canonical(plan.world.shaders, code);
+        const fs::path below = real.lexically_relative(fs::current_path(code));
+        given = below.empty() || *below.begin() == ".." ? real : below;
+    }
     std::string shown = given.lexically_normal().string();
     while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
     std::vector<std::string> errors;
@@ -202,6 +206,8 @@ bool ReportShaderErrors(const Plan& plan, const std::string& log)
         return true;
     }
     for (const std::string& line : errors) fprintf(stderr, "lumenvista-preview: %s\n", line.c_str());
+    // One the mod could not open (over its size limit, say) but that reads here.
+    if (errors.empty()) fprintf(stderr, "lumenvista-preview: a shader failed (see the log)\n");
     return true;
 }
 
