@@ -7,6 +7,7 @@
 #include "bench/bench_util.h"
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
+#include "renderer/render_thread/render_commands.h"
 
 namespace {
 

@@ -19,8 +19,9 @@
 #include "host/render_channel.h"
 #include "modframe/gles.h"
 #include "recording_gl.h"
-#include "renderer/frame_targets.h"
-#include "wiring/dispatch.h"
+#include "renderer/render_thread/dispatch.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
 
 namespace {
 

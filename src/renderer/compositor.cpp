@@ -7,8 +7,9 @@
 #include "host/thread_check.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
-#include "renderer/frame_targets.h"
 #include "renderer/passes.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
 #include "settings/effect_settings.h"
 
 namespace {

@@ -4,9 +4,10 @@
 #include "host/render_channel.h"
 #include "modframe/log_texts.h"
 #include "renderer/effect_programs.h"
-#include "renderer/fast_targets.h"
-#include "renderer/frame_targets.h"
 #include "renderer/passes.h"
+#include "renderer/render_thread/fast_targets.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
 #include "renderer/shader_files.h"
 #include "settings/effect_settings.h"
 

@@ -6,18 +6,17 @@
 #include "host/build_check.h"
 #include "host/hook_table.h"
 #include "host/host_symbols.h"
-#include "host/render_channel.h"
 #include "menu/menu_model.h"
 #include "modframe/aml.h"
 #include "modframe/log_texts.h"
 #include "modframe/modinfo.h"
+#include "renderer/command_hooks.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
-#include "renderer/frame_targets.h"
-#include "renderer/texture_filtering.h"
+#include "renderer/render_thread/dispatch.h"
+#include "renderer/render_thread/texture_filtering.h"
 #include "settings/effect_settings.h"
 #include "speedblur/speed_blur.h"
-#include "wiring/dispatch.h"
 
 namespace {
 

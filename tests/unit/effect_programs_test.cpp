@@ -15,6 +15,7 @@
 #include "recording_gl.h"
 #include "recording_host.h"
 #include "renderer/effect_programs.h"
+#include "renderer/render_thread/render_commands.h"
 #include "unit/renderer_support.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
 #include "renderer/passes.h"
+#include "renderer/render_thread/render_commands.h"
 #include "settings/effect_settings.h"
 #include "unit/renderer_support.h"
 

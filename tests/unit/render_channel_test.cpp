@@ -13,8 +13,10 @@
 #include "modframe/gles.h"
 #include "modframe/log.h"
 #include "recording_gl.h"
+#include "renderer/command_hooks.h"
+#include "renderer/render_thread/dispatch.h"
+#include "renderer/render_thread/render_commands.h"
 #include "unit/test_files.h"
-#include "wiring/dispatch.h"
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
-#include "renderer/texture_filtering.h"
-#include "wiring/dispatch.h"
+#include "renderer/command_hooks.h"
+#include "renderer/render_thread/dispatch.h"
+#include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/texture_filtering.h"
 
 namespace {
 

@@ -1,9 +1,6 @@
-#include "renderer/frame_targets.h"
+#include "renderer/render_thread/frame_targets.h"
 
-#include "host/hook_table.h"
 #include "host/host_symbols.h"
-#include "host/render_channel.h"
-#include "host/thread_check.h"
 #include "modframe/gles.h"
 
 #include <initializer_list>
@@ -90,15 +87,4 @@ void AttachDepthTexture()
 {
     // Before the first CreateTargets the name is 0, which detaches the depth attachment.
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, FrameTargets.depth, 0);
-}
-
-void ReattachDepthHook()
-{
-    ExpectGameThread(__func__);
-    Hooks.oldReattachDepth();
-    // Looked up by name here, where it is used (a missing one is logged once); the host sets and
-    // clears the value behind the address between frames, so the value is read at every call.
-    auto* shadowTarget = static_cast<uint32_t*>(host::FindHostSymbol("shadowTarget"));
-    if (shadowTarget != nullptr && __atomic_load_n(shadowTarget, __ATOMIC_RELAXED) != 0)
-        PushRenderCommand(AttachDepth);
 }

@@ -1,4 +1,5 @@
-// The four textures the passes use, under fixed names, and their render-thread handlers.
+// The four textures the passes use, under fixed names, and the render-thread handlers that make,
+// fill and attach them.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,3 @@ void AttachDepthTexture();
 // On the fast path, in place of CreateFrameTargets: the depth texture is only attached again
 // while the viewport keeps its size, and remade when the size changes.
 void KeepFrameTargets();
-
-// Replaces the host function behind the stored pointer at kReattachDepthPointer. Game thread.
-void ReattachDepthHook();

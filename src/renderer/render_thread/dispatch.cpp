@@ -1,6 +1,6 @@
 // The render-thread side of the channel: every packet numbered 29 is the mod's, and its type picks
 // one action of the switch below (a switch: an indirect call per packet measured slower).
-#include "wiring/dispatch.h"
+#include "renderer/render_thread/dispatch.h"
 
 #include <cstddef>
 #include <cstring>
@@ -9,8 +9,9 @@
 #include "host/thread_check.h"
 #include "modframe/gles.h"
 #include "modframe/log_texts.h"
-#include "renderer/fast_targets.h"
-#include "renderer/frame_targets.h"
+#include "renderer/render_thread/fast_targets.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
 
 namespace {
 

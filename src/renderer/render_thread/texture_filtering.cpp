@@ -1,4 +1,4 @@
-#include "renderer/texture_filtering.h"
+#include "renderer/render_thread/texture_filtering.h"
 
 #include "host/hook_table.h"
 #include "host/thread_check.h"

@@ -1,4 +1,4 @@
-#include "renderer/fast_targets.h"
+#include "renderer/render_thread/fast_targets.h"
 
 #include "host/host_symbols.h"
 #include "modframe/gles.h"
