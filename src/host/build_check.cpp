@@ -117,7 +117,7 @@ bool CheckHostBuild(char (&reason)[kHostBuildReasonBytes])
         return false;
     };
     if (pGame == 0) return fail("the host library's base is unknown");
-    void* shaderSet = host::FindHostSymbol("_Z19emu_CustomShaderSetPv");
+    void* shaderSet = host::FindHostSymbol(HostSymbol::Channel_emu_CustomShaderSet);
     if (shaderSet == nullptr) return fail("emu_CustomShaderSet is missing");
 #if defined(__arm__)
     // Thumb function addresses carry bit 0; call targets do not.

@@ -3,9 +3,13 @@
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
 
+ChannelHostSymbols ChannelHost = {};
+
+bool ResolveChannelHost() { return LV_HOST_RESOLVE(Channel, ChannelHost, HostPhase::AtSetUp); }
+
 void PushRenderCommand(uint32_t type, int32_t a0, int32_t a1, int32_t a2, int32_t a3, int32_t a4)
 {
-    auto* queue = HostPointer<RenderQueueView>(*host::renderQueue);
+    auto* queue = HostPointer<RenderQueueView>(*ChannelHost.renderQueue);
 
     const uint32_t at = queue->cursor;
     queue->cursor = at + sizeof(RenderCommand);
@@ -22,13 +26,13 @@ void PushRenderCommand(uint32_t type, int32_t a0, int32_t a1, int32_t a2, int32_
 
     // Only the commit is made under the host's mutex, and only when the host asks for it.
     void* mutex = HostPointer<void>(queue->mutex);
-    if (queue->commitWithMutex != 0) host::OS_MutexObtain(mutex);
+    if (queue->commitWithMutex != 0) ChannelHost.OS_MutexObtain(mutex);
     __atomic_thread_fence(__ATOMIC_SEQ_CST);
     __atomic_fetch_or(&queue->position, 0u, __ATOMIC_SEQ_CST);
     __atomic_thread_fence(__ATOMIC_SEQ_CST);
-    if (queue->commitWithMutex != 0) host::OS_MutexRelease(mutex);
+    if (queue->commitWithMutex != 0) ChannelHost.OS_MutexRelease(mutex);
 
-    if (queue->hasRenderThread == 0) host::RenderQueue_Process(queue);
+    if (queue->hasRenderThread == 0) ChannelHost.RenderQueue_Process(queue);
     if (__atomic_load_n(&queue->position, __ATOMIC_RELAXED) + kFlushMargin > queue->limit)
-        host::RenderQueue_Flush(queue);
+        ChannelHost.RenderQueue_Flush(queue);
 }

@@ -5,12 +5,22 @@
 
 #include <cstdint>
 
+#include "host/host_symbol_table.h"
+
 struct RenderCommand {
     uint32_t commandId; // always 29
     uint32_t type;      // a RenderCommandType
     int32_t args[5];    // meaning by type; unused words are 0
 };
 static_assert(sizeof(RenderCommand) == 28);
+
+// The host functions and the queue that a push uses.
+struct ChannelHostSymbols {
+    LV_HOST_RECORD(Channel)
+};
+extern ChannelHostSymbols ChannelHost;
+// Looks them up, in the table's order; false (logged) when the host lacks one.
+bool ResolveChannelHost();
 
 // Appends one packet. Game thread.
 void PushRenderCommand(

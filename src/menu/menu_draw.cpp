@@ -147,7 +147,7 @@ void DrawRows(const MenuLayout& l, char (&text)[kMenuTextBytes])
 
 void DrawMenu()
 {
-    const MenuLayout layout = LayoutFor(host::ScreenWidth(), host::ScreenHeight());
+    const MenuLayout layout = LayoutFor(host::ScreenWidth(Menu.RsGlobal), host::ScreenHeight(Menu.RsGlobal));
     alignas(uint16_t) char text[kMenuTextBytes];
     DrawTitle(layout, text);
     DrawBands(layout);

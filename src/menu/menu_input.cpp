@@ -14,7 +14,7 @@ constexpr uint32_t kActionWaitMs = 200;
 constexpr uint32_t kHoldStepMs = 1000;
 constexpr float kPlayerSafeValue = 10.0f;
 
-uint32_t Now() { return *host::CTimer_m_snTimeInMilliseconds; }
+uint32_t Now() { return *Menu.CTimer_m_snTimeInMilliseconds; }
 
 // Unsigned differences stay right across a wrap of the host clock.
 bool ActionWaitOver(uint32_t now) { return now - Menu.lastActionMs >= kActionWaitMs; }

@@ -21,7 +21,7 @@ void ReattachDepthHook()
     Hooks.oldReattachDepth();
     // Looked up by name here, where it is used (a missing one is logged once); the host sets and
     // clears the value behind the address between frames, so the value is read at every call.
-    auto* shadowTarget = static_cast<uint32_t*>(host::FindHostSymbol("shadowTarget"));
+    auto* shadowTarget = static_cast<uint32_t*>(host::FindHostSymbol(HostSymbol::Renderer_shadowTarget));
     if (shadowTarget != nullptr && __atomic_load_n(shadowTarget, __ATOMIC_RELAXED) != 0)
         PushRenderCommand(AttachDepth);
 }

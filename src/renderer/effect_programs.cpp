@@ -27,15 +27,15 @@ void CreateEffectPrograms()
         EffectPrograms.handles.*file.handle = CompileEffectShader(file.fileName);
 }
 
-void UseEffectProgram(CustomShaderHandle program) { host::emu_CustomShaderSet(program); }
+void UseEffectProgram(CustomShaderHandle program) { RendererHost.emu_CustomShaderSet(program); }
 
-void ClearEffectProgram() { host::emu_CustomShaderSet(nullptr); }
+void ClearEffectProgram() { RendererHost.emu_CustomShaderSet(nullptr); }
 
 void DrawFullscreenQuad()
 {
-    host::emu_glBegin(5); // GL_TRIANGLE_STRIP
-    host::SetTargetCoords(true);
-    host::emu_glEnd();
+    RendererHost.emu_glBegin(5); // GL_TRIANGLE_STRIP
+    RendererHost.SetTargetCoords(true);
+    RendererHost.emu_glEnd();
 }
 
 void SelectTextureUnit(TextureUnit unit)

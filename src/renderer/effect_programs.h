@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "host/host_layout.h"
-#include "host/host_symbols.h"
 #include "renderer/render_thread/programs.h"
+#include "renderer/render_thread/renderer_host.h"
 
 // Replaces emu_SetAltRenderTarget. Game thread.
 void OnSetAltRenderTarget(int a, int b);
@@ -26,5 +26,5 @@ template <int N> void SetEffectUniform(CustomShaderHandle program, UniformSlot s
     static_assert(N >= 1 && N <= 4, "a uniform has one to four components");
     float copy[N];
     std::copy(values, values + N, copy);
-    host::emu_CustomShaderUniform(program, slot, N, copy);
+    RendererHost.emu_CustomShaderUniform(program, slot, N, copy);
 }

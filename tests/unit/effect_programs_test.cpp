@@ -9,13 +9,13 @@
 
 #include "fake_aml.h"
 #include "host/hook_table.h"
-#include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "log_lines.h"
 #include "recording_gl.h"
 #include "recording_host.h"
 #include "renderer/effect_programs.h"
 #include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/renderer_host.h"
 #include "unit/renderer_support.h"
 
 namespace {
@@ -277,7 +277,7 @@ TEST_F(ShaderSelect, TheRangeWaitsUntilTheHostHasNamedThePrograms)
 {
     renderertest::ResetPrograms();
     programsToName.clear();
-    host::emu_CustomShaderCreate = CreateUnnamed;
+    RendererHost.emu_CustomShaderCreate = CreateUnnamed;
     OnSetAltRenderTarget(0, 0);
     ASSERT_TRUE(EffectPrograms.created.load());
 

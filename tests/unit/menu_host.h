@@ -110,8 +110,8 @@ inline void Install()
     Menu.CTouchInterface_IsTouched = IsTouched;
     Menu.players = players;
     Menu.hostRender2dStuff = Render2dStuff;
-    host::RsGlobal = &screen;
-    host::CTimer_m_snTimeInMilliseconds = &timeMs;
+    Menu.RsGlobal = &screen;
+    Menu.CTimer_m_snTimeInMilliseconds = &timeMs;
 }
 
 // The default widget ids of section "Menu".

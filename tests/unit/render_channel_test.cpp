@@ -61,11 +61,11 @@ protected:
         fake.view.mutex = 0x5EED;
         fake.view.hasRenderThread = 1;
         fake.object = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&fake.view));
-        host::renderQueue = &fake.object;
-        host::OS_MutexObtain = Obtain;
-        host::OS_MutexRelease = Release;
-        host::RenderQueue_Process = Process;
-        host::RenderQueue_Flush = Flush;
+        ChannelHost.renderQueue = &fake.object;
+        ChannelHost.OS_MutexObtain = Obtain;
+        ChannelHost.OS_MutexRelease = Release;
+        ChannelHost.RenderQueue_Process = Process;
+        ChannelHost.RenderQueue_Flush = Flush;
     }
     std::vector<uint32_t> Packet(int index) const
     {

@@ -21,9 +21,9 @@
 
 namespace {
 
-// The renderer's lookups in their order; the last two are its hooked functions.
+// The renderer's lookups at set-up in their order; the last two are its hooked functions.
 constexpr const auto& kRendererSymbols = lookups::kRenderer;
-constexpr int kSymbolCount = sizeof kRendererSymbols / sizeof kRendererSymbols[0];
+constexpr int kSymbolCount = lookups::kRendererAtSetUp;
 constexpr int kSetAltRenderTarget = 14;
 constexpr int kRQInit = 15;
 
@@ -56,11 +56,6 @@ protected:
         fake_aml::ClearSymbols();
         // Back to recording stand-ins for what SetUpRenderer pointed at the stand-in addresses.
         rechost::Install();
-        host::TheCamera = nullptr;
-        host::CTimer_m_snTimeInMilliseconds = nullptr;
-        host::FindPlayerVehicle = nullptr;
-        host::FindPlayerSpeed = nullptr;
-        host::RwIm2DRenderPrimitive_BUGFIX = nullptr;
     }
     static void ExpectHooks(const std::vector<ExpectedHook>& expected)
     {

@@ -52,7 +52,7 @@ TEST_F(ThreadChecks, AGameThreadFunctionCalledFromTheRenderThreadStopsTheProcess
     RenderQueueView queue{};
     queue.hasRenderThread = 1;
     uint32_t queueAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&queue));
-    host::renderQueue = &queueAddress;
+    ChannelHost.renderQueue = &queueAddress;
     Hooks.oldRQInit = HostRQInit;
     EXPECT_DEATH(std::thread([] {
         char* data = nullptr;
@@ -60,7 +60,7 @@ TEST_F(ThreadChecks, AGameThreadFunctionCalledFromTheRenderThreadStopsTheProcess
         OnRenderTargetViewport(0, 0, 16, 16);
     }).join(),
         "OnRenderTargetViewport runs on the render thread, but belongs to the game thread");
-    host::renderQueue = nullptr;
+    ChannelHost.renderQueue = nullptr;
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "renderer/render_thread/fast_targets.h"
 
-#include "host/host_symbols.h"
 #include "modframe/gles.h"
 #include "modframe/log_texts.h"
+#include "renderer/render_thread/renderer_host.h"
 
 std::atomic<uint32_t> FastTargetsSize{0};
 std::atomic<bool> FastPathFailed{false};
@@ -86,8 +86,8 @@ void BeginFastFrame()
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &t.hostRead);
     glGetIntegerv(GL_VIEWPORT, t.hostViewport);
     if (FastPathFailed.load(std::memory_order_relaxed)) return;
-    const int32_t width = host::ScreenWidth();
-    const int32_t height = host::ScreenHeight();
+    const int32_t width = ScreenWidth();
+    const int32_t height = ScreenHeight();
     if (FastTargetsSize.load(std::memory_order_relaxed) != PackedSize(width, height))
         MakeTargets(width, height);
 }

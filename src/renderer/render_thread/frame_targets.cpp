@@ -1,7 +1,7 @@
 #include "renderer/render_thread/frame_targets.h"
 
-#include "host/host_symbols.h"
 #include "modframe/gles.h"
+#include "renderer/render_thread/renderer_host.h"
 
 #include <initializer_list>
 #include <utility>
@@ -55,8 +55,8 @@ void CreateFrameTargets()
     // The colour textures are made once, at the screen size.
     if (t.colourTargetsMade == 1) return;
     t.colourTargetsMade = 1;
-    const GLsizei width = host::ScreenWidth();
-    const GLsizei height = host::ScreenHeight();
+    const GLsizei width = ScreenWidth();
+    const GLsizei height = ScreenHeight();
     for (auto [record, name] : {std::pair<GLuint*, GLuint>{&t.sceneCopy, kSceneCopyTexture},
              {&t.blur, kBlurTexture}, {&t.prevFrame, kPrevFrameTexture}}) {
         Remake(*record, name);
@@ -80,7 +80,7 @@ void KeepFrameTargets()
 
 void CopyFramebufferToTexture()
 {
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, host::ScreenWidth(), host::ScreenHeight());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, ScreenWidth(), ScreenHeight());
 }
 
 void AttachDepthTexture()
