@@ -8,15 +8,15 @@
 #include <cstring>
 #include <vector>
 
-#include "call_log.h"
-#include "font.h"
-#include "gl_2d.h"
-#include "hookable.h"
-#include "host_internal.h"
-#include "host_symbols.h"
-#include "render_queue.h"
-#include "render_thread.h"
-#include "session.h"
+#include "exports/call_log.h"
+#include "exports/hookable.h"
+#include "exports/host_internal.h"
+#include "exports/host_symbols.h"
+#include "exports/session.h"
+#include "gl/gl_2d.h"
+#include "queue/render_queue.h"
+#include "queue/render_thread.h"
+#include "scene/font.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scene_layout.h"
+#include "scene/scene_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "gl_backend.h"
+#include "gl/gl_backend.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -1,6 +1,6 @@
-#include "image_region.h"
+#include "exports/image_region.h"
 
-#include "host_internal.h"
+#include "exports/host_internal.h"
 #include "standin_abi.h"
 
 alignas(4096) unsigned char gameImage[kImageSize];

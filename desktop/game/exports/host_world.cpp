@@ -1,6 +1,6 @@
 // The game's world as the mods ask about it: player, vehicle, time of day.
-#include "host_symbols.h"
-#include "session.h"
+#include "exports/host_symbols.h"
+#include "exports/session.h"
 
 namespace {
 

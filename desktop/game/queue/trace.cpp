@@ -1,11 +1,11 @@
-#include "trace.h"
+#include "queue/trace.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "gl_backend.h"
-#include "host_internal.h"
+#include "exports/host_internal.h"
+#include "gl/gl_backend.h"
 
 namespace {
 

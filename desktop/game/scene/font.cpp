@@ -1,4 +1,4 @@
-#include "font.h"
+#include "scene/font.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,7 +1,7 @@
 // The game's exported variables (renderQueue is with the queue). The control API and tests set
 // them between frames; the mods read them through their exported names.
-#include "host_internal.h"
-#include "host_symbols.h"
+#include "exports/host_internal.h"
+#include "exports/host_symbols.h"
 
 namespace {
 

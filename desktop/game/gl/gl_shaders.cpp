@@ -1,4 +1,4 @@
-#include "gl_shaders.h"
+#include "gl/gl_shaders.h"
 
 #include <GLES3/gl3.h>
 

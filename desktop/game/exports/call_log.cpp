@@ -1,4 +1,4 @@
-#include "call_log.h"
+#include "exports/call_log.h"
 
 #include <cstdio>
 #include <vector>

@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <cstring>
 
-#include "call_log.h"
-#include "gl_post_effects.h"
-#include "host_internal.h"
-#include "host_symbols.h"
-#include "render_queue.h"
-#include "render_thread.h"
+#include "exports/call_log.h"
+#include "exports/host_internal.h"
+#include "exports/host_symbols.h"
+#include "gl/gl_post_effects.h"
+#include "queue/render_queue.h"
+#include "queue/render_thread.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host_symbols.h"
+#include "exports/host_symbols.h"
 
 #ifdef GAME_STANDIN_SMALL_IMAGE
 // A smaller build of the game, whose whole image ends before the offsets the mod knows: its own

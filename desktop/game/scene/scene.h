@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene_layout.h"
+#include "scene/scene_layout.h"
 
 // An image drawn in place of the scene: colour and, optionally, window depth per pixel.
 struct BackdropImage {

@@ -1,11 +1,11 @@
-#include "gl_post_effects.h"
+#include "gl/gl_post_effects.h"
 
 #include <GLES3/gl3.h>
 
 #include <cstddef>
 #include <cstdio>
 
-#include "gl_shaders.h"
+#include "gl/gl_shaders.h"
 
 namespace {
 

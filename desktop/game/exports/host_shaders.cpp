@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "gl_shaders.h"
-#include "host_internal.h"
-#include "host_symbols.h"
-#include "image_region.h"
-#include "render_queue.h"
-#include "render_thread.h"
+#include "exports/host_internal.h"
+#include "exports/host_symbols.h"
+#include "exports/image_region.h"
+#include "gl/gl_shaders.h"
+#include "queue/render_queue.h"
+#include "queue/render_thread.h"
 
 namespace {
 

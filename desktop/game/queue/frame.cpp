@@ -1,11 +1,11 @@
-#include "frame.h"
+#include "queue/frame.h"
 
-#include "call_log.h"
-#include "host_internal.h"
-#include "host_symbols.h"
-#include "image_region.h"
-#include "scene_layout.h"
-#include "session.h"
+#include "exports/call_log.h"
+#include "exports/host_internal.h"
+#include "exports/host_symbols.h"
+#include "exports/image_region.h"
+#include "exports/session.h"
+#include "scene/scene_layout.h"
 
 namespace {
 

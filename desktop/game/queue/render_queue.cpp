@@ -1,5 +1,5 @@
 // Commit, process and flush of the render queue, and the execution of its packets by number.
-#include "render_queue.h"
+#include "queue/render_queue.h"
 
 #include <array>
 #include <cassert>
@@ -8,11 +8,11 @@
 #include <memory>
 #include <mutex>
 
-#include "host_internal.h"
-#include "host_symbols.h"
-#include "render_thread.h"
-#include "stats.h"
-#include "trace.h"
+#include "exports/host_internal.h"
+#include "exports/host_symbols.h"
+#include "queue/render_thread.h"
+#include "queue/stats.h"
+#include "queue/trace.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The render thread and the game's OS mutex functions.
-#include "render_thread.h"
+#include "queue/render_thread.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <future>
 #include <thread>
 
-#include "gl_backend.h"
-#include "host_symbols.h"
-#include "render_queue.h"
+#include "exports/host_symbols.h"
+#include "gl/gl_backend.h"
+#include "queue/render_queue.h"
 
 namespace {
 

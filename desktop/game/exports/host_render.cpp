@@ -5,18 +5,18 @@
 #include <memory>
 #include <vector>
 
-#include "frame.h"
-#include "gl_2d.h"
-#include "gl_backend.h"
-#include "gl_post_effects.h"
-#include "gl_shaders.h"
-#include "hookable.h"
-#include "host_internal.h"
-#include "host_symbols.h"
-#include "image_region.h"
-#include "render_queue.h"
-#include "render_thread.h"
-#include "scene.h"
+#include "exports/hookable.h"
+#include "exports/host_internal.h"
+#include "exports/host_symbols.h"
+#include "exports/image_region.h"
+#include "gl/gl_2d.h"
+#include "gl/gl_backend.h"
+#include "gl/gl_post_effects.h"
+#include "gl/gl_shaders.h"
+#include "queue/frame.h"
+#include "queue/render_queue.h"
+#include "queue/render_thread.h"
+#include "scene/scene.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Sky, ground and boxes of scene_layout.h with a perspective camera, or a backdrop image with its
 // depth. Drawing order: the sky without depth, then the ground and the boxes with depth test.
-#include "scene.h"
+#include "scene/scene.h"
 
 #include <GLES3/gl3.h>
 
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "gl_shaders.h"
-#include "image_region.h"
-#include "scene_layout.h"
+#include "exports/image_region.h"
+#include "gl/gl_shaders.h"
+#include "scene/scene_layout.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // frame they draw from, their render states and their 2-D primitives.
 #pragma once
 
-#include "host_symbols.h"
+#include "exports/host_symbols.h"
 
 // Renderer start: the primitives' program, vertex buffer and the frame copy texture.
 void GlCreatePostEffectObjects();

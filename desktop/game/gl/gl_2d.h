@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "font.h"
+#include "scene/font.h"
 
 // Renderer start: the overlay's program, vertex buffer and the font atlas texture.
 void Gl2dCreate(const FontAtlas& atlas);

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "frame.h"
-#include "scene.h"
+#include "queue/frame.h"
+#include "scene/scene.h"
 
 // The colour PNG (any channel count, made RGBA) and, when depthPath is not null, the grey depth
 // PNG of the same size (8 or 16 bits: 0 near to the largest level far). False, with the reason,

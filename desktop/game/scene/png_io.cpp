@@ -1,4 +1,4 @@
-#include "png_io.h"
+#include "scene/png_io.h"
 
 #include <cstdint>
 #include <cstring>

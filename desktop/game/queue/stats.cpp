@@ -1,7 +1,7 @@
 // Times the render thread's packets by the custom shader selected when they ran. While measuring,
 // each packet's GL work is finished before its time is taken (llvmpipe draws asynchronously), so
 // the time of a draw lands on the shader that drew it.
-#include "stats.h"
+#include "queue/stats.h"
 
 #include <GLES3/gl3.h>
 
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host_internal.h"
+#include "exports/host_internal.h"
 #include "standin_game.h"
 
 namespace {
