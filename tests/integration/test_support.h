@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "aml_standin.h"
+#include "test_files.h"
 
 namespace test {
 
@@ -49,18 +50,8 @@ private:
     std::string path_;
 };
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 inline std::vector<std::string> Diagnostics()
 {

@@ -48,10 +48,9 @@ protected:
         mkdir((folder + "shaders").c_str(), 0700);
         fake_aml::SetDataFolder(folder.c_str());
         for (const char* file : kFiles) {
-            std::ofstream(folder + "shaders/" + file, std::ios::binary)
-                << "FRAGMENT_START\n"
-                << file << " fragment\nFRAGMENT_END\nVERTEX_START\n"
-                << file << " vertex\nVERTEX_END\n";
+            testfiles::WriteFile(folder + "shaders/" + file,
+                std::string("FRAGMENT_START\n") + file + " fragment\nFRAGMENT_END\nVERTEX_START\n" + file +
+                    " vertex\nVERTEX_END\n");
         }
         Hooks.oldSetAltRenderTarget = HostSetAltRenderTarget;
         Hooks.oldShaderSelect = HostShaderSelect;

@@ -9,12 +9,12 @@
 #include "host_lookups.h"
 #include "log_lines.h"
 #include "menu/menu_model.h"
+#include "menu_host.h"
 #include "modframe/log.h"
 #include "modframe/modinfo.h"
 #include "settings/effect_settings.h"
+#include "test_files.h"
 #include "unit/late_exit.h"
-#include "unit/menu_host.h"
-#include "unit/test_files.h"
 #include "wiring/setup.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "renderer/command_hooks.h"
 #include "renderer/render_thread/dispatch.h"
 #include "renderer/render_thread/render_commands.h"
-#include "unit/test_files.h"
+#include "test_files.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "modframe/log.h"
 #include "settings/config.h"
 #include "speedblur/speed_blur.h"
-#include "unit/test_files.h"
+#include "test_files.h"
 #include "wiring/setup.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Small helpers for tests that read and write real files.
+// The tests' one home of file helpers: a temporary folder, whole-file reads and writes.
 #pragma once
 
 #include <unistd.h>
@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -35,12 +36,22 @@ inline std::string MakeTempFolder()
     return std::string(pattern) + "/";
 }
 
-inline std::string ReadFile(const std::string& path)
+// The whole file, or nothing when it cannot be read.
+inline std::optional<std::string> ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The whole file; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) { return ReadText(path).value_or(std::string()); }
+
+inline void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 inline bool Exists(const std::string& path) { return std::ifstream(path).good(); }
