@@ -9,12 +9,12 @@
 #include "renderer/shader_files.h"
 #include "settings/effect_settings.h"
 
-void OnSetAltRenderTarget(int a, int b)
+void OnSetAltRenderTarget(int first, int second)
 {
     ExpectGameThread(__func__);
-    Hooks.oldSetAltRenderTarget(a, b);
+    Hooks.oldSetAltRenderTarget(first, second);
     // The fast path keeps the depth texture while the viewport keeps its size.
-    PushRenderCommand(ReadSwitch(MiscFastPath) ? KeepTargets : CreateTargets, a, b, 0, 0, 0);
+    PushRenderCommand(ReadSwitch(MiscFastPath) ? KeepTargets : CreateTargets, first, second, 0, 0, 0);
     if (EffectPrograms.handles.grading != nullptr || EffectPrograms.created.load(std::memory_order_acquire))
         return;
     CreateEffectPrograms();

@@ -9,7 +9,7 @@
 #include "renderer/render_thread/renderer_host.h"
 
 // Replaces emu_SetAltRenderTarget. Game thread.
-void OnSetAltRenderTarget(int a, int b);
+void OnSetAltRenderTarget(int first, int second);
 void CreateEffectPrograms();
 
 // Pass operations, game thread: the host queues their GL work for the render thread.

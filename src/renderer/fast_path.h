@@ -4,8 +4,6 @@
 // are one draw. Game thread: it only queues work, as the passes do.
 #pragma once
 
-#include <atomic>
-
 #include "host/host_layout.h"
 #include "renderer/compositor.h"
 

@@ -86,18 +86,19 @@ void BlurPlayerVehicle()
     if (vehicle->kindCode == kForwardDriveKind && (vehicle->driveFlags & kForwardDriveFlag) != 0 &&
         vehicle->driveGate < 0.0f) {
         const MatrixView& matrix = *HostPointer<const MatrixView>(vehicle->matrix);
-        const float f = vehicle->velocity[0] * matrix.direction[0] +
+        const float forwardSpeed = vehicle->velocity[0] * matrix.direction[0] +
             vehicle->velocity[1] * matrix.direction[1] + vehicle->velocity[2] * matrix.direction[2];
-        if (f > 0.2f) {
+        if (forwardSpeed > 0.2f) {
             // Drawn even during a cutscene.
-            DrawSpeedBlur(std::clamp(2.0f * f * (1.0f + vehicle->speedScale), 0.0f, 1.0f));
+            DrawSpeedBlur(std::clamp(2.0f * forwardSpeed * (1.0f + vehicle->speedScale), 0.0f, 1.0f));
             return;
         }
     }
 
     if (*Host.CCutsceneMgr_ms_running != 0) return;
-    const float* s = Host.FindPlayerSpeed(-1);
-    DrawSpeedBlur(std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]));
+    const float* velocity = Host.FindPlayerSpeed(-1);
+    DrawSpeedBlur(
+        std::sqrt(velocity[0] * velocity[0] + velocity[1] * velocity[1] + velocity[2] * velocity[2]));
 }
 
 } // namespace

@@ -42,23 +42,23 @@ void Remake(GLuint& record, GLuint name)
 
 void CreateFrameTargets()
 {
-    FrameTargetState& t = FrameTargets;
-    glGetIntegerv(GL_VIEWPORT, t.lastViewport);
+    FrameTargetState& targets = FrameTargets;
+    glGetIntegerv(GL_VIEWPORT, targets.lastViewport);
 
     // The depth texture follows the host's render target: remade at the viewport size each time.
-    Remake(t.depth, kDepthTexture);
+    Remake(targets.depth, kDepthTexture);
     SetSampling(true);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, t.lastViewport[2], t.lastViewport[3], 0,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, targets.lastViewport[2], targets.lastViewport[3], 0,
         GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, kDepthTexture, 0);
 
     // The colour textures are made once, at the screen size.
-    if (t.colourTargetsMade == 1) return;
-    t.colourTargetsMade = 1;
+    if (targets.colourTargetsMade == 1) return;
+    targets.colourTargetsMade = 1;
     const GLsizei width = ScreenWidth();
     const GLsizei height = ScreenHeight();
-    for (auto [record, name] : {std::pair<GLuint*, GLuint>{&t.sceneCopy, kSceneCopyTexture},
-             {&t.blur, kBlurTexture}, {&t.prevFrame, kPrevFrameTexture}}) {
+    for (auto [record, name] : {std::pair<GLuint*, GLuint>{&targets.sceneCopy, kSceneCopyTexture},
+             {&targets.blur, kBlurTexture}, {&targets.prevFrame, kPrevFrameTexture}}) {
         Remake(*record, name);
         SetSampling(false);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
@@ -67,15 +67,15 @@ void CreateFrameTargets()
 
 void KeepFrameTargets()
 {
-    FrameTargetState& t = FrameTargets;
+    FrameTargetState& targets = FrameTargets;
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    if (t.colourTargetsMade == 0 || t.depth == 0 || viewport[2] != t.lastViewport[2] ||
-        viewport[3] != t.lastViewport[3]) {
+    if (targets.colourTargetsMade == 0 || targets.depth == 0 || viewport[2] != targets.lastViewport[2] ||
+        viewport[3] != targets.lastViewport[3]) {
         CreateFrameTargets();
         return;
     }
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, targets.depth, 0);
 }
 
 void CopyFramebufferToTexture()
