@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game_standin_support.h"
+#include "host/host_symbol_table.h"
 #include "host_lookups.h"
 #include "log_lines.h"
 #include "mod_in_world_support.h"
@@ -193,6 +195,13 @@ TEST_P(ModInWorldStart, ChannelHooksComeFirstAndLookupsFollowTheTables)
     }
     EXPECT_TRUE(test::Diagnostics().empty()) << ::testing::PrintToString(test::Diagnostics());
     EXPECT_FALSE(Contains(world.LogText(), "[ERROR]")) << world.LogText();
+}
+
+// The mod's own table against what the game stand-in exports: a row the stand-in lacks fails here.
+TEST(ModInWorldSymbols, TheGameStandInExportsEveryNameOfTheModsHostSymbolTable)
+{
+    const std::set<std::string> exported = game_test::DynamicSymbols(LV_NM, LV_GAME_STANDIN);
+    for (const HostSymbolRow& row : kHostSymbols) EXPECT_EQ(exported.count(row.name), 1u) << row.name;
 }
 
 // --- another build of the game ---------------------------------------------------------------
