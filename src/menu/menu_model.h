@@ -42,6 +42,7 @@ extern MenuSelection Selection;
 struct SettingsMenu {
     bool isOpen;
     bool inPage;
+    // The menu's own record of host symbols (host/host_symbol_table.h).
     LV_HOST_RECORD(Menu)
     ConfigEntry* widgetAdd;
     ConfigEntry* widgetMinus;
