@@ -12,8 +12,9 @@
 #include "bench/effect_bytes.h"
 #include "bench/effect_passes.h"
 #include "host/render_channel.h"
-#include "renderer/fast_targets.h"
-#include "renderer/frame_targets.h"
+#include "renderer/render_thread/fast_targets.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
 #include "settings/effect_settings.h"
 
 namespace {

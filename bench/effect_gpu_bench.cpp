@@ -23,12 +23,13 @@
 #include "recording_host.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
-#include "renderer/fast_targets.h"
-#include "renderer/frame_targets.h"
+#include "renderer/render_thread/dispatch.h"
+#include "renderer/render_thread/fast_targets.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
 #include "settings/effect_settings.h"
 #include "tests/integration/egl_context.h"
 #include "tests/integration/shader_section.h"
-#include "wiring/dispatch.h"
 
 // After the mod's own GL declarations, whose names these headers define as macros.
 #include <GLES3/gl3.h>

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "aml_standin.h"
+#include "test_files.h"
 
 namespace test {
 
@@ -52,18 +53,8 @@ private:
     std::string path_;
 };
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 // A tmpfs of `size` ("64k") mounted on `path`, made if absent, for a full disk or another file
 // system; unmounted at the end. Mounting takes root (the CI runs the tests as root): without it

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "log_lines.h"
 #include "recording_host.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
 #include "renderer/passes.h"
+#include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/renderer_host.h"
 #include "settings/effect_settings.h"
 #include "unit/renderer_support.h"
 
@@ -267,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, AbsentProgram,
 TEST_F(Passes, BloomIsLeftOutWhenTheHostHasNoDayNightBalance)
 {
     SwitchAllOn();
-    host::GetDayNightBalance = nullptr;
+    RendererHost.GetDayNightBalance = nullptr;
     ComposeFrame(hostArg);
     EXPECT_EQ(rechost::Events(),
         Sequence()
