@@ -18,6 +18,7 @@ enum RenderCommandType : uint32_t {
     BindTarget = 10, // target whose texture to bind on the active unit
     Downsample = 11, // from, to
     KeepTargets = 12,
+    CheckProgram = 13, // set of per-pixel effects whose assembled program to check
 };
 
 struct RenderCommand {

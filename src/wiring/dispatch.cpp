@@ -11,6 +11,7 @@
 #include "modframe/log_texts.h"
 #include "renderer/fast_targets.h"
 #include "renderer/frame_targets.h"
+#include "renderer/per_pixel.h"
 
 namespace {
 
@@ -56,6 +57,9 @@ void RunAction(uint32_t type, const int32_t* args)
         break;
     case KeepTargets:
         KeepFrameTargets();
+        break;
+    case CheckProgram:
+        CheckPixelProgram(args[0]);
         break;
     default:
         break;

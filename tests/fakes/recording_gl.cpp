@@ -22,6 +22,7 @@ int32_t readFramebuffer = 0;
 uint32_t framebufferStatus = 36053; // GL_FRAMEBUFFER_COMPLETE
 uint32_t nextName = 1;
 bool failGen = false;
+bool programLinks = true;
 std::map<std::pair<uint32_t, std::string>, int32_t> uniformLocations;
 
 namespace {
@@ -39,6 +40,7 @@ void Reset()
     framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
     nextName = 1;
     failGen = false;
+    programLinks = true;
 }
 
 } // namespace recgl
@@ -96,6 +98,22 @@ GLint glGetUniformLocation(GLuint program, const GLchar* name)
     recgl::Calls().push_back({std::string("glGetUniformLocation ") + name, {program}});
     auto it = recgl::uniformLocations.find({program, name});
     return it == recgl::uniformLocations.end() ? -1 : it->second;
+}
+void glGetProgramiv(GLuint program, GLenum name, GLint* value)
+{
+    Record("glGetProgramiv", {program, name});
+    if (name == GL_LINK_STATUS) value[0] = recgl::programLinks ? 1 : 0;
+}
+void glGetAttachedShaders(GLuint program, GLsizei capacity, GLsizei* count, GLuint* shaders)
+{
+    Record("glGetAttachedShaders", {program, capacity});
+    *count = 0;
+    (void)shaders;
+}
+void glGetShaderiv(GLuint shader, GLenum name, GLint* value)
+{
+    Record("glGetShaderiv", {shader, name});
+    value[0] = 1;
 }
 void glUniform1i(GLint location, GLint value) { Record("glUniform1i", {location, value}); }
 void glGenTextures(GLsizei n, GLuint* textures)

@@ -15,6 +15,7 @@
 #include "renderer/fast_path.h"
 #include "renderer/fast_targets.h"
 #include "renderer/frame_targets.h"
+#include "renderer/per_pixel.h"
 #include "settings/effect_settings.h"
 #include "unit/renderer_support.h"
 #include "wiring/dispatch.h"
@@ -34,14 +35,16 @@ protected:
         RendererTest::SetUp();
         renderertest::MakeAllPrograms();
         combined = rechost::MakeProgram(111);
-        CombinedProgram.store(combined);
+        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
+            SetPixelProgram(effects, combined);
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
         MiscFastPath->nValue = 1;
     }
     void TearDown() override
     {
-        CombinedProgram.store(nullptr);
+        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
+            SetPixelProgram(effects, nullptr);
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
         RendererTest::TearDown();
@@ -109,9 +112,14 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
     s.Unit(33984).Set(p.bloom).Uniform(p.bloom, 3, {1.0f, 1.0f}).Quad();
     // The per-pixel effects from B into the host's framebuffer, then kept for the next frame.
+    // Each effect's uniforms one after another in the host's slots: colour correction's four, its
+    // hue, vignette's two, emboss's size (which no longer fits the second slot) and settings,
+    // trails' intensity in the second slot's last place.
     s.Add(Packet(DrawInto, HostTarget, FullTargetB)).Unit(33996).Bind(65452).Unit(33984).Set(combined);
-    s.Uniform(combined, 3, {0.0f, 1.0f, 1.0f, 1.0f}).Uniform(combined, 4, {0.0f, 0.5f, 1.0f, 0.3f});
-    s.Uniform(combined, 0, {1280.0f, 720.0f}).Uniform(combined, 1, {0.15f, 1.0f, 90.0f}).Quad();
+    s.Uniform(combined, 0, {0.0f, 1.0f, 1.0f, 1.0f}).Uniform(combined, 1, {0.0f, 0.5f, 1.0f, 0.3f});
+    s.Uniform(combined, 2, {1280.0f, 720.0f, 0.0f, 0.0f})
+        .Uniform(combined, 3, {0.15f, 1.0f, 90.0f, 0.0f})
+        .Quad();
     s.Bind(65452).Copy().Clear();
     EXPECT_EQ(rechost::Events(), s.events);
 }
@@ -128,10 +136,13 @@ TEST_F(FastPathTest, TheLastEffectDrawsIntoTheHostsFramebufferWithOneProgram)
     ColorCorrectionBrightness->fValue = 0.25f;
     const auto intoHost = [] { return Sequence().Add(Packet(DrawInto, HostTarget, FullTargetA)); };
     const auto prevOnUnit12 = [](Sequence s) { return s.Unit(33996).Bind(65452).Unit(33984); };
-    // Two or more of the per-pixel effects: the combined program, neutral settings for the others.
-    const auto combinedWith = [&](Sequence s, std::vector<float> settings1, std::vector<float> emboss) {
-        s.Set(combined).Uniform(combined, 3, {0.0f, 1.0f, 1.0f, 1.0f}).Uniform(combined, 4, settings1);
-        return s.Uniform(combined, 0, {1280.0f, 720.0f}).Uniform(combined, 1, emboss).Quad();
+    // Two or more of the per-pixel effects: the program assembled for them, their uniforms packed
+    // one after another into the host's slots.
+    const auto combinedWith = [&](Sequence s, std::vector<std::vector<float>> slots) {
+        s.Set(combined);
+        for (size_t slot = 0; slot < slots.size(); ++slot)
+            s.Uniform(combined, static_cast<int>(slot), slots[slot]);
+        return s.Quad();
     };
     const Case cases[] = {
         {"fxaa", {FxaaEnable},
@@ -166,12 +177,9 @@ TEST_F(FastPathTest, TheLastEffectDrawsIntoTheHostsFramebufferWithOneProgram)
                 .Copy()
                 .Clear()},
         {"vignette and trails", {VignetteEnable, MiscTrails},
-            combinedWith(prevOnUnit12(intoHost()), {0.0f, 0.5f, 1.0f, 0.3f}, {0.0f, 0.0f, 0.0f})
-                .Bind(65452)
-                .Copy()
-                .Clear()},
+            combinedWith(prevOnUnit12(intoHost()), {{0.5f, 1.0f, 0.3f, 0.0f}}).Bind(65452).Copy().Clear()},
         {"emboss and vignette", {EmbossEnable, VignetteEnable},
-            combinedWith(intoHost(), {0.0f, 0.5f, 1.0f, 0.0f}, {0.15f, 1.0f, 90.0f}).Clear()},
+            combinedWith(intoHost(), {{0.5f, 1.0f, 1280.0f, 720.0f}, {0.15f, 1.0f, 90.0f, 0.0f}}).Clear()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,9 +233,9 @@ TEST_F(FastPathTest, WithEveryEffectOffOnlyTheHostsOwnCallIsMade)
 
 TEST_F(FastPathTest, AMissingProgramFileIsLoggedOnceAndTheFrameRunsAsDesigned)
 {
-    fake_aml::SetDataFolder(folder.c_str()); // holds no shaders/ folder
-    CombinedProgram.store(nullptr);
+    fake_aml::SetDataFolder(folder.c_str());  // holds no shaders/ folder
     SwitchOn({VignetteEnable, EmbossEnable}); // one alone draws with its own program
+    SetPixelProgram(PixelEffectsOf(EffectsOfFrame()), nullptr);
     TargetsMade();
     const std::vector<Event> designed = DesignedFrame();
     for (int frame = 0; frame < 2; ++frame) {
