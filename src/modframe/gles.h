@@ -75,6 +75,7 @@ inline constexpr GLenum GL_DRAW_FRAMEBUFFER_BINDING = 36006;
 inline constexpr GLenum GL_FRAMEBUFFER_COMPLETE = 36053;
 inline constexpr GLuint GL_COLOR_BUFFER_BIT = 16384;
 inline constexpr GLint GL_LINEAR = 9729;
+inline constexpr GLenum GL_MAX_TEXTURE_SIZE = 3379;
 inline constexpr GLenum GL_COMPILE_STATUS = 35713;
 inline constexpr GLenum GL_LINK_STATUS = 35714;
 // The anisotropic-filtering extension's two enums.

@@ -85,9 +85,10 @@ bool ComposeFastFrame(const FrameEffects& on)
     const CustomShaderHandle assembled = assemble ? PixelProgram(effects) : nullptr;
     if (FastPathFailed.load(std::memory_order_relaxed)) return false;
     PushRenderCommand(StartFastFrame);
-    if ((assemble && assembled == nullptr) ||
-        FastTargetsSize.load(std::memory_order_acquire) !=
-            PackedSize(host::ScreenWidth(), host::ScreenHeight()))
+    // No targets (0) at a frame of no size is no match either.
+    const uint32_t made = FastTargetsSize.load(std::memory_order_acquire);
+    if ((assemble && assembled == nullptr) || made == 0 ||
+        made != PackedSize(host::ScreenWidth(), host::ScreenHeight()))
         return false;
 
     // The one copy of the host's framebuffer; from here on each stage draws into the next target,

@@ -23,6 +23,7 @@ uint32_t framebufferStatus = 36053; // GL_FRAMEBUFFER_COMPLETE
 uint32_t nextName = 1;
 bool failGen = false;
 bool programLinks = true;
+int32_t maxTextureSize = 4096;
 std::map<std::pair<uint32_t, std::string>, int32_t> uniformLocations;
 
 namespace {
@@ -82,6 +83,7 @@ void glGetIntegerv(GLenum name, GLint* values)
     if (name == GL_CURRENT_PROGRAM) values[0] = recgl::currentProgram;
     if (name == GL_DRAW_FRAMEBUFFER_BINDING) values[0] = recgl::drawFramebuffer;
     if (name == GL_READ_FRAMEBUFFER_BINDING) values[0] = recgl::readFramebuffer;
+    if (name == GL_MAX_TEXTURE_SIZE) values[0] = recgl::maxTextureSize;
 }
 void glGetFloatv(GLenum name, GLfloat* values)
 {
