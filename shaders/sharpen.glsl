@@ -46,9 +46,14 @@ vec3 Effect(vec3 color, vec2 at)
     // The room the neighbourhood leaves below black and above white, against its brightest
     // value: near 1 where the contrast is low, 0 across an edge from black to white.
     vec3 room = sqrt(clamp(min(low, 1.0 - high) / max(high, 1.0 / 255.0), 0.0, 1.0));
-    // The neighbours' weight, negative: none at strength 0, 0.3 at full strength.
-    vec3 weight = -0.3 * clamp(u_settings, 0.0, 1.0) * room;
-    return clamp((color + weight * (up + down + left + right)) / (1.0 + 4.0 * weight), 0.0, 1.0);
+    // The neighbours' weight, negative: none at strength 0, a fifth at full strength (the most
+    // that keeps the sum of the weights well above 0).
+    vec3 weight = -0.2 * sqrt(clamp(u_settings, 0.0, 1.0)) * room;
+    vec3 sharp = (color + weight * (up + down + left + right)) / (1.0 + 4.0 * weight);
+    // Within the neighbourhood's own range, or half of it beyond but at most 6 levels: no ring
+    // beside an edge.
+    vec3 margin = min(0.5 * (high - low), 6.0 / 255.0);
+    return clamp(sharp, max(low - margin, 0.0), min(high + margin, 1.0));
 }
 // EFFECT_END
 
