@@ -20,7 +20,7 @@ const EffectPass* const kPasses[kEffectCount] = {LV_EFFECTS(LV_EFFECT_PASS)};
 void RenderVignette() { RenderSingleDraw(EffectPrograms.handles.vignette, VignetteUniforms); }
 
 // A per-pixel effect: on the fast path the per-pixel draw takes it.
-const EffectPass VignettePass = {RenderVignette, VignetteUniforms, nullptr, nullptr};
+const EffectPass VignettePass = {RenderVignette, VignetteUniforms, nullptr, nullptr, false};
 
 const EffectPass& PassOf(EffectId effect) { return *kPasses[static_cast<int>(effect)]; }
 
