@@ -48,7 +48,7 @@ const std::vector<EffectProgram>& EffectProgramTable()
             {{DiffuseUnit, [](int) { return 9; }}, {BlurTextureUnit, [](int) { return 1; }},
                 {DepthTextureUnit, [](int) { return 1; }}}},
         {&EffectProgramHandles::dofBlur, "DOF_blur.glsl",
-            {{DiffuseUnit, [](int height) { return BlurTaps(height / 100.0f); }}}, 2},
+            {{DiffuseUnit, [](int height) { return BlurTaps(1.15f * height / 100.0f); }}}, 2},
         {&EffectProgramHandles::emboss, "emboss.glsl", {{DiffuseUnit, [](int) { return 3; }}}},
         {&EffectProgramHandles::trails, "trails.glsl",
             {{DiffuseUnit, [](int) { return 1; }}, {PrevFrameTextureUnit, [](int) { return 1; }}}},

@@ -29,8 +29,9 @@ uniform vec3 u_settings;        // x: focus distance, y: near, z: far
 varying vec2 v_TexCoord;
 
 // The blurred copy's standard deviation, in screen heights: two blur pairs (the default) of
-// DOF_blur.glsl's, whose cut Gaussian of a hundredth of the height has 0.8 times its variance.
-const float SIGMA_BLURRED = 1.2649111 / 100.0;
+// DOF_blur.glsl's, whose cut Gaussian of 1.15 hundredths of the height has 0.8 times its
+// variance.
+const float SIGMA_BLURRED = 1.4546478 / 100.0;
 // The light level: a 3 x 3 binomial filter, standard deviation sqrt(1/2) texel.
 const float SIGMA_LIGHT = 0.70710678;
 const float TWO_PI = 6.2831853;
@@ -40,6 +41,16 @@ const float TWO_PI = 6.2831853;
 float EdgeStep(float sigma)
 {
     return inversesqrt(1.0 + TWO_PI * sigma * sigma);
+}
+
+// The share of the full blur's width at a defocus: flat at the focus, which keeps as little a
+// blur there as a smoothstep of the blur before it was widened by 1.15 (2.61 d^2), flat where it
+// joins the blurred copy, and 0.92 of it at 70 % of the range, so a far edge that is not fully
+// blurred shows no sharper a step than the blurred copy's, on a small screen too. The polynomial
+// passes 1 by at most 0.002 just before the end: there it is the full width.
+float Widening(float d)
+{
+    return min(d * d * (2.61 + d * (3.743 + d * (-10.316 + d * 4.963))), 1.0);
 }
 
 vec3 Fetch(vec2 texel, float x, float y)
@@ -66,7 +77,7 @@ void main()
     vec3 blurred = texture2D(BlurTexture, v_TexCoord).rgb;
 
     float sigmaBlurred = SIGMA_BLURRED * size.y;
-    float wanted = EdgeStep(smoothstep(0.0, 1.0, defocus) * sigmaBlurred);
+    float wanted = EdgeStep(Widening(defocus) * sigmaBlurred);
     float atLight = EdgeStep(SIGMA_LIGHT);
     float atBlurred = min(EdgeStep(sigmaBlurred), atLight - 0.0001);
     vec3 color;

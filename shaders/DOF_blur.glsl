@@ -22,7 +22,7 @@ uniform vec2 u_Blur; // one texel along the blur direction
 varying vec2 v_TexCoord;
 
 // Standard deviation of one pass, in screen heights (DOF.glsl models the blurred copy with it).
-const float SIGMA = 1.0 / 100.0;
+const float SIGMA = 1.15 / 100.0;
 // The kernel ends at 2.5 standard deviations, shifted down to reach 0 there.
 const float REACH = 2.5;
 const float WEIGHT_AT_REACH = 0.0439369; // exp(-REACH * REACH / 2)

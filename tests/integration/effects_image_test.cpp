@@ -1207,28 +1207,42 @@ TEST_F(EffectsImage, DepthOfFieldReachesTheBlurredCopyAtTheEndOfTheRangeAndGrows
     }
 }
 
-TEST_F(EffectsImage, DepthOfFieldWithTheDefaultsShowsNoSharpEdgeOnAFarLamp)
+// The largest luma step between neighbouring pixels.
+float LargestStep(const Image& image)
 {
-    // A bright panel on a dark wall, everything at the far plane: 70 % of the default range.
-    RunSetup setup("[DOF]\nEnable=1\n");
-    setup.width = 960;
-    setup.height = 540;
-    setup.backdrop = folder / "panel.png";
-    WriteGreyPng(setup.backdrop, setup.width, setup.height,
-        [](int x, int y) { return x >= 380 && x < 580 && y >= 210 && y < 330 ? 0.9f : 0.2f; });
-    const Rendered out = Render(setup);
-    ASSERT_TRUE(Valid(out));
     float jump = 0;
-    for (int y = 0; y + 1 < setup.height; ++y) {
-        for (int x = 0; x + 1 < setup.width; ++x) {
-            const float l = Luma(out.frame.at(x, y));
-            jump = std::max({jump, std::fabs(Luma(out.frame.at(x + 1, y)) - l),
-                std::fabs(Luma(out.frame.at(x, y + 1)) - l)});
+    for (int y = 0; y + 1 < image.height; ++y) {
+        for (int x = 0; x + 1 < image.width; ++x) {
+            const float l = Luma(image.at(x, y));
+            jump = std::max(
+                {jump, std::fabs(Luma(image.at(x + 1, y)) - l), std::fabs(Luma(image.at(x, y + 1)) - l)});
         }
     }
-    Figure("depth of field defaults, far panel of 179 levels' contrast: largest one-pixel step " +
-        Text(jump / kLevel) + " levels");
-    EXPECT_LE(jump, 16 * kLevel);
+    return jump;
+}
+
+TEST_F(EffectsImage, DepthOfFieldWithTheDefaultsShowsNoSharpEdgeOnAFarLampAtEveryScreenSize)
+{
+    // A bright panel on a dark wall, everything at the far plane: 70 % of the default range.
+    for (const auto& [width, height] : {std::pair{640, 360}, std::pair{960, 540}, std::pair{1280, 720}}) {
+        RunSetup setup("[DOF]\nEnable=1\n");
+        setup.width = width;
+        setup.height = height;
+        setup.backdrop = folder / ("panel" + std::to_string(height) + ".png");
+        WriteGreyPng(setup.backdrop, width, height, [&](int x, int y) {
+            return std::abs(2 * x - width) < width * 5 / 24 && std::abs(2 * y - height) < height * 2 / 9 ? 0.9f
+                                                                                                    : 0.2f;
+        });
+        const Rendered out = Render(setup);
+        setup.settings = "[DOF]\nEnable=1\nfocusDistance=0\nNear=0\nFar=0\n";
+        const Rendered blurred = Render(setup);
+        ASSERT_TRUE(Valid(out) && Valid(blurred));
+        const float jump = LargestStep(out.frame);
+        Figure("depth of field defaults at " + std::to_string(width) + "x" + std::to_string(height) +
+            ", far panel of 179 levels' contrast: largest one-pixel step " + Text(jump / kLevel) +
+            " levels (the blurred copy's " + Text(LargestStep(blurred.frame) / kLevel) + ")");
+        EXPECT_LE(jump, 16 * kLevel) << height;
+    }
 }
 
 // --- emboss ----------------------------------------------------------------------------------
