@@ -26,6 +26,9 @@ uniform sampler2D Diffuse;      // the sharp frame
 uniform sampler2D BlurTexture;  // the blurred frame
 uniform sampler2D DepthTexture; // window depth of the scene
 uniform vec3 u_settings;        // x: focus distance, y: near, z: far
+// 1 where the blurred copy was blurred by layers (DOF_blur.glsl, on the fast path): its alpha is
+// 1 less the near field's coverage; 0 (never set) on the path as designed.
+uniform float u_settings1;
 varying vec2 v_TexCoord;
 
 // The blurred copy's standard deviation, in screen heights: two blur pairs (the default) of
@@ -74,7 +77,8 @@ void main()
             + Fetch(texel, 0.0, 1.0))
         + 0.0625 * (Fetch(texel, -1.0, -1.0) + Fetch(texel, 1.0, -1.0) + Fetch(texel, -1.0, 1.0)
             + Fetch(texel, 1.0, 1.0));
-    vec3 blurred = texture2D(BlurTexture, v_TexCoord).rgb;
+    vec4 layers = texture2D(BlurTexture, v_TexCoord);
+    vec3 blurred = layers.rgb;
 
     float sigmaBlurred = SIGMA_BLURRED * size.y;
     float wanted = EdgeStep(Widening(defocus) * sigmaBlurred);
@@ -87,6 +91,12 @@ void main()
         color = mix(sharp, light, (1.0 - wanted) / (1.0 - atLight));
     } else {
         color = mix(light, blurred, min((atLight - wanted) / (atLight - atBlurred), 1.0));
+    }
+    // Blurred by layers, the copy holds the near field's colour wherever the pixel does not lie
+    // behind the focus and blurred: laid over the pixel by the near field's coverage, a blurred
+    // object before a sharp one spreads over it.
+    if (u_settings1 > 0.5 && defocus <= 0.5) {
+        color = mix(color, blurred, 1.0 - layers.a);
     }
     gl_FragColor = vec4(color, 1.0);
 }

@@ -61,11 +61,14 @@ float StepDown() { return 1.0f / static_cast<float>(FastTargetSide(BlurTarget, h
 // Blurs BlurTarget with the full-size blur's programs and settings. Their width is a share of the
 // target's height, which is the screen's share too, so the blur reaches as far on screen as on the
 // path as designed.
+// `setUp`, when given, sets the program's other uniforms once it is selected.
 template <int N>
-void BlurSmallTarget(CustomShaderHandle program, int passes, const float (&across)[N], const float (&down)[N])
+void BlurSmallTarget(CustomShaderHandle program, int passes, const float (&across)[N], const float (&down)[N],
+    void (*setUp)() = nullptr)
 {
     if (passes < 1) return;
     UseEffectProgram(program);
+    if (setUp != nullptr) setUp();
     for (int pass = 0; pass < passes; ++pass) {
         DrawFrom(BlurSwapTarget, BlurTarget);
         SetEffectUniform(program, BlurSlot, across);
@@ -86,24 +89,35 @@ FastTarget FxaaStage(FastTarget from, bool last)
     return to;
 }
 
-// Without blur passes the sharp frame is the blurred one, as on the path as designed.
+// The depth of field's settings for its blur, and 1: blur by layers with the depth.
+void SetLayeredBlurUniforms()
+{
+    SetEffectUniform(EffectPrograms.handles.dofBlur, SettingsSlot,
+        {ReadFloat(DofFocusDistance), ReadFloat(DofNear), ReadFloat(DofFar), 1.0f});
+}
+
+// Without blur passes the sharp frame is the blurred one, as on the path as designed. The blur
+// draws see the depth texture too, and the settings: they blur the near and the far field as
+// layers of their own, the near field's coverage in alpha, which the final draw is told to use.
 FastTarget DofStage(FastTarget from, bool last)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
     const int passes = ReadBoundedInt(DofBlurPassCount);
+    SelectTextureUnit(DepthTextureUnit);
+    PushRenderCommand(BindTexture, kDepthTexture);
+    SelectTextureUnit(DiffuseUnit);
     FastTarget blurred = from;
     if (passes >= 1) {
         blurred = Halve(from, kBlurHalvings);
-        BlurSmallTarget(p.dofBlur, passes, {StepAcross(), 0.0f}, {0.0f, StepDown()});
+        BlurSmallTarget(p.dofBlur, passes, {StepAcross(), 0.0f}, {0.0f, StepDown()}, SetLayeredBlurUniforms);
     }
     const FastTarget to = last ? HostTarget : Other(from);
     DrawFrom(to, from);
     BindOnUnit(BlurTextureUnit, blurred);
-    SelectTextureUnit(DepthTextureUnit);
-    PushRenderCommand(BindTexture, kDepthTexture);
     SelectTextureUnit(DiffuseUnit);
     UseEffectProgram(p.dof);
     SetDofUniforms();
+    SetEffectUniform(p.dof, Settings1Slot, {1.0f});
     DrawFullscreenQuad();
     return to;
 }

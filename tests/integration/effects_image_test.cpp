@@ -1579,4 +1579,159 @@ TEST_F(EffectsImage, WithoutItsProgramTheFastPathSaysSoOnceAndTheEffectsRunAsDes
     EXPECT_EQ(fallen.log.find(line, at + 1), std::string::npos) << fallen.log;
 }
 
+// --- depth of field at a silhouette ----------------------------------------------------------
+
+void WriteRgbPng(const std::string& path, int width, int height, const std::function<Rgb(int x, int y)>& colour)
+{
+    std::vector<unsigned char> bytes(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = colour(x, y);
+            for (int k = 0; k < 3; ++k) {
+                bytes[(static_cast<size_t>(height - 1 - y) * width + x) * 3 + k] =
+                    static_cast<unsigned char>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+            }
+        }
+    }
+    stbi_write_png(path.c_str(), width, height, 3, bytes.data(), width * 3);
+}
+
+// A cyan disc (the object, depth 0) before a warm, detailed background (depth 1), 960 x 540.
+constexpr int kSilhouetteWidth = 960, kSilhouetteHeight = 540;
+constexpr Rgb kObjectColour{0.1f, 0.8f, 0.85f};
+constexpr float kDiscRadius = 120;
+
+// Signed distance from the disc's outline, in pixels: negative inside.
+float FromOutline(int x, int y)
+{
+    return std::hypot(x + 0.5f - 420.0f, y + 0.5f - 270.0f) - kDiscRadius;
+}
+
+Rgb SilhouetteBackground(int x, int y)
+{
+    constexpr float kTwoPi = 6.2831853f;
+    const float a = std::sin(kTwoPi * (x / 37.0f + y / 53.0f)), b = std::sin(kTwoPi * (x / 11.0f - y / 17.0f));
+    const float c = (x / 24 + y / 24) % 2 == 0 ? 0.08f : -0.08f;
+    return {0.6f + 0.2f * a + c, 0.35f + 0.12f * b + c, 0.18f + 0.08f * a * b};
+}
+
+// A colour as an 8-bit image holds it.
+Rgb Stored(const Rgb& c)
+{
+    return {std::round(c[0] * 255.0f) / 255.0f, std::round(c[1] * 255.0f) / 255.0f,
+        std::round(c[2] * 255.0f) / 255.0f};
+}
+
+struct SilhouetteFigures {
+    double psnr = 0;         // within 25 pixels of the outline
+    float halo[3] = {};      // object colour beside it, 0 to 1.5, 1.5 to 5, 5 to 8 pixels out
+    float offOutside = 0;    // largest channel difference 0 to 3 pixels out, in levels
+};
+
+SilhouetteFigures MeasureSilhouette(const Image& out, const Image& reference)
+{
+    SilhouetteFigures f;
+    double squared = 0;
+    int count = 0;
+    double along[3] = {}, norm[3] = {};
+    constexpr float kRings[4] = {0, 1.5f, 5, 8};
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            const float d = FromOutline(x, y);
+            if (std::fabs(d) > 25) continue;
+            const Rgb& o = out.at(x, y);
+            const Rgb& r = reference.at(x, y);
+            for (int c = 0; c < 3; ++c) squared += std::pow((o[c] - r[c]) * 255.0, 2.0);
+            ++count;
+            if (d < 0) continue;
+            if (d < 3) {
+                for (int c = 0; c < 3; ++c) f.offOutside = std::max(f.offOutside, std::fabs(o[c] - r[c]) / kLevel);
+            }
+            for (int ring = 0; ring < 3; ++ring) {
+                if (d < kRings[ring] || d >= kRings[ring + 1]) continue;
+                for (int c = 0; c < 3; ++c) {
+                    along[ring] += (o[c] - r[c]) * (kObjectColour[c] - r[c]);
+                    norm[ring] += std::pow(kObjectColour[c] - r[c], 2.0f);
+                }
+            }
+        }
+    }
+    const double mse = squared / (3.0 * count);
+    f.psnr = mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+    for (int ring = 0; ring < 3; ++ring) f.halo[ring] = static_cast<float>(along[ring] / norm[ring]);
+    return f;
+}
+
+// A sharp object before a background the depth of field blurs fully, and a blurred object before
+// a sharp background. The reference is the same path's own blur applied depth-aware: for the
+// first, the background blurred alone, without the object, and the object's pixels as they are;
+// for the second, the object's colour and its coverage blurred as a layer of their own over the
+// sharp background.
+TEST_F(EffectsImage, DepthOfFieldAtASilhouetteKeepsEachDepthsColourToItself)
+{
+    const auto inObject = [](int x, int y) { return FromOutline(x, y) < 0; };
+    const std::string scene = folder / "silhouette.png", depth = folder / "silhouette-depth.png",
+                      background = folder / "silhouette-background.png", layer = folder / "object-layer.png",
+                      coverage = folder / "object-coverage.png";
+    WriteRgbPng(scene, kSilhouetteWidth, kSilhouetteHeight,
+        [&](int x, int y) { return inObject(x, y) ? kObjectColour : SilhouetteBackground(x, y); });
+    WriteGreyPng(depth, kSilhouetteWidth, kSilhouetteHeight, [&](int x, int y) { return inObject(x, y) ? 0.0f : 1.0f; });
+    WriteRgbPng(background, kSilhouetteWidth, kSilhouetteHeight, SilhouetteBackground);
+    WriteRgbPng(layer, kSilhouetteWidth, kSilhouetteHeight,
+        [&](int x, int y) { return inObject(x, y) ? kObjectColour : Rgb{0, 0, 0}; });
+    WriteGreyPng(coverage, kSilhouetteWidth, kSilhouetteHeight, [&](int x, int y) { return inObject(x, y) ? 1.0f : 0.0f; });
+
+    for (const bool fast : {false, true}) {
+        bool valid = true;
+        const auto run = [&](const std::string& backdrop, const std::string& backdropDepth,
+                             const std::string& dof) {
+            RunSetup setup(OnPath("[DOF]\nEnable=1\n" + dof, fast));
+            setup.width = kSilhouetteWidth;
+            setup.height = kSilhouetteHeight;
+            setup.backdrop = backdrop;
+            setup.backdropDepth = backdropDepth;
+            const Rendered out = Render(setup);
+            valid = valid && Valid(out);
+            return out.frame;
+        };
+        // Without a depth image everything is far, and these settings blur all of it.
+        const std::string blurAll = "focusDistance=0\nNear=0\nFar=0\n";
+        const Image sharpObject = run(scene, depth, "focusDistance=0\nNear=0\nFar=0.3\n");
+        const Image blurredObject = run(scene, depth, "focusDistance=1\nNear=0.3\nFar=0\n");
+        const Image backgroundBlurred = run(background, "", blurAll);
+        const Image layerBlurred = run(layer, "", blurAll);
+        const Image coverageBlurred = run(coverage, "", blurAll);
+        ASSERT_TRUE(valid);
+
+        Image sharpReference = backgroundBlurred, blurredReference = backgroundBlurred;
+        for (int y = 0; y < kSilhouetteHeight; ++y) {
+            for (int x = 0; x < kSilhouetteWidth; ++x) {
+                const size_t at = static_cast<size_t>(y) * kSilhouetteWidth + x;
+                if (inObject(x, y)) sharpReference.pixels[at] = Stored(kObjectColour);
+                const float covered = coverageBlurred.pixels[at][0];
+                const Rgb behind = Stored(SilhouetteBackground(x, y));
+                for (int c = 0; c < 3; ++c)
+                    blurredReference.pixels[at][c] = layerBlurred.pixels[at][c] + (1 - covered) * behind[c];
+            }
+        }
+        const SilhouetteFigures sharp = MeasureSilhouette(sharpObject, sharpReference);
+        const SilhouetteFigures blurred = MeasureSilhouette(blurredObject, blurredReference);
+        const std::string path = fast ? "fast path" : "path as designed";
+        Figure("depth of field, " + path + ", sharp object before a blurred background: " +
+            Text(static_cast<float>(sharp.psnr)) + " dB within 25 px of the outline; the object's colour beside it " +
+            Text(100 * sharp.halo[0]) + " % at 0 to 1.5 px, " + Text(100 * sharp.halo[1]) + " % at 1.5 to 5, " +
+            Text(100 * sharp.halo[2]) + " % at 5 to 8");
+        Figure("depth of field, " + path + ", blurred object before a sharp background: " +
+            Text(static_cast<float>(blurred.psnr)) + " dB within 25 px of the outline; " +
+            Text(blurred.offOutside) + " levels off at most within 3 px outside");
+        EXPECT_EQ(MaxDifference(sharpObject, sharpReference, {380, 230, 460, 310}), 0.0f) << path;
+        if (!fast) continue;
+        EXPECT_GE(sharp.psnr, 30.0);
+        EXPECT_LE(std::max({sharp.halo[0], sharp.halo[1], sharp.halo[2]}), 0.1f);
+        // Outside the blurred object the fast path all but meets the reference; inside its edge
+        // the reference shows the background behind it, which no frame holds (26 dB).
+        EXPECT_GE(blurred.psnr, 25.0);
+    }
+}
+
 } // namespace
