@@ -26,8 +26,8 @@ uniform sampler2D Diffuse;      // the sharp frame
 uniform sampler2D BlurTexture;  // the blurred frame
 uniform sampler2D DepthTexture; // window depth of the scene
 uniform vec3 u_settings;        // x: focus distance, y: near, z: far
-// 1 where the blurred copy was blurred by layers (DOF_blur.glsl, on the fast path): its alpha is
-// 1 less the near field's coverage; 0 (never set) on the path as designed.
+// 1 where the blurred copy was made with the depth (DOF_blur.glsl on the fast path), which kept
+// sharp things in front out of it; 0 (never set) on the path as designed.
 uniform float u_settings1;
 varying vec2 v_TexCoord;
 
@@ -56,6 +56,52 @@ float Widening(float d)
     return min(d * d * (2.61 + d * (3.743 + d * (-10.316 + d * 4.963))), 1.0);
 }
 
+// A depth's defocus: 0 at the focus, 1 from the end of the range on (a range of 0 blurs
+// everything on that side at once).
+float Defocus(float fromFocus)
+{
+    float range = fromFocus < 0.0 ? u_settings.y : u_settings.z;
+    return clamp(abs(fromFocus) / max(range, 0.0001), 0.0, 1.0);
+}
+
+// What lies in front around a pixel at the depth `own`, seen through the blurred copy's Gaussian
+// (standard deviation `sigma`, in texture units each way) at 24 points on three rings, each ring
+// weighted by the Gaussian's share of it: x, the share of the sharp things in front (whose colour
+// the blurred copy spread over the pixel), y, the share of the blurred near field (which should
+// spread over it); their mean colours in front and near.
+struct InFront {
+    vec2 shares;
+    vec3 front;
+    vec3 near;
+};
+
+InFront LookInFront(float own, vec2 sigma)
+{
+    InFront seen = InFront(vec2(0.0), vec3(0.0), vec3(0.0));
+    for (int i = 0; i < 24; i++) {
+        float ring = floor(float(i) / 8.0);
+        float radius = ring < 0.5 ? 0.6 : (ring < 1.5 ? 1.3 : 2.1);
+        float weight = (ring < 0.5 ? 0.363 : (ring < 1.5 ? 0.401 : 0.216)) / 8.0;
+        float angle = (float(i) + 0.5 * ring) * (TWO_PI / 8.0);
+        vec2 at = v_TexCoord + radius * sigma * vec2(cos(angle), sin(angle));
+        float fromFocus = texture2D(DepthTexture, at).r - u_settings.x;
+        vec3 colour = texture2D(Diffuse, at).rgb;
+        float defocus = Defocus(fromFocus);
+        float inFront = fromFocus + u_settings.x < own - 0.001 ? 1.0 : 0.0;
+        // Sharp: defocused by less than half; blurred near field: in front of the focus and more
+        // than a quarter defocused (a surface's own slope of depth is neither).
+        vec2 share = weight * inFront
+            * vec2(1.0 - smoothstep(0.0, 0.5, defocus),
+                fromFocus < 0.0 ? smoothstep(0.25, 1.0, defocus) : 0.0);
+        seen.shares += share;
+        seen.front += share.x * colour;
+        seen.near += share.y * colour;
+    }
+    seen.front /= max(seen.shares.x, 0.0001);
+    seen.near /= max(seen.shares.y, 0.0001);
+    return seen;
+}
+
 vec3 Fetch(vec2 texel, float x, float y)
 {
     return texture2D(Diffuse, v_TexCoord + texel * vec2(x, y)).rgb;
@@ -63,10 +109,9 @@ vec3 Fetch(vec2 texel, float x, float y)
 
 void main()
 {
-    float fromFocus = texture2D(DepthTexture, v_TexCoord).r - u_settings.x;
-    float range = fromFocus < 0.0 ? u_settings.y : u_settings.z;
-    // A range of 0 blurs everything on that side at once.
-    float defocus = clamp(abs(fromFocus) / max(range, 0.0001), 0.0, 1.0);
+    float depth = texture2D(DepthTexture, v_TexCoord).r;
+    float fromFocus = depth - u_settings.x;
+    float defocus = Defocus(fromFocus);
 
     // The target's size in pixels: the texture coordinates run from 0 to 1 over it.
     vec2 size = gl_FragCoord.xy / v_TexCoord;
@@ -77,10 +122,15 @@ void main()
             + Fetch(texel, 0.0, 1.0))
         + 0.0625 * (Fetch(texel, -1.0, -1.0) + Fetch(texel, 1.0, -1.0) + Fetch(texel, -1.0, 1.0)
             + Fetch(texel, 1.0, 1.0));
-    vec4 layers = texture2D(BlurTexture, v_TexCoord);
-    vec3 blurred = layers.rgb;
-
+    vec3 blurred = texture2D(BlurTexture, v_TexCoord).rgb;
     float sigmaBlurred = SIGMA_BLURRED * size.y;
+    // A blurred copy made without the depth holds the colour of sharp things in front spread over
+    // the pixel: taken out again by their share and mean colour.
+    InFront seen = LookInFront(depth, sigmaBlurred * texel);
+    if (u_settings1 < 0.5) {
+        blurred = (blurred - seen.shares.x * seen.front) / max(1.0 - seen.shares.x, 0.2);
+    }
+
     float wanted = EdgeStep(Widening(defocus) * sigmaBlurred);
     float atLight = EdgeStep(SIGMA_LIGHT);
     float atBlurred = min(EdgeStep(sigmaBlurred), atLight - 0.0001);
@@ -92,12 +142,9 @@ void main()
     } else {
         color = mix(light, blurred, min((atLight - wanted) / (atLight - atBlurred), 1.0));
     }
-    // Blurred by layers, the copy holds the near field's colour wherever the pixel does not lie
-    // behind the focus and blurred: laid over the pixel by the near field's coverage, a blurred
-    // object before a sharp one spreads over it.
-    if (u_settings1 > 0.5 && defocus <= 0.5) {
-        color = mix(color, blurred, 1.0 - layers.a);
-    }
+    // The near field's mean colour in front of the pixel is laid over it by its share: the less
+    // the pixel is blurred itself, the more (a blurred copy has the spread in it already).
+    color = mix(color, seen.near, seen.shares.y * (1.0 - defocus));
     gl_FragColor = vec4(color, 1.0);
 }
 FRAGMENT_END

@@ -2,13 +2,10 @@
 // draws it horizontally, then vertically, as many times as it is set to. The blur's width is a
 // share of the screen height, so the defocus looks alike at every screen size; every texel within
 // reach is read (taps further apart than a texel of the nearest-filtered copy would leave gaps).
-// Where the draw is given the scene's depth (the fast path, which blurs a copy halved twice into
-// targets with an alpha channel), it blurs by layers. Alpha is 1 less the near field's coverage:
-// what lies in front of the focus, as much as it is defocused, blurred as a layer of its own.
-// Where the pixel lies behind the focus and is blurred, its colour is the far field's blur, which
-// keeps what is in focus in front of it out (no halo of a sharp object's colour), while a blurred
-// object in front still spreads over it; elsewhere (in focus, or in the near field) its colour is
-// the near field's alone, which DOF.glsl lays over the pixel by that coverage.
+// Where the draw is given the scene's depth (the fast path, which blurs a copy halved twice), the
+// blur keeps what lies in focus in front of a pixel out of it: an in-focus object before a blurred
+// background leaves no halo of its colour there, while a blurred object still spreads over what
+// lies behind it.
 VERTEX_START
 // Full-screen quad: corners in clip space, texture coordinates passed on unchanged.
 attribute vec2 a_Position;
@@ -77,28 +74,14 @@ vec2 BlockDepths(vec2 at, vec2 corner)
     return vec2(min(min(a, b), min(c, d)), max(max(a, b), max(c, d)));
 }
 
-// The sums of a blur by layers: the far field's colour and weight, the near field's colour and
-// weight, and every tap's weight with the near coverage it carries.
-struct Layers {
-    vec4 far;
-    vec4 near;
-    vec2 coverage;
-};
-
-// Adds the texel at `at` with its Gaussian weight. Into the far field it enters whole unless
-// something of it lies in front of the pixel's farthest depth, and then as much as that is
-// defocused (a sharp object before the pixel stays out, a blurred one spreads over it). Its near
-// coverage is what earlier draws carried (alpha), or what its depth says: in front of the focus,
-// as much as it is defocused.
-void AddTap(inout Layers sums, vec2 at, float weight, vec2 corner, float farthest)
+// Adds the texel at `at` with its Gaussian weight: whole, unless something of it lies in front of
+// the pixel's farthest depth, and then as much as that is defocused (a sharp object before the
+// pixel stays out, a blurred one spreads over it).
+void AddTap(inout vec4 sum, vec2 at, float weight, vec2 corner, float farthest)
 {
-    vec4 texel = texture2D(Diffuse, at);
     float nearest = BlockDepths(at, corner).x;
-    float toFar = nearest < farthest - 0.001 ? Defocus(nearest) : 1.0;
-    float near = max(1.0 - texel.a, nearest < u_settings.x ? Defocus(nearest) : 0.0);
-    sums.far += weight * toFar * vec4(texel.rgb, 1.0);
-    sums.near += weight * near * vec4(texel.rgb, 1.0);
-    sums.coverage += weight * vec2(near, 1.0);
+    float share = nearest < farthest - 0.001 ? Defocus(nearest) : 1.0;
+    sum += weight * share * vec4(texture2D(Diffuse, at).rgb, 1.0);
 }
 
 void main()
@@ -128,22 +111,19 @@ void main()
     }
     vec2 corner = 0.375 / size;
     float farthest = BlockDepths(v_TexCoord, corner).y;
-    Layers sums = Layers(vec4(0.0), vec4(0.0), vec2(0.0));
-    AddTap(sums, v_TexCoord, 1.0 - WEIGHT_AT_REACH, corner, farthest);
+    vec4 sum = vec4(0.0);
+    AddTap(sum, v_TexCoord, 1.0 - WEIGHT_AT_REACH, corner, farthest);
     for (int i = 1; i <= MAX_TAPS; i++) {
         ahead += u_Blur;
         behind -= u_Blur;
         gauss *= ratio;
         ratio *= ratioStep;
         float weight = max(gauss - WEIGHT_AT_REACH, 0.0);
-        AddTap(sums, ahead, weight, corner, farthest);
-        AddTap(sums, behind, weight, corner, farthest);
+        AddTap(sum, ahead, weight, corner, farthest);
+        AddTap(sum, behind, weight, corner, farthest);
         if (float(i + 1) >= reach - REACH_MARGIN) break;
     }
-    bool inFocus = Defocus(farthest) <= 0.5;
-    vec4 layer = !inFocus || sums.near.a < 0.0001 ? sums.far : sums.near;
     // Every tap kept out (inside a sharp object, which shows its sharp copy): its own colour.
-    vec3 colour = layer.a > 0.0 ? layer.rgb / layer.a : texture2D(Diffuse, v_TexCoord).rgb;
-    gl_FragColor = vec4(colour, 1.0 - sums.coverage.x / sums.coverage.y);
+    gl_FragColor = vec4(sum.a > 0.0 ? sum.rgb / sum.a : texture2D(Diffuse, v_TexCoord).rgb, 1.0);
 }
 FRAGMENT_END

@@ -59,7 +59,6 @@ inline constexpr GLenum GL_TEXTURE_MAG_FILTER = 10240;
 inline constexpr GLint GL_CLAMP_TO_EDGE = 33071;
 inline constexpr GLint GL_NEAREST = 9728;
 inline constexpr GLenum GL_RGB = 6407;
-inline constexpr GLenum GL_RGBA = 6408;
 inline constexpr GLenum GL_UNSIGNED_BYTE = 5121;
 inline constexpr GLenum GL_DEPTH_COMPONENT = 6402;
 inline constexpr GLenum GL_UNSIGNED_INT = 5125;

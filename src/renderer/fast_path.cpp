@@ -89,7 +89,7 @@ FastTarget FxaaStage(FastTarget from, bool last)
     return to;
 }
 
-// The depth of field's settings for its blur, and 1: blur by layers with the depth.
+// The depth of field's settings for its blur, and 1: blur with the depth.
 void SetLayeredBlurUniforms()
 {
     SetEffectUniform(EffectPrograms.handles.dofBlur, SettingsSlot,
@@ -97,8 +97,8 @@ void SetLayeredBlurUniforms()
 }
 
 // Without blur passes the sharp frame is the blurred one, as on the path as designed. The blur
-// draws see the depth texture too, and the settings: they blur the near and the far field as
-// layers of their own, the near field's coverage in alpha, which the final draw is told to use.
+// draws see the depth texture too, and the settings, so that they keep what is in focus in front
+// of a pixel out of its blur; the final draw is told so.
 FastTarget DofStage(FastTarget from, bool last)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;

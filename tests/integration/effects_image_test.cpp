@@ -1725,12 +1725,9 @@ TEST_F(EffectsImage, DepthOfFieldAtASilhouetteKeepsEachDepthsColourToItself)
             Text(static_cast<float>(blurred.psnr)) + " dB within 25 px of the outline; " +
             Text(blurred.offOutside) + " levels off at most within 3 px outside");
         EXPECT_EQ(MaxDifference(sharpObject, sharpReference, {380, 230, 460, 310}), 0.0f) << path;
-        if (!fast) continue;
-        EXPECT_GE(sharp.psnr, 30.0);
-        EXPECT_LE(std::max({sharp.halo[0], sharp.halo[1], sharp.halo[2]}), 0.1f);
-        // Outside the blurred object the fast path all but meets the reference; inside its edge
-        // the reference shows the background behind it, which no frame holds (26 dB).
-        EXPECT_GE(blurred.psnr, 25.0);
+        EXPECT_GE(sharp.psnr, 30.0) << path;
+        EXPECT_GE(blurred.psnr, 30.0) << path;
+        EXPECT_LE(std::max({sharp.halo[0], sharp.halo[1], sharp.halo[2]}), 0.1f) << path;
     }
 }
 
