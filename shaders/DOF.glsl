@@ -26,9 +26,6 @@ uniform sampler2D Diffuse;      // the sharp frame
 uniform sampler2D BlurTexture;  // the blurred frame
 uniform sampler2D DepthTexture; // window depth of the scene
 uniform vec3 u_settings;        // x: focus distance, y: near, z: far
-// 1 where the blurred copy was made with the depth (DOF_blur.glsl on the fast path), which kept
-// sharp things in front out of it; 0 (never set) on the path as designed.
-uniform float u_settings1;
 varying vec2 v_TexCoord;
 
 // The blurred copy's standard deviation, in screen heights: two blur pairs (the default) of
@@ -65,8 +62,9 @@ float Defocus(float fromFocus)
 }
 
 // What lies in front around a pixel at the depth `own`, seen through the blurred copy's Gaussian
-// (standard deviation `sigma`, in texture units each way) at 24 points on three rings, each ring
-// weighted by the Gaussian's share of it: x, the share of the sharp things in front (whose colour
+// (standard deviation `sigma`, in texture units each way) at 24 points on three rings (at 0.6,
+// 1.3 and 2.1 standard deviations, for the Gaussian's shares 0.363, 0.401 and 0.216 of the disc
+// out to 0.95, 1.7 and 2.8): x, the share of the sharp things in front (whose colour
 // the blurred copy spread over the pixel), y, the share of the blurred near field (which should
 // spread over it); their mean colours in front and near.
 struct InFront {
@@ -78,24 +76,31 @@ struct InFront {
 InFront LookInFront(float own, vec2 sigma)
 {
     InFront seen = InFront(vec2(0.0), vec3(0.0), vec3(0.0));
-    for (int i = 0; i < 24; i++) {
-        float ring = floor(float(i) / 8.0);
-        float radius = ring < 0.5 ? 0.6 : (ring < 1.5 ? 1.3 : 2.1);
-        float weight = (ring < 0.5 ? 0.363 : (ring < 1.5 ? 0.401 : 0.216)) / 8.0;
-        float angle = (float(i) + 0.5 * ring) * (TWO_PI / 8.0);
-        vec2 at = v_TexCoord + radius * sigma * vec2(cos(angle), sin(angle));
-        float fromFocus = texture2D(DepthTexture, at).r - u_settings.x;
-        vec3 colour = texture2D(Diffuse, at).rgb;
-        float defocus = Defocus(fromFocus);
-        float inFront = fromFocus + u_settings.x < own - 0.001 ? 1.0 : 0.0;
-        // Sharp: defocused by less than half; blurred near field: in front of the focus and more
-        // than a quarter defocused (a surface's own slope of depth is neither).
-        vec2 share = weight * inFront
-            * vec2(1.0 - smoothstep(0.0, 0.5, defocus),
-                fromFocus < 0.0 ? smoothstep(0.25, 1.0, defocus) : 0.0);
-        seen.shares += share;
-        seen.front += share.x * colour;
-        seen.near += share.y * colour;
+    // An eighth of a turn, and the start of each ring a sixteenth on from the last.
+    const mat2 EIGHTH = mat2(0.70710678, 0.70710678, -0.70710678, 0.70710678);
+    const mat2 SIXTEENTH = mat2(0.92387953, 0.38268343, -0.38268343, 0.92387953);
+    vec2 start = vec2(1.0, 0.0);
+    for (int ring = 0; ring < 3; ring++) {
+        float radius = ring == 0 ? 0.6 : (ring == 1 ? 1.3 : 2.1);
+        float weight = (ring == 0 ? 0.363 : (ring == 1 ? 0.401 : 0.216)) / 8.0;
+        vec2 direction = start;
+        for (int i = 0; i < 8; i++) {
+            vec2 at = v_TexCoord + radius * sigma * direction;
+            direction = EIGHTH * direction;
+            float fromFocus = texture2D(DepthTexture, at).r - u_settings.x;
+            vec3 colour = texture2D(Diffuse, at).rgb;
+            float defocus = Defocus(fromFocus);
+            float inFront = fromFocus + u_settings.x < own - 0.001 ? 1.0 : 0.0;
+            // Sharp: defocused by less than half; blurred near field: in front of the focus and
+            // more than a quarter defocused (a surface's own slope of depth is neither).
+            vec2 share = weight * inFront
+                * vec2(1.0 - smoothstep(0.0, 0.5, defocus),
+                    fromFocus < 0.0 ? smoothstep(0.25, 1.0, defocus) : 0.0);
+            seen.shares += share;
+            seen.front += share.x * colour;
+            seen.near += share.y * colour;
+        }
+        start = SIXTEENTH * start;
     }
     seen.front /= max(seen.shares.x, 0.0001);
     seen.near /= max(seen.shares.y, 0.0001);
@@ -124,12 +129,10 @@ void main()
             + Fetch(texel, 1.0, 1.0));
     vec3 blurred = texture2D(BlurTexture, v_TexCoord).rgb;
     float sigmaBlurred = SIGMA_BLURRED * size.y;
-    // A blurred copy made without the depth holds the colour of sharp things in front spread over
-    // the pixel: taken out again by their share and mean colour.
+    // The blurred copy, made without the depth, holds the colour of sharp things in front spread
+    // over the pixel: taken out again by their share and mean colour.
     InFront seen = LookInFront(depth, sigmaBlurred * texel);
-    if (u_settings1 < 0.5) {
-        blurred = (blurred - seen.shares.x * seen.front) / max(1.0 - seen.shares.x, 0.2);
-    }
+    blurred = (blurred - seen.shares.x * seen.front) / max(1.0 - seen.shares.x, 0.2);
 
     float wanted = EdgeStep(Widening(defocus) * sigmaBlurred);
     float atLight = EdgeStep(SIGMA_LIGHT);

@@ -61,14 +61,11 @@ float StepDown() { return 1.0f / static_cast<float>(FastTargetSide(BlurTarget, h
 // Blurs BlurTarget with the full-size blur's programs and settings. Their width is a share of the
 // target's height, which is the screen's share too, so the blur reaches as far on screen as on the
 // path as designed.
-// `setUp`, when given, sets the program's other uniforms once it is selected.
 template <int N>
-void BlurSmallTarget(CustomShaderHandle program, int passes, const float (&across)[N], const float (&down)[N],
-    void (*setUp)() = nullptr)
+void BlurSmallTarget(CustomShaderHandle program, int passes, const float (&across)[N], const float (&down)[N])
 {
     if (passes < 1) return;
     UseEffectProgram(program);
-    if (setUp != nullptr) setUp();
     for (int pass = 0; pass < passes; ++pass) {
         DrawFrom(BlurSwapTarget, BlurTarget);
         SetEffectUniform(program, BlurSlot, across);
@@ -89,35 +86,24 @@ FastTarget FxaaStage(FastTarget from, bool last)
     return to;
 }
 
-// The depth of field's settings for its blur, and 1: blur with the depth.
-void SetLayeredBlurUniforms()
-{
-    SetEffectUniform(EffectPrograms.handles.dofBlur, SettingsSlot,
-        {ReadFloat(DofFocusDistance), ReadFloat(DofNear), ReadFloat(DofFar), 1.0f});
-}
-
-// Without blur passes the sharp frame is the blurred one, as on the path as designed. The blur
-// draws see the depth texture too, and the settings, so that they keep what is in focus in front
-// of a pixel out of its blur; the final draw is told so.
+// Without blur passes the sharp frame is the blurred one, as on the path as designed.
 FastTarget DofStage(FastTarget from, bool last)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
     const int passes = ReadBoundedInt(DofBlurPassCount);
-    SelectTextureUnit(DepthTextureUnit);
-    PushRenderCommand(BindTexture, kDepthTexture);
-    SelectTextureUnit(DiffuseUnit);
     FastTarget blurred = from;
     if (passes >= 1) {
         blurred = Halve(from, kBlurHalvings);
-        BlurSmallTarget(p.dofBlur, passes, {StepAcross(), 0.0f}, {0.0f, StepDown()}, SetLayeredBlurUniforms);
+        BlurSmallTarget(p.dofBlur, passes, {StepAcross(), 0.0f}, {0.0f, StepDown()});
     }
     const FastTarget to = last ? HostTarget : Other(from);
     DrawFrom(to, from);
     BindOnUnit(BlurTextureUnit, blurred);
+    SelectTextureUnit(DepthTextureUnit);
+    PushRenderCommand(BindTexture, kDepthTexture);
     SelectTextureUnit(DiffuseUnit);
     UseEffectProgram(p.dof);
     SetDofUniforms();
-    SetEffectUniform(p.dof, Settings1Slot, {1.0f});
     DrawFullscreenQuad();
     return to;
 }

@@ -94,14 +94,12 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
         .Uniform(p.fxaa, 3, {8.0f, 0.125f, 0.0078125f})
         .Quad();
     // Depth of field: B halved twice, blurred at a quarter a texel of it at a time, drawn into A.
-    // The blur draws see the depth and the settings, the final draw is told the blur has layers.
-    s.Unit(33995).Bind(65453).Unit(33984);
     s.Add(Packet(Downsample, FullTargetB, FullTargetB + 1))
         .Add(Packet(Downsample, FullTargetB + 1, BlurTarget));
-    s.Set(p.dofBlur).Uniform(p.dofBlur, 3, {0.3f, 0.05f, 1.0f, 1.0f});
+    s.Set(p.dofBlur);
     for (int pass = 0; pass < 2; ++pass) BlurPair(s, p.dofBlur, {1.0f / 320, 0.0f}, {0.0f, 1.0f / 180});
     s.Add(Packet(DrawInto, FullTargetA, FullTargetB)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
-    s.Unit(33984).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Uniform(p.dof, 4, {1.0f}).Quad();
+    s.Unit(33995).Bind(65453).Unit(33984).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Quad();
     // Bloom: A halved, darkened into the quarter, blurred, drawn with A into B.
     s.Add(Packet(Downsample, FullTargetA, FullTargetB + 1)).Add(rechost::Call("GetDayNightBalance"));
     s.Add(Packet(DrawInto, BlurTarget, FullTargetB + 1)).Set(p.bloomDarken);
