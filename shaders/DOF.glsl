@@ -62,45 +62,44 @@ float Defocus(float fromFocus)
 }
 
 // What lies in front around a pixel at the depth `own`, seen through the blurred copy's Gaussian
-// (standard deviation `sigma`, in texture units each way) at 24 points on three rings (at 0.6,
-// 1.3 and 2.1 standard deviations, for the Gaussian's shares 0.363, 0.401 and 0.216 of the disc
-// out to 0.95, 1.7 and 2.8): x, the share of the sharp things in front (whose colour
-// the blurred copy spread over the pixel), y, the share of the blurred near field (which should
-// spread over it); their mean colours in front and near.
+// (standard deviation `sigma`, in texture units each way) in the depths of 16 points on two rings
+// (at 0.8 and 1.7 standard deviations, for the Gaussian's shares 0.5 and 0.48 of the disc out to
+// 1.18 and 2.8): x, the share of the sharp things in front (whose colour the blurred copy spread
+// over the pixel), y, the share of the blurred near field (which should spread over it); and
+// where each lies on the mean, in texture coordinates, to read its colour there.
 struct InFront {
     vec2 shares;
-    vec3 front;
-    vec3 near;
+    vec2 front;
+    vec2 near;
 };
 
 InFront LookInFront(float own, vec2 sigma)
 {
-    InFront seen = InFront(vec2(0.0), vec3(0.0), vec3(0.0));
-    // An eighth of a turn, and the start of each ring a sixteenth on from the last.
+    InFront seen = InFront(vec2(0.0), vec2(0.0), vec2(0.0));
+    vec2 perDepth = 1.0 / max(u_settings.yz, 0.0001); // in front, behind
+    // An eighth of a turn, and the start of the second ring a sixteenth on.
     const mat2 EIGHTH = mat2(0.70710678, 0.70710678, -0.70710678, 0.70710678);
-    const mat2 SIXTEENTH = mat2(0.92387953, 0.38268343, -0.38268343, 0.92387953);
     vec2 start = vec2(1.0, 0.0);
-    for (int ring = 0; ring < 3; ring++) {
-        float radius = ring == 0 ? 0.6 : (ring == 1 ? 1.3 : 2.1);
-        float weight = (ring == 0 ? 0.363 : (ring == 1 ? 0.401 : 0.216)) / 8.0;
+    for (int ring = 0; ring < 2; ring++) {
+        vec2 reach = (ring == 0 ? 0.8 : 1.7) * sigma;
+        float weight = (ring == 0 ? 0.5 : 0.48) / 8.0;
         vec2 direction = start;
         for (int i = 0; i < 8; i++) {
-            vec2 at = v_TexCoord + radius * sigma * direction;
+            vec2 at = v_TexCoord + reach * direction;
             direction = EIGHTH * direction;
-            float fromFocus = texture2D(DepthTexture, at).r - u_settings.x;
-            vec3 colour = texture2D(Diffuse, at).rgb;
-            float defocus = Defocus(fromFocus);
-            float inFront = fromFocus + u_settings.x < own - 0.001 ? 1.0 : 0.0;
+            float depth = texture2D(DepthTexture, at).r;
+            float fromFocus = depth - u_settings.x;
+            bool nearer = fromFocus < 0.0;
+            float defocus = min(abs(fromFocus) * (nearer ? perDepth.x : perDepth.y), 1.0);
             // Sharp: defocused by less than half; blurred near field: in front of the focus and
             // more than a quarter defocused (a surface's own slope of depth is neither).
-            vec2 share = weight * inFront
-                * vec2(1.0 - smoothstep(0.0, 0.5, defocus),
-                    fromFocus < 0.0 ? smoothstep(0.25, 1.0, defocus) : 0.0);
+            vec2 share = (depth < own - 0.001 ? weight : 0.0)
+                * vec2(max(1.0 - 2.0 * defocus, 0.0), nearer ? max(4.0 / 3.0 * defocus - 1.0 / 3.0, 0.0) : 0.0);
             seen.shares += share;
-            seen.front += share.x * colour;
-            seen.near += share.y * colour;
+            seen.front += share.x * at;
+            seen.near += share.y * at;
         }
-        start = SIXTEENTH * start;
+        start = mat2(0.92387953, 0.38268343, -0.38268343, 0.92387953) * start;
     }
     seen.front /= max(seen.shares.x, 0.0001);
     seen.near /= max(seen.shares.y, 0.0001);
@@ -130,9 +129,11 @@ void main()
     vec3 blurred = texture2D(BlurTexture, v_TexCoord).rgb;
     float sigmaBlurred = SIGMA_BLURRED * size.y;
     // The blurred copy, made without the depth, holds the colour of sharp things in front spread
-    // over the pixel: taken out again by their share and mean colour.
+    // over the pixel: taken out again by their share and their colour where they lie on the mean.
     InFront seen = LookInFront(depth, sigmaBlurred * texel);
-    blurred = (blurred - seen.shares.x * seen.front) / max(1.0 - seen.shares.x, 0.2);
+    vec3 frontColour = texture2D(Diffuse, seen.front).rgb;
+    vec3 nearColour = texture2D(Diffuse, seen.near).rgb;
+    blurred = (blurred - seen.shares.x * frontColour) / max(1.0 - seen.shares.x, 0.2);
 
     float wanted = EdgeStep(Widening(defocus) * sigmaBlurred);
     float atLight = EdgeStep(SIGMA_LIGHT);
@@ -145,9 +146,9 @@ void main()
     } else {
         color = mix(light, blurred, min((atLight - wanted) / (atLight - atBlurred), 1.0));
     }
-    // The near field's mean colour in front of the pixel is laid over it by its share: the less
+    // The near field's colour in front of the pixel is laid over it by its share: the less
     // the pixel is blurred itself, the more (a blurred copy has the spread in it already).
-    color = mix(color, seen.near, seen.shares.y * (1.0 - defocus));
+    color = mix(color, nearColour, seen.shares.y * (1.0 - defocus));
     gl_FragColor = vec4(color, 1.0);
 }
 FRAGMENT_END

@@ -1727,7 +1727,9 @@ TEST_F(EffectsImage, DepthOfFieldAtASilhouetteKeepsEachDepthsColourToItself)
         EXPECT_EQ(MaxDifference(sharpObject, sharpReference, {380, 230, 460, 310}), 0.0f) << path;
         EXPECT_GE(sharp.psnr, 30.0) << path;
         EXPECT_GE(blurred.psnr, 30.0) << path;
-        EXPECT_LE(std::max({sharp.halo[0], sharp.halo[1], sharp.halo[2]}), 0.1f) << path;
+        // Too much taken out is as wrong as too little.
+        EXPECT_LE(std::max({std::fabs(sharp.halo[0]), std::fabs(sharp.halo[1]), std::fabs(sharp.halo[2])}), 0.1f)
+            << path;
     }
 }
 
