@@ -6,7 +6,10 @@
 // with the distance (smoothly: the focus keeps a little depth of its own, the end joins the
 // blurred copy without a kink). The shader blends through three levels, sharp, lightly blurred
 // (made here from the sharp copy) and the blurred copy, with weights that give an edge the slope
-// of a true blur of that width, so that no sharp copy shows through the blur.
+// of a true blur of that width, so that no sharp copy shows through the blur. At an outline
+// between depths it reads the depths around the pixel: what a sharp thing in front spread into
+// the blurred copy (made without the depth) is taken out of it, and a blurred thing in front is
+// laid over what lies behind it.
 VERTEX_START
 // Full-screen quad: corners in clip space, texture coordinates passed on unchanged.
 attribute vec2 a_Position;
@@ -79,6 +82,7 @@ InFront LookInFront(float own, vec2 sigma)
     vec2 perDepth = 1.0 / max(u_settings.yz, 0.0001); // in front, behind
     // An eighth of a turn, and the start of the second ring a sixteenth on.
     const mat2 EIGHTH = mat2(0.70710678, 0.70710678, -0.70710678, 0.70710678);
+    const mat2 SIXTEENTH = mat2(0.92387953, 0.38268343, -0.38268343, 0.92387953);
     vec2 start = vec2(1.0, 0.0);
     for (int ring = 0; ring < 2; ring++) {
         vec2 reach = (ring == 0 ? 0.8 : 1.7) * sigma;
@@ -93,13 +97,14 @@ InFront LookInFront(float own, vec2 sigma)
             float defocus = min(abs(fromFocus) * (nearer ? perDepth.x : perDepth.y), 1.0);
             // Sharp: defocused by less than half; blurred near field: in front of the focus and
             // more than a quarter defocused (a surface's own slope of depth is neither).
+            float blurredNear = nearer ? max(4.0 / 3.0 * defocus - 1.0 / 3.0, 0.0) : 0.0;
             vec2 share = (depth < own - 0.001 ? weight : 0.0)
-                * vec2(max(1.0 - 2.0 * defocus, 0.0), nearer ? max(4.0 / 3.0 * defocus - 1.0 / 3.0, 0.0) : 0.0);
+                * vec2(max(1.0 - 2.0 * defocus, 0.0), blurredNear);
             seen.shares += share;
             seen.front += share.x * at;
             seen.near += share.y * at;
         }
-        start = mat2(0.92387953, 0.38268343, -0.38268343, 0.92387953) * start;
+        start = SIXTEENTH * start;
     }
     seen.front /= max(seen.shares.x, 0.0001);
     seen.near /= max(seen.shares.y, 0.0001);

@@ -643,10 +643,10 @@ enum class CellKind { Edge, Texture, Lines, Glyphs };
 
 struct BroadCell {
     CellKind kind;
-    int half;        // 0: tuned on, 1: held out
-    int index;       // within the half
-    float cx, cy;    // the centre of the cell's shapes, off the pixel grid
-    float degrees;   // edge cells: the band's angle, up from the x axis (negative: falling)
+    int half;      // 0: tuned on, 1: held out
+    int index;     // within the half
+    float cx, cy;  // the centre of the cell's shapes, off the pixel grid
+    float degrees; // edge cells: the band's angle, up from the x axis (negative: falling)
     float inside, outside;
 };
 
@@ -708,9 +708,9 @@ struct Letter {
 };
 constexpr Letter kLetters[] = {{'A', {14, 17, 17, 31, 17, 17, 17}}, {'E', {31, 16, 16, 30, 16, 16, 31}},
     {'I', {14, 4, 4, 4, 4, 4, 14}}, {'L', {16, 16, 16, 16, 16, 16, 31}}, {'M', {17, 27, 21, 21, 17, 17, 17}},
-    {'N', {17, 25, 21, 19, 17, 17, 17}}, {'O', {14, 17, 17, 17, 17, 17, 14}}, {'R', {30, 17, 17, 30, 20, 18, 17}},
-    {'S', {15, 16, 16, 14, 1, 1, 30}}, {'T', {31, 4, 4, 4, 4, 4, 4}}, {'U', {17, 17, 17, 17, 17, 17, 14}},
-    {'V', {17, 17, 17, 17, 17, 10, 4}}};
+    {'N', {17, 25, 21, 19, 17, 17, 17}}, {'O', {14, 17, 17, 17, 17, 17, 14}},
+    {'R', {30, 17, 17, 30, 20, 18, 17}}, {'S', {15, 16, 16, 14, 1, 1, 30}}, {'T', {31, 4, 4, 4, 4, 4, 4}},
+    {'U', {17, 17, 17, 17, 17, 17, 14}}, {'V', {17, 17, 17, 17, 17, 10, 4}}};
 constexpr char kGlyphText[] = "LUMENVISTA MOTOR RAIL TOUR NORMAL SET VISION ";
 
 // Lines of text in letters of 5 x 7 pixels in boxes of 6 x 9, on the pixel grid; each line starts
@@ -755,7 +755,8 @@ float BroadLevel(const BroadCell& cell, float x, float y)
         constexpr float kTwoPi = 6.2831853f;
         const float* p = kTexturePeriods[cell.half];
         return 0.5f + 0.12f * std::sin(kTwoPi * (x / p[0] + y / p[1])) +
-            0.1f * std::sin(kTwoPi * (x / p[2] - y / p[3])) + 0.08f * std::sin(kTwoPi * (x / p[4] + y / p[5]));
+            0.1f * std::sin(kTwoPi * (x / p[2] - y / p[3])) +
+            0.08f * std::sin(kTwoPi * (x / p[4] + y / p[5]));
     }
     case CellKind::Lines:
         for (int i = 0; i < 3; ++i) {
@@ -794,7 +795,8 @@ bool PartlyCovered(const BroadCell& cell, int x, int y)
 // The chart as the frame gets it (point samples, in 8 bits) and its reference (8 x 8 samples).
 void DrawBroadChart(Grey& input, Grey& reference)
 {
-    input = reference = Grey{kBroadWidth, kBroadHeight, std::vector<float>(size_t{kBroadWidth} * kBroadHeight)};
+    input = reference =
+        Grey{kBroadWidth, kBroadHeight, std::vector<float>(size_t{kBroadWidth} * kBroadHeight)};
     for (int y = 0; y < kBroadHeight; ++y) {
         for (int x = 0; x < kBroadWidth; ++x) {
             const BroadCell cell = BroadCellAt(x, y);
@@ -805,7 +807,8 @@ void DrawBroadChart(Grey& input, Grey& reference)
                 continue;
             }
             float sum = 0;
-            for (int i = 0; i < 64; ++i) sum += BroadLevel(cell, x + (i % 8 + 0.5f) / 8, y + (i / 8 + 0.5f) / 8);
+            for (int i = 0; i < 64; ++i)
+                sum += BroadLevel(cell, x + (i % 8 + 0.5f) / 8, y + (i / 8 + 0.5f) / 8);
             reference.levels[at] = sum / 64;
         }
     }
@@ -891,7 +894,8 @@ TEST_F(EffectsImage, FxaaHoldsOnEveryEdgeAngleOfAChartItWasNotTunedOn)
     }
     for (int half = 0; half < 2; ++half) {
         const BroadFigures& f = halves[half];
-        const std::string name = half == 0 ? "fxaa broad chart, tuned-on half: " : "fxaa broad chart, held-out half: ";
+        const std::string name =
+            half == 0 ? "fxaa broad chart, tuned-on half: " : "fxaa broad chart, held-out half: ";
         std::string angles;
         for (int angle = 0; angle < kBroadAngles; ++angle) {
             angles += (angle == 0 ? "" : ", ") + Text(1.0f + 5.0f * angle) + " " +
@@ -906,8 +910,8 @@ TEST_F(EffectsImage, FxaaHoldsOnEveryEdgeAngleOfAChartItWasNotTunedOn)
             " % lower overall; texture error (mean) " + Text(f.textureBefore.mean() / kLevel) + " -> " +
             Text(f.textureAfter.mean() / kLevel) + " levels (" + Text(softened) + "); whole image " +
             Text(PsnrOf(f.wholeBefore)) + " -> " + Text(PsnrOf(f.wholeAfter)) + " dB (" + Text(gain) +
-            "); one-pixel lines: error " + Text(100 * Lower(f.linesBefore, f.linesAfter)) + " % lower, energy x" +
-            Text(lineEnergy) + "; glyphs: mean change " + Text(glyphs) + " levels");
+            "); one-pixel lines: error " + Text(100 * Lower(f.linesBefore, f.linesAfter)) +
+            " % lower, energy x" + Text(lineEnergy) + "; glyphs: mean change " + Text(glyphs) + " levels");
         if (half == 0) continue;
         for (int angle = 0; angle < kBroadAngles; ++angle)
             EXPECT_GE(Lower(f.angleBefore[angle], f.angleAfter[angle]), 0.28f) << 1 + 5 * angle << " degrees";
@@ -1230,8 +1234,9 @@ TEST_F(EffectsImage, DepthOfFieldWithTheDefaultsShowsNoSharpEdgeOnAFarLampAtEver
         setup.height = height;
         setup.backdrop = folder / ("panel" + std::to_string(height) + ".png");
         WriteGreyPng(setup.backdrop, width, height, [&](int x, int y) {
-            return std::abs(2 * x - width) < width * 5 / 24 && std::abs(2 * y - height) < height * 2 / 9 ? 0.9f
-                                                                                                    : 0.2f;
+            return std::abs(2 * x - width) < width * 5 / 24 && std::abs(2 * y - height) < height * 2 / 9
+                ? 0.9f
+                : 0.2f;
         });
         const Rendered out = Render(setup);
         setup.settings = "[DOF]\nEnable=1\nfocusDistance=0\nNear=0\nFar=0\n";
@@ -1581,7 +1586,8 @@ TEST_F(EffectsImage, WithoutItsProgramTheFastPathSaysSoOnceAndTheEffectsRunAsDes
 
 // --- depth of field at a silhouette ----------------------------------------------------------
 
-void WriteRgbPng(const std::string& path, int width, int height, const std::function<Rgb(int x, int y)>& colour)
+void WriteRgbPng(
+    const std::string& path, int width, int height, const std::function<Rgb(int x, int y)>& colour)
 {
     std::vector<unsigned char> bytes(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
@@ -1602,15 +1608,13 @@ constexpr Rgb kObjectColour{0.1f, 0.8f, 0.85f};
 constexpr float kDiscRadius = 120;
 
 // Signed distance from the disc's outline, in pixels: negative inside.
-float FromOutline(int x, int y)
-{
-    return std::hypot(x + 0.5f - 420.0f, y + 0.5f - 270.0f) - kDiscRadius;
-}
+float FromOutline(int x, int y) { return std::hypot(x + 0.5f - 420.0f, y + 0.5f - 270.0f) - kDiscRadius; }
 
 Rgb SilhouetteBackground(int x, int y)
 {
     constexpr float kTwoPi = 6.2831853f;
-    const float a = std::sin(kTwoPi * (x / 37.0f + y / 53.0f)), b = std::sin(kTwoPi * (x / 11.0f - y / 17.0f));
+    const float a = std::sin(kTwoPi * (x / 37.0f + y / 53.0f)),
+                b = std::sin(kTwoPi * (x / 11.0f - y / 17.0f));
     const float c = (x / 24 + y / 24) % 2 == 0 ? 0.08f : -0.08f;
     return {0.6f + 0.2f * a + c, 0.35f + 0.12f * b + c, 0.18f + 0.08f * a * b};
 }
@@ -1623,9 +1627,9 @@ Rgb Stored(const Rgb& c)
 }
 
 struct SilhouetteFigures {
-    double psnr = 0;         // within 25 pixels of the outline
-    float halo[3] = {};      // object colour beside it, 0 to 1.5, 1.5 to 5, 5 to 8 pixels out
-    float offOutside = 0;    // largest channel difference 0 to 3 pixels out, in levels
+    double psnr = 0;      // within 25 pixels of the outline
+    float halo[3] = {};   // object colour beside it, 0 to 1.5, 1.5 to 5, 5 to 8 pixels out
+    float offOutside = 0; // largest channel difference 0 to 3 pixels out, in levels
 };
 
 SilhouetteFigures MeasureSilhouette(const Image& out, const Image& reference)
@@ -1645,7 +1649,8 @@ SilhouetteFigures MeasureSilhouette(const Image& out, const Image& reference)
             ++count;
             if (d < 0) continue;
             if (d < 3) {
-                for (int c = 0; c < 3; ++c) f.offOutside = std::max(f.offOutside, std::fabs(o[c] - r[c]) / kLevel);
+                for (int c = 0; c < 3; ++c)
+                    f.offOutside = std::max(f.offOutside, std::fabs(o[c] - r[c]) / kLevel);
             }
             for (int ring = 0; ring < 3; ++ring) {
                 if (d < kRings[ring] || d >= kRings[ring + 1]) continue;
@@ -1675,11 +1680,14 @@ TEST_F(EffectsImage, DepthOfFieldAtASilhouetteKeepsEachDepthsColourToItself)
                       coverage = folder / "object-coverage.png";
     WriteRgbPng(scene, kSilhouetteWidth, kSilhouetteHeight,
         [&](int x, int y) { return inObject(x, y) ? kObjectColour : SilhouetteBackground(x, y); });
-    WriteGreyPng(depth, kSilhouetteWidth, kSilhouetteHeight, [&](int x, int y) { return inObject(x, y) ? 0.0f : 1.0f; });
+    WriteGreyPng(depth, kSilhouetteWidth, kSilhouetteHeight,
+        [&](int x, int y) { return inObject(x, y) ? 0.0f : 1.0f; });
     WriteRgbPng(background, kSilhouetteWidth, kSilhouetteHeight, SilhouetteBackground);
-    WriteRgbPng(layer, kSilhouetteWidth, kSilhouetteHeight,
-        [&](int x, int y) { return inObject(x, y) ? kObjectColour : Rgb{0, 0, 0}; });
-    WriteGreyPng(coverage, kSilhouetteWidth, kSilhouetteHeight, [&](int x, int y) { return inObject(x, y) ? 1.0f : 0.0f; });
+    WriteRgbPng(layer, kSilhouetteWidth, kSilhouetteHeight, [&](int x, int y) {
+        return inObject(x, y) ? kObjectColour : Rgb{0, 0, 0};
+    });
+    WriteGreyPng(coverage, kSilhouetteWidth, kSilhouetteHeight,
+        [&](int x, int y) { return inObject(x, y) ? 1.0f : 0.0f; });
 
     for (const bool fast : {false, true}) {
         bool valid = true;
@@ -1717,9 +1725,10 @@ TEST_F(EffectsImage, DepthOfFieldAtASilhouetteKeepsEachDepthsColourToItself)
         const SilhouetteFigures sharp = MeasureSilhouette(sharpObject, sharpReference);
         const SilhouetteFigures blurred = MeasureSilhouette(blurredObject, blurredReference);
         const std::string path = fast ? "fast path" : "path as designed";
-        Figure("depth of field, " + path + ", sharp object before a blurred background: " +
-            Text(static_cast<float>(sharp.psnr)) + " dB within 25 px of the outline; the object's colour beside it " +
-            Text(100 * sharp.halo[0]) + " % at 0 to 1.5 px, " + Text(100 * sharp.halo[1]) + " % at 1.5 to 5, " +
+        Figure("depth of field, " + path +
+            ", sharp object before a blurred background: " + Text(static_cast<float>(sharp.psnr)) +
+            " dB within 25 px of the outline; the object's colour beside it " + Text(100 * sharp.halo[0]) +
+            " % at 0 to 1.5 px, " + Text(100 * sharp.halo[1]) + " % at 1.5 to 5, " +
             Text(100 * sharp.halo[2]) + " % at 5 to 8");
         Figure("depth of field, " + path + ", blurred object before a sharp background: " +
             Text(static_cast<float>(blurred.psnr)) + " dB within 25 px of the outline; " +
@@ -1728,7 +1737,8 @@ TEST_F(EffectsImage, DepthOfFieldAtASilhouetteKeepsEachDepthsColourToItself)
         EXPECT_GE(sharp.psnr, 30.0) << path;
         EXPECT_GE(blurred.psnr, 30.0) << path;
         // Too much taken out is as wrong as too little.
-        EXPECT_LE(std::max({std::fabs(sharp.halo[0]), std::fabs(sharp.halo[1]), std::fabs(sharp.halo[2])}), 0.1f)
+        EXPECT_LE(
+            std::max({std::fabs(sharp.halo[0]), std::fabs(sharp.halo[1]), std::fabs(sharp.halo[2])}), 0.1f)
             << path;
     }
 }
