@@ -45,7 +45,7 @@ const std::vector<EffectProgram>& EffectProgramTable()
             3},
         {&EffectProgramHandles::bloomDarken, "bloom_darken.glsl", {{DiffuseUnit, [](int) { return 1; }}}},
         {&EffectProgramHandles::dof, "DOF.glsl",
-            {{DiffuseUnit, [](int) { return 9 + 2; }}, {BlurTextureUnit, [](int) { return 1; }},
+            {{DiffuseUnit, [](int) { return 9 + 16; }}, {BlurTextureUnit, [](int) { return 1; }},
                 {DepthTextureUnit, [](int) { return 1 + 16; }}}},
         {&EffectProgramHandles::dofBlur, "DOF_blur.glsl",
             {{DiffuseUnit, [](int height) { return BlurTaps(1.15f * height / 100.0f); }}}, 2},

@@ -65,20 +65,20 @@ float Defocus(float fromFocus)
 }
 
 // What lies in front around a pixel at the depth `own`, seen through the blurred copy's Gaussian
-// (standard deviation `sigma`, in texture units each way) in the depths of 16 points on two rings
+// (standard deviation `sigma`, in texture units each way) at 16 points on two rings
 // (at 0.8 and 1.7 standard deviations, for the Gaussian's shares 0.5 and 0.48 of the disc out to
 // 1.18 and 2.8): x, the share of the sharp things in front (whose colour the blurred copy spread
-// over the pixel), y, the share of the blurred near field (which should spread over it); and
-// where each lies on the mean, in texture coordinates, to read its colour there.
+// over the pixel), y, the share of the blurred near field (which should spread over it); and the
+// mean colour of each.
 struct InFront {
     vec2 shares;
-    vec2 front;
-    vec2 near;
+    vec3 front;
+    vec3 near;
 };
 
 InFront LookInFront(float own, vec2 sigma)
 {
-    InFront seen = InFront(vec2(0.0), vec2(0.0), vec2(0.0));
+    InFront seen = InFront(vec2(0.0), vec3(0.0), vec3(0.0));
     vec2 perDepth = 1.0 / max(u_settings.yz, 0.0001); // in front, behind
     // An eighth of a turn, and the start of the second ring a sixteenth on.
     const mat2 EIGHTH = mat2(0.70710678, 0.70710678, -0.70710678, 0.70710678);
@@ -101,8 +101,9 @@ InFront LookInFront(float own, vec2 sigma)
             vec2 share = (depth < own - 0.001 ? weight : 0.0)
                 * vec2(max(1.0 - 2.0 * defocus, 0.0), blurredNear);
             seen.shares += share;
-            seen.front += share.x * at;
-            seen.near += share.y * at;
+            vec3 colour = texture2D(Diffuse, at).rgb;
+            seen.front += share.x * colour;
+            seen.near += share.y * colour;
         }
         start = SIXTEENTH * start;
     }
@@ -134,11 +135,9 @@ void main()
     vec3 blurred = texture2D(BlurTexture, v_TexCoord).rgb;
     float sigmaBlurred = SIGMA_BLURRED * size.y;
     // The blurred copy, made without the depth, holds the colour of sharp things in front spread
-    // over the pixel: taken out again by their share and their colour where they lie on the mean.
+    // over the pixel: taken out again by their share and mean colour.
     InFront seen = LookInFront(depth, sigmaBlurred * texel);
-    vec3 frontColour = texture2D(Diffuse, seen.front).rgb;
-    vec3 nearColour = texture2D(Diffuse, seen.near).rgb;
-    blurred = (blurred - seen.shares.x * frontColour) / max(1.0 - seen.shares.x, 0.2);
+    blurred = (blurred - seen.shares.x * seen.front) / max(1.0 - seen.shares.x, 0.2);
 
     float wanted = EdgeStep(Widening(defocus) * sigmaBlurred);
     float atLight = EdgeStep(SIGMA_LIGHT);
@@ -151,9 +150,9 @@ void main()
     } else {
         color = mix(light, blurred, min((atLight - wanted) / (atLight - atBlurred), 1.0));
     }
-    // The near field's colour in front of the pixel is laid over it by its share: the less
+    // The near field's mean colour in front of the pixel is laid over it by its share: the less
     // the pixel is blurred itself, the more (a blurred copy has the spread in it already).
-    color = mix(color, nearColour, seen.shares.y * (1.0 - defocus));
+    color = mix(color, seen.near, seen.shares.y * (1.0 - defocus));
     gl_FragColor = vec4(color, 1.0);
 }
 FRAGMENT_END

@@ -1602,10 +1602,22 @@ void WriteRgbPng(
     stbi_write_png(path.c_str(), width, height, 3, bytes.data(), width * 3);
 }
 
-// A cyan disc (the object, depth 0) before a warm, detailed background (depth 1), 960 x 540.
+// A disc (the object, depth 0) before a warm, detailed background (depth 1), 960 x 540: cyan, or
+// in stripes of cyan and yellow.
 constexpr int kSilhouetteWidth = 960, kSilhouetteHeight = 540;
-constexpr Rgb kObjectColour{0.1f, 0.8f, 0.85f};
+constexpr Rgb kCyan{0.1f, 0.8f, 0.85f}, kYellow{0.9f, 0.85f, 0.2f};
 constexpr float kDiscRadius = 120;
+
+struct SilhouetteObject {
+    const char* name;
+    Rgb (*colour)(int x, int y);
+    Rgb mean; // what its colour beside it is measured as
+};
+const SilhouetteObject kSilhouetteObjects[] = {
+    {"cyan object", [](int, int) { return kCyan; }, kCyan},
+    {"striped object", [](int x, int y) { return (x / 6 + y / 9) % 2 == 0 ? kCyan : kYellow; },
+        {(kCyan[0] + kYellow[0]) / 2, (kCyan[1] + kYellow[1]) / 2, (kCyan[2] + kYellow[2]) / 2}},
+};
 
 // Signed distance from the disc's outline, in pixels: negative inside.
 float FromOutline(int x, int y) { return std::hypot(x + 0.5f - 420.0f, y + 0.5f - 270.0f) - kDiscRadius; }
@@ -1632,7 +1644,7 @@ struct SilhouetteFigures {
     float offOutside = 0; // largest channel difference 0 to 3 pixels out, in levels
 };
 
-SilhouetteFigures MeasureSilhouette(const Image& out, const Image& reference)
+SilhouetteFigures MeasureSilhouette(const Image& out, const Image& reference, const Rgb& object)
 {
     SilhouetteFigures f;
     double squared = 0;
@@ -1655,8 +1667,8 @@ SilhouetteFigures MeasureSilhouette(const Image& out, const Image& reference)
             for (int ring = 0; ring < 3; ++ring) {
                 if (d < kRings[ring] || d >= kRings[ring + 1]) continue;
                 for (int c = 0; c < 3; ++c) {
-                    along[ring] += (o[c] - r[c]) * (kObjectColour[c] - r[c]);
-                    norm[ring] += std::pow(kObjectColour[c] - r[c], 2.0f);
+                    along[ring] += (o[c] - r[c]) * (object[c] - r[c]);
+                    norm[ring] += std::pow(object[c] - r[c], 2.0f);
                 }
             }
         }
@@ -1675,71 +1687,78 @@ SilhouetteFigures MeasureSilhouette(const Image& out, const Image& reference)
 TEST_F(EffectsImage, DepthOfFieldAtASilhouetteKeepsEachDepthsColourToItself)
 {
     const auto inObject = [](int x, int y) { return FromOutline(x, y) < 0; };
-    const std::string scene = folder / "silhouette.png", depth = folder / "silhouette-depth.png",
-                      background = folder / "silhouette-background.png", layer = folder / "object-layer.png",
+    const std::string depth = folder / "silhouette-depth.png",
+                      background = folder / "silhouette-background.png",
                       coverage = folder / "object-coverage.png";
-    WriteRgbPng(scene, kSilhouetteWidth, kSilhouetteHeight,
-        [&](int x, int y) { return inObject(x, y) ? kObjectColour : SilhouetteBackground(x, y); });
     WriteGreyPng(depth, kSilhouetteWidth, kSilhouetteHeight,
         [&](int x, int y) { return inObject(x, y) ? 0.0f : 1.0f; });
     WriteRgbPng(background, kSilhouetteWidth, kSilhouetteHeight, SilhouetteBackground);
-    WriteRgbPng(layer, kSilhouetteWidth, kSilhouetteHeight, [&](int x, int y) {
-        return inObject(x, y) ? kObjectColour : Rgb{0, 0, 0};
-    });
     WriteGreyPng(coverage, kSilhouetteWidth, kSilhouetteHeight,
         [&](int x, int y) { return inObject(x, y) ? 1.0f : 0.0f; });
 
-    for (const bool fast : {false, true}) {
-        bool valid = true;
-        const auto run = [&](const std::string& backdrop, const std::string& backdropDepth,
-                             const std::string& dof) {
-            RunSetup setup(OnPath("[DOF]\nEnable=1\n" + dof, fast));
-            setup.width = kSilhouetteWidth;
-            setup.height = kSilhouetteHeight;
-            setup.backdrop = backdrop;
-            setup.backdropDepth = backdropDepth;
-            const Rendered out = Render(setup);
-            valid = valid && Valid(out);
-            return out.frame;
-        };
-        // Without a depth image everything is far, and these settings blur all of it.
-        const std::string blurAll = "focusDistance=0\nNear=0\nFar=0\n";
-        const Image sharpObject = run(scene, depth, "focusDistance=0\nNear=0\nFar=0.3\n");
-        const Image blurredObject = run(scene, depth, "focusDistance=1\nNear=0.3\nFar=0\n");
-        const Image backgroundBlurred = run(background, "", blurAll);
-        const Image layerBlurred = run(layer, "", blurAll);
-        const Image coverageBlurred = run(coverage, "", blurAll);
-        ASSERT_TRUE(valid);
+    for (const SilhouetteObject& object : kSilhouetteObjects) {
+        const std::string scene = folder / (std::string(object.name) + ".png"),
+                          layer = folder / (std::string(object.name) + " layer.png");
+        WriteRgbPng(scene, kSilhouetteWidth, kSilhouetteHeight,
+            [&](int x, int y) { return inObject(x, y) ? object.colour(x, y) : SilhouetteBackground(x, y); });
+        WriteRgbPng(layer, kSilhouetteWidth, kSilhouetteHeight, [&](int x, int y) {
+            return inObject(x, y) ? object.colour(x, y) : Rgb{0, 0, 0};
+        });
+        for (const bool fast : {false, true}) {
+            const std::string name =
+                std::string(object.name) + ", " + (fast ? "fast path" : "path as designed");
+            SCOPED_TRACE(name);
+            bool valid = true;
+            const auto run = [&](const std::string& backdrop, const std::string& backdropDepth,
+                                 const std::string& dof) {
+                RunSetup setup(OnPath("[DOF]\nEnable=1\n" + dof, fast));
+                setup.width = kSilhouetteWidth;
+                setup.height = kSilhouetteHeight;
+                setup.backdrop = backdrop;
+                setup.backdropDepth = backdropDepth;
+                const Rendered out = Render(setup);
+                valid = valid && Valid(out);
+                return out.frame;
+            };
+            // Without a depth image everything is far, and these settings blur all of it.
+            const std::string blurAll = "focusDistance=0\nNear=0\nFar=0\n";
+            const Image sharpObject = run(scene, depth, "focusDistance=0\nNear=0\nFar=0.3\n");
+            const Image blurredObject = run(scene, depth, "focusDistance=1\nNear=0.3\nFar=0\n");
+            const Image backgroundBlurred = run(background, "", blurAll);
+            const Image layerBlurred = run(layer, "", blurAll);
+            const Image coverageBlurred = run(coverage, "", blurAll);
+            ASSERT_TRUE(valid);
 
-        Image sharpReference = backgroundBlurred, blurredReference = backgroundBlurred;
-        for (int y = 0; y < kSilhouetteHeight; ++y) {
-            for (int x = 0; x < kSilhouetteWidth; ++x) {
-                const size_t at = static_cast<size_t>(y) * kSilhouetteWidth + x;
-                if (inObject(x, y)) sharpReference.pixels[at] = Stored(kObjectColour);
-                const float covered = coverageBlurred.pixels[at][0];
-                const Rgb behind = Stored(SilhouetteBackground(x, y));
-                for (int c = 0; c < 3; ++c)
-                    blurredReference.pixels[at][c] = layerBlurred.pixels[at][c] + (1 - covered) * behind[c];
+            Image sharpReference = backgroundBlurred, blurredReference = backgroundBlurred;
+            for (int y = 0; y < kSilhouetteHeight; ++y) {
+                for (int x = 0; x < kSilhouetteWidth; ++x) {
+                    const size_t at = static_cast<size_t>(y) * kSilhouetteWidth + x;
+                    if (inObject(x, y)) sharpReference.pixels[at] = Stored(object.colour(x, y));
+                    const float covered = coverageBlurred.pixels[at][0];
+                    const Rgb behind = Stored(SilhouetteBackground(x, y));
+                    for (int c = 0; c < 3; ++c)
+                        blurredReference.pixels[at][c] =
+                            layerBlurred.pixels[at][c] + (1 - covered) * behind[c];
+                }
             }
+            const SilhouetteFigures sharp = MeasureSilhouette(sharpObject, sharpReference, object.mean);
+            const SilhouetteFigures blurred = MeasureSilhouette(blurredObject, blurredReference, object.mean);
+            Figure("depth of field, " + name +
+                ", sharp before a blurred background: " + Text(static_cast<float>(sharp.psnr)) +
+                " dB within 25 px of the outline; its colour beside it " + Text(100 * sharp.halo[0]) +
+                " % at 0 to 1.5 px, " + Text(100 * sharp.halo[1]) + " % at 1.5 to 5, " +
+                Text(100 * sharp.halo[2]) + " % at 5 to 8");
+            Figure("depth of field, " + name + ", blurred before a sharp background: " +
+                Text(static_cast<float>(blurred.psnr)) + " dB within 25 px of the outline; " +
+                Text(blurred.offOutside) + " levels off at most within 3 px outside");
+            EXPECT_EQ(MaxDifference(sharpObject, sharpReference, {380, 230, 460, 310}), 0.0f);
+            EXPECT_GE(sharp.psnr, 30.0);
+            EXPECT_GE(blurred.psnr, 30.0);
+            // Too much taken out is as wrong as too little.
+            EXPECT_LE(
+                std::max({std::fabs(sharp.halo[0]), std::fabs(sharp.halo[1]), std::fabs(sharp.halo[2])}),
+                0.1f);
         }
-        const SilhouetteFigures sharp = MeasureSilhouette(sharpObject, sharpReference);
-        const SilhouetteFigures blurred = MeasureSilhouette(blurredObject, blurredReference);
-        const std::string path = fast ? "fast path" : "path as designed";
-        Figure("depth of field, " + path +
-            ", sharp object before a blurred background: " + Text(static_cast<float>(sharp.psnr)) +
-            " dB within 25 px of the outline; the object's colour beside it " + Text(100 * sharp.halo[0]) +
-            " % at 0 to 1.5 px, " + Text(100 * sharp.halo[1]) + " % at 1.5 to 5, " +
-            Text(100 * sharp.halo[2]) + " % at 5 to 8");
-        Figure("depth of field, " + path + ", blurred object before a sharp background: " +
-            Text(static_cast<float>(blurred.psnr)) + " dB within 25 px of the outline; " +
-            Text(blurred.offOutside) + " levels off at most within 3 px outside");
-        EXPECT_EQ(MaxDifference(sharpObject, sharpReference, {380, 230, 460, 310}), 0.0f) << path;
-        EXPECT_GE(sharp.psnr, 30.0) << path;
-        EXPECT_GE(blurred.psnr, 30.0) << path;
-        // Too much taken out is as wrong as too little.
-        EXPECT_LE(
-            std::max({std::fabs(sharp.halo[0]), std::fabs(sharp.halo[1]), std::fabs(sharp.halo[2])}), 0.1f)
-            << path;
     }
 }
 
