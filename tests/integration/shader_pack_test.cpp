@@ -896,7 +896,9 @@ TEST_F(ShaderPack, DepthOfFieldBlurGrowsWithTheDistanceFromTheFocusToTheBlurredC
             if (i >= side.firstFull) {
                 EXPECT_LE(MaxDifference(out, dof.blurred()), kLevel);
             } else {
-                EXPECT_GE(amount, last);
+                // Within a thousandth: where the blend all but reaches the blurred copy, the 8-bit
+                // rounding of the light level can take a pixel a level past it.
+                EXPECT_GE(amount, last - 0.001f);
             }
             last = amount;
         }
