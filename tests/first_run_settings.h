@@ -44,6 +44,7 @@ inline constexpr FirstRunSetting kFirstRunSettings[] = {
     {"Misc", "TrailsIntensity", "0.300000"},
     {"Misc", "Anisotropy", "4"},
     {"Misc", "FastPath", "0"},
+    {"Misc", "Stats", "0"},
     {"Misc", "SpeedFX", "0"},
     {"Menu", "Widget_Add", "62"},
     {"Menu", "Widget_Minus", "63"},

@@ -18,6 +18,10 @@ enum RenderCommandType : uint32_t {
     BindTarget = 10, // target whose texture to bind on the active unit
     Downsample = 11, // from, to
     KeepTargets = 12,
+    // GPU timing, while the menu's Stats page is shown or Misc/Stats is on.
+    TimeFrame = 13,  // a frame's effects start: the frame before ends
+    StartTimer = 14, // timer whose query runs from here on (the one running ends)
+    StopTimers = 15,
 };
 
 struct RenderCommand {

@@ -8,6 +8,7 @@
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
 #include "renderer/frame_targets.h"
+#include "renderer/gpu_timers.h"
 #include "renderer/passes.h"
 #include "settings/effect_settings.h"
 
@@ -21,6 +22,28 @@ bool ProgramsExist(std::initializer_list<CustomShaderHandle> programs)
         if (program == nullptr) return false;
     }
     return true;
+}
+
+void Timed(GpuTimer timer, void (*pass)())
+{
+    TimeNext(timer);
+    pass();
+}
+
+void ComposeDesignedFrame(const FrameEffects& on)
+{
+    if (on.fxaa) Timed(TimerFxaa, RenderFxaa);
+    if (on.dof) Timed(TimerDof, RenderDepthOfField);
+    if (on.bloom) Timed(TimerBloom, RenderBloom);
+    if (on.colorCorrection) Timed(TimerColorCorrection, RenderColorCorrection);
+    if (on.vignette) Timed(TimerVignette, RenderVignette);
+    if (on.emboss) Timed(TimerEmboss, RenderEmboss);
+    if (on.trails) {
+        Timed(TimerTrails, RenderTrails);
+        // Kept for the next frame's trails, with this frame's trails in it.
+        PushRenderCommand(BindTexture, kPrevFrameTexture);
+        PushRenderCommand(CopyScreen);
+    }
 }
 
 } // namespace
@@ -49,20 +72,10 @@ void ComposeFrame(void* arg)
     host::emu_CustomShaderSet(arg);
 
     const FrameEffects on = EffectsOfFrame();
+    StartFrameTiming();
     // Until the fast path's targets exist at this screen size, the frame runs as designed.
-    if (ReadSwitch(MiscFastPath) && ComposeFastFrame(on)) return;
-    if (on.fxaa) RenderFxaa();
-    if (on.dof) RenderDepthOfField();
-    if (on.bloom) RenderBloom();
-    if (on.colorCorrection) RenderColorCorrection();
-    if (on.vignette) RenderVignette();
-    if (on.emboss) RenderEmboss();
-    if (on.trails) {
-        RenderTrails();
-        // Kept for the next frame's trails, with this frame's trails in it.
-        PushRenderCommand(BindTexture, kPrevFrameTexture);
-        PushRenderCommand(CopyScreen);
-    }
+    if (!ReadSwitch(MiscFastPath) || !ComposeFastFrame(on)) ComposeDesignedFrame(on);
+    EndFrameTiming();
 }
 
 void CaptureFrame()

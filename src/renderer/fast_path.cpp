@@ -6,6 +6,7 @@
 #include "renderer/effect_programs.h"
 #include "renderer/fast_targets.h"
 #include "renderer/frame_targets.h"
+#include "renderer/gpu_timers.h"
 #include "renderer/passes.h"
 #include "renderer/shader_files.h"
 #include "settings/effect_settings.h"
@@ -139,6 +140,15 @@ int PixelEffectCount(const FrameEffects& on)
     return on.colorCorrection + on.vignette + on.emboss + on.trails;
 }
 
+// The per-pixel draw's timer: its one effect's, or the combined program's.
+GpuTimer PixelTimer(const FrameEffects& on)
+{
+    if (PixelEffectCount(on) > 1) return TimerCombined;
+    if (on.colorCorrection) return TimerColorCorrection;
+    if (on.vignette) return TimerVignette;
+    return on.emboss ? TimerEmboss : TimerTrails;
+}
+
 void UseCombinedProgram(const FrameEffects& on)
 {
     const CustomShaderHandle program = CombinedProgram.load(std::memory_order_relaxed);
@@ -210,20 +220,35 @@ bool ComposeFastFrame(const FrameEffects& on)
     if (stages == 0) return true;
     if (FastPathFailed.load(std::memory_order_acquire)) return false;
     if (PixelEffectCount(on) > 1 && !MakeCombinedProgram()) return false;
+    // The targets' making and the one copy of the host's framebuffer are timed with the first
+    // stage, which they serve.
+    const GpuTimer first = on.fxaa ? TimerFxaa : on.dof ? TimerDof : on.bloom ? TimerBloom : PixelTimer(on);
+    const auto timeStage = [first](GpuTimer timer) {
+        if (timer != first) TimeNext(timer);
+    };
+    TimeNext(first);
     PushRenderCommand(StartFastFrame);
     if (FastTargetsSize.load(std::memory_order_acquire) !=
         PackedSize(host::ScreenWidth(), host::ScreenHeight()))
         return false;
 
-    // The one copy of the host's framebuffer; from here on each stage draws into the next target,
-    // the last one into the host's framebuffer.
+    // From here on each stage draws into the next target, the last one into the host's framebuffer.
     PushRenderCommand(BindTarget, FullTargetA);
     PushRenderCommand(CopyScreen);
     FastTarget at = FullTargetA;
     if (on.fxaa) at = FxaaStage(at, --stages == 0);
-    if (on.dof) at = DofStage(at, --stages == 0);
-    if (on.bloom) at = BloomStage(at, --stages == 0);
-    if (pixel) PixelStage(at, on);
+    if (on.dof) {
+        timeStage(TimerDof);
+        at = DofStage(at, --stages == 0);
+    }
+    if (on.bloom) {
+        timeStage(TimerBloom);
+        at = BloomStage(at, --stages == 0);
+    }
+    if (pixel) {
+        timeStage(PixelTimer(on));
+        PixelStage(at, on);
+    }
     ClearEffectProgram();
     return true;
 }

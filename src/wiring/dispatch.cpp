@@ -11,6 +11,7 @@
 #include "modframe/log_texts.h"
 #include "renderer/fast_targets.h"
 #include "renderer/frame_targets.h"
+#include "renderer/gpu_timers.h"
 
 namespace {
 
@@ -56,6 +57,15 @@ void RunAction(uint32_t type, const int32_t* args)
         break;
     case KeepTargets:
         KeepFrameTargets();
+        break;
+    case TimeFrame:
+        TimeGpuFrame();
+        break;
+    case StartTimer:
+        StartGpuTimer(args[0]);
+        break;
+    case StopTimers:
+        StopGpuTimers();
         break;
     default:
         break;

@@ -94,7 +94,7 @@ TEST_F(ModInWorldSettings, FirstStartWritesEverySettingInBindingOrderSavingOnceP
     EXPECT_EQ(text, SerialiseIni(expected));
 
     const std::vector<Event> events = Events();
-    EXPECT_EQ(CountOf(events, AmlStandInSaveStore), 42);
+    EXPECT_EQ(CountOf(events, AmlStandInSaveStore), 43);
     for (const Event& event : events) {
         if (event.kind != AmlStandInSaveStore) continue;
         EXPECT_EQ(event.name, "morvek.Lumenvista");

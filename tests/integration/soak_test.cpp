@@ -90,7 +90,7 @@ constexpr Bounded kMenuSettings[] = {
 // Keys the menu does not offer; with the ones above, every key of the settings file.
 const char* const kOtherKeys[][2] = {{"Misc", "SpeedFX"}, {"Menu", "Widget_Add"}, {"Menu", "Widget_Minus"},
     {"Menu", "Widget_Up"}, {"Menu", "Widget_Down"}, {"Menu", "Widget_Menu"}, {"Menu", "Widget_ExitMenu"}};
-constexpr size_t kKeyCount = 42;
+constexpr size_t kKeyCount = 43;
 static_assert(
     sizeof kMenuSettings / sizeof kMenuSettings[0] + sizeof kOtherKeys / sizeof kOtherKeys[0] == kKeyCount);
 

@@ -20,7 +20,7 @@ using testing::ElementsAreArray;
 using testing::IsEmpty;
 
 constexpr int kRowCount = sizeof kFirstRunSettings / sizeof kFirstRunSettings[0];
-static_assert(kRowCount == 42);
+static_assert(kRowCount == 43);
 
 fake_aml::Store FirstRunStore()
 {
@@ -50,7 +50,7 @@ protected:
         }
     }
 
-    // The 42 bindings of start-up, in its order; the effect settings land in their globals.
+    // The 43 bindings of start-up, in its order; the effect settings land in their globals.
     void BindAll()
     {
         GiveBackGlobals();

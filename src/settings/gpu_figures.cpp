@@ -1,0 +1,107 @@
+#include "settings/gpu_figures.h"
+
+#include "modframe/log_texts.h"
+#include "settings/effect_settings.h"
+
+const char* const GpuTimerLabels[kGpuTimerCount] = {
+    "FXAA",
+    "Depth of field",
+    "Bloom",
+    "Colour correction",
+    "Vignette",
+    "Emboss",
+    "Trails",
+    "Combined",
+    "Game",
+};
+
+bool StatsPageShown = false;
+
+namespace {
+
+// A sequence lock: odd while the render thread writes a set, so that a reader never takes half of
+// one set and half of the next. Every word is an atomic of its own.
+struct PublishedFigures {
+    std::atomic<uint32_t> sequence{0};
+    std::atomic<int32_t> state{static_cast<int32_t>(GpuTimerState::Unknown)};
+    std::atomic<int32_t> frames{0};
+    std::atomic<float> milliseconds[kGpuTimerCount] = {};
+    std::atomic<float> frameMilliseconds{0.0f};
+} published;
+
+GpuFigureSet ReadOnce()
+{
+    GpuFigureSet figures{};
+    figures.state = static_cast<GpuTimerState>(published.state.load(std::memory_order_relaxed));
+    figures.frames = published.frames.load(std::memory_order_relaxed);
+    for (int timer = 0; timer < kGpuTimerCount; ++timer)
+        figures.milliseconds[timer] = published.milliseconds[timer].load(std::memory_order_relaxed);
+    figures.frameMilliseconds = published.frameMilliseconds.load(std::memory_order_relaxed);
+    return figures;
+}
+
+} // namespace
+
+void PublishGpuFigures(const GpuFigureSet& figures)
+{
+    const uint32_t start = published.sequence.load(std::memory_order_relaxed) + 1;
+    published.sequence.store(start, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    published.state.store(static_cast<int32_t>(figures.state), std::memory_order_relaxed);
+    published.frames.store(figures.frames, std::memory_order_relaxed);
+    for (int timer = 0; timer < kGpuTimerCount; ++timer)
+        published.milliseconds[timer].store(figures.milliseconds[timer], std::memory_order_relaxed);
+    published.frameMilliseconds.store(figures.frameMilliseconds, std::memory_order_relaxed);
+    published.sequence.store(start + 1, std::memory_order_release);
+}
+
+GpuFigureSet ReadGpuFigures()
+{
+    // A write takes a few stores; a reader that keeps meeting one gives up on consistency rather
+    // than hold the game's frame.
+    GpuFigureSet figures{};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const uint32_t before = published.sequence.load(std::memory_order_acquire);
+        figures = ReadOnce();
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (before % 2 == 0 && published.sequence.load(std::memory_order_relaxed) == before) break;
+    }
+    return figures;
+}
+
+float ModMilliseconds(const GpuFigureSet& figures)
+{
+    float total = 0.0f;
+    for (int timer = 0; timer < kModTimerCount; ++timer) total += figures.milliseconds[timer];
+    return total;
+}
+
+float FrameGpuMilliseconds(const GpuFigureSet& figures)
+{
+    return ModMilliseconds(figures) + figures.milliseconds[TimerGame];
+}
+
+bool GpuTimingWanted() { return StatsPageShown || ReadSwitch(MiscStats); }
+
+void LogGpuFigures()
+{
+    const GpuFigureSet figures = ReadGpuFigures();
+    if (figures.state == GpuTimerState::Missing) {
+        logline::GpuTimerMissing();
+        return;
+    }
+    if (figures.frames == 0) {
+        logline::GpuTimeNotMeasured();
+        return;
+    }
+    const float frame = FrameGpuMilliseconds(figures);
+    for (int timer = 0; timer < kModTimerCount; ++timer) {
+        const float ms = figures.milliseconds[timer];
+        logline::GpuTimeOfEffect(GpuTimerLabels[timer], static_cast<double>(ms),
+            frame > 0.0f ? 100.0 * static_cast<double>(ms / frame) : 0.0, figures.frames);
+    }
+    const double perSecond =
+        figures.frameMilliseconds > 0.0f ? 1000.0 / static_cast<double>(figures.frameMilliseconds) : 0.0;
+    logline::GpuTimeOfFrame(static_cast<double>(frame), static_cast<double>(ModMilliseconds(figures)),
+        static_cast<double>(figures.milliseconds[TimerGame]), perSecond);
+}
