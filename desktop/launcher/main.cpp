@@ -266,7 +266,10 @@ int Finish(const Plan& plan, OutputFolder& out, const SessionResult& result,
         else
             status = Fail(message);
     }
-    if (plan.session.stats) fputs(StatsTable(result.shaderTimes, result.measuredFrames).c_str(), stdout);
+    if (plan.session.stats) {
+        const std::vector<std::string> files = ProgramFilesOfLog(out.folder() + "/" + kLogFileName);
+        fputs(StatsTable(result.shaderTimes, result.measuredFrames, files).c_str(), stdout);
+    }
     return status;
 }
 

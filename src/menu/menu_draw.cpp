@@ -4,6 +4,7 @@
 
 #include "host/host_symbols.h"
 #include "menu/menu_model.h"
+#include "settings/gpu_figures.h"
 
 void FormatMenuText(char (&text)[kMenuTextBytes], const char* format, ...)
 {
@@ -34,24 +35,6 @@ void Print(float x, float y, const char* text, char (&buffer)[kMenuTextBytes])
 {
     Menu.AsciiToGxtChar(text, AsGxt(buffer));
     Menu.CFont_PrintString(x, y, AsGxt(buffer));
-}
-
-// The value text of an item by its kind and flags, and how far left of the number column it goes.
-float FormatValue(const MenuItem& item, char (&text)[kMenuTextBytes])
-{
-    if (item.kind == MenuItemKind::Float) {
-        FormatMenuText(text, "%.2f", static_cast<double>(item.value.asFloat));
-    } else if (item.kind == MenuItemKind::Int) {
-        FormatMenuText(text, "%i", item.value.asInt);
-    } else if (item.isAction) {
-        FormatMenuText(text, "%s", "");
-    } else if (item.isLink) {
-        FormatMenuText(text, "%s", item.isBack ? "<" : ">");
-    } else {
-        FormatMenuText(text, "%s", item.value.asBool ? "ENABLE" : "DISABLE");
-        return 30.0f;
-    }
-    return 0.0f;
 }
 
 // Where the menu's parts go, from the screen size; lengths scale with the shorter side, as on a
@@ -124,18 +107,82 @@ void DrawBands(const MenuLayout& l)
     FillRect(l.left, cursorTop, l.right, cursorTop + l.rowHeight, {120, 120, 120, 255});
 }
 
+bool IsFirstFigure(int32_t index) { return Menu.items[index - 1].kind != MenuItemKind::Figure; }
+
+float FigureMilliseconds(int32_t figure, const GpuFigureSet& figures)
+{
+    return figure == kModTotalFigure ? ModMilliseconds(figures) : figures.milliseconds[figure];
+}
+
+// A Stats page row's label: the timer's name with its share of the frame, the game's frame with
+// the frame rate. Without a GPU timer the page's first row says so and the others stay empty.
+void FormatFigureLabel(int32_t index, const GpuFigureSet& figures, char (&label)[kMenuTextBytes])
+{
+    const MenuItem& item = Menu.items[index];
+    const float frame = FrameGpuMilliseconds(figures);
+    if (figures.state == GpuTimerState::Missing) {
+        FormatMenuText(label, "%s", IsFirstFigure(index) ? kNoGpuTimerText : "");
+    } else if (figures.frames == 0 || frame <= 0.0f) {
+        FormatMenuText(label, "%s", item.label);
+    } else if (item.value.asInt == TimerGame) {
+        const float perSecond = figures.frameMilliseconds > 0.0f ? 1000.0f / figures.frameMilliseconds : 0.0f;
+        FormatMenuText(label, "%s, %.0f fps", item.label, static_cast<double>(perSecond));
+    } else {
+        const float share = 100.0f * FigureMilliseconds(item.value.asInt, figures) / frame;
+        FormatMenuText(label, "%s %.0f%%", item.label, static_cast<double>(share));
+    }
+}
+
+// Its value: the GPU time in milliseconds a frame, "-" before the first frame is read back.
+void FormatFigure(const MenuItem& item, const GpuFigureSet& figures, char (&text)[kMenuTextBytes])
+{
+    if (figures.state == GpuTimerState::Missing) {
+        FormatMenuText(text, "%s", "");
+    } else if (figures.frames == 0) {
+        FormatMenuText(text, "%s", "-");
+    } else {
+        FormatMenuText(text, "%.2f", static_cast<double>(FigureMilliseconds(item.value.asInt, figures)));
+    }
+}
+
+// The value text of an item by its kind and flags (a figure's from the figures), and how far left
+// of the number column it goes.
+float FormatValue(const MenuItem& item, const GpuFigureSet& figures, char (&text)[kMenuTextBytes])
+{
+    if (item.kind == MenuItemKind::Figure) {
+        FormatFigure(item, figures, text);
+    } else if (item.kind == MenuItemKind::Float) {
+        FormatMenuText(text, "%.2f", static_cast<double>(item.value.asFloat));
+    } else if (item.kind == MenuItemKind::Int) {
+        FormatMenuText(text, "%i", item.value.asInt);
+    } else if (item.isAction) {
+        FormatMenuText(text, "%s", "");
+    } else if (item.isLink) {
+        FormatMenuText(text, "%s", item.isBack ? "<" : ">");
+    } else {
+        FormatMenuText(text, "%s", item.value.asBool ? "ENABLE" : "DISABLE");
+        return 30.0f;
+    }
+    return 0.0f;
+}
+
 void DrawRows(const MenuLayout& l, char (&text)[kMenuTextBytes])
 {
+    const bool stats = Menu.inPage && Selection.first == MenuPages[kStatsPage].first;
+    const GpuFigureSet figures = stats ? ReadGpuFigures() : GpuFigureSet{};
+    char label[kMenuTextBytes];
     for (int32_t i = Selection.first; i < Selection.end; ++i) {
         SetColor({255, 255, 255, 255});
         Menu.CFont_SetScale(1.0f);
-        Print(l.xText, l.textY(MenuRowOf(i)), Menu.items[i].label, text);
+        const bool figure = Menu.items[i].kind == MenuItemKind::Figure;
+        if (figure) FormatFigureLabel(i, figures, label);
+        Print(l.xText, l.textY(MenuRowOf(i)), figure ? label : Menu.items[i].label, text);
     }
     uint16_t valueText[kValueTextChars];
     for (int32_t i = Selection.first; i < Selection.end; ++i) {
         SetColor({255, 255, 255, 255});
         Menu.CFont_SetScale(1.0f);
-        const float left = FormatValue(Menu.items[i], text);
+        const float left = FormatValue(Menu.items[i], figures, text);
         // Cut to what the 16-bit buffer holds: only a huge float edited into the store is longer.
         text[kValueTextChars - 1] = '\0';
         Menu.AsciiToGxtChar(text, valueText);

@@ -6,6 +6,7 @@
 #include "modframe/modinfo.h"
 #include "settings/config.h"
 #include "settings/effect_settings.h"
+#include "settings/gpu_figures.h"
 
 namespace {
 
@@ -103,6 +104,14 @@ bool ActionTouched(uint32_t now)
         (IsWidgetTouched(Menu.widgetMinus) && ActionWaitOver(now));
 }
 
+// The frames are timed while the Stats page is shown; its figures go to the log once it is not.
+void NoteStatsPage()
+{
+    const bool shown = Menu.isOpen && Menu.inPage && Selection.first == MenuPages[kStatsPage].first;
+    if (StatsPageShown && !shown) LogGpuFigures();
+    StatsPageShown = shown;
+}
+
 } // namespace
 
 bool IsWidgetTouched(const ConfigEntry* widget)
@@ -160,8 +169,10 @@ void MenuRender2dStuff()
     }
     if (IsWidgetTouched(Menu.widgetExitMenu)) Menu.isOpen = false;
     Menu.CPlayerInfo_MakePlayerSafe(Menu.players, false, kPlayerSafeValue);
-    if (!Menu.isOpen) return;
-    Menu.CPlayerInfo_MakePlayerSafe(Menu.players, true, kPlayerSafeValue);
-    DrawMenu();
-    HandleMenuInput();
+    if (Menu.isOpen) {
+        Menu.CPlayerInfo_MakePlayerSafe(Menu.players, true, kPlayerSafeValue);
+        DrawMenu();
+        HandleMenuInput();
+    }
+    NoteStatsPage();
 }

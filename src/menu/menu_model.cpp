@@ -30,6 +30,10 @@ MenuValue BoundOf(const MenuRow& row, float bound)
 MenuValue StartValueOf(const MenuRow& row)
 {
     MenuValue value{}; // links, headers and the action start false
+    if (row.kind == MenuItemKind::Figure) {
+        value.asInt = row.figure;
+        return value;
+    }
     if (row.setting == nullptr) {
         if (row.kind == MenuItemKind::Int) value.asInt = 1; // the placeholder
         return value;

@@ -8,8 +8,12 @@
 #include <iterator>
 
 #include "settings/effect_settings.h"
+#include "settings/gpu_figures.h"
 
-enum class MenuItemKind : int32_t { Int = 0, Float = 1, Bool = 2 };
+// Figure: a measured figure of the Stats page, which no input changes; its value is the figure's
+// number (a GpuTimer, or kModTotalFigure).
+enum class MenuItemKind : int32_t { Int = 0, Float = 1, Bool = 2, Figure = 3 };
+inline constexpr int32_t kModTotalFigure = kGpuTimerCount;
 
 // Bounds are of the item's kind; every integer bound is exact in a float.
 struct MenuRow {
@@ -21,6 +25,7 @@ struct MenuRow {
     ConfigEntry** setting;
     float minimum;
     float maximum;
+    int32_t figure = 0; // Figure rows: the figure shown
 };
 
 namespace menurow {
@@ -42,71 +47,43 @@ constexpr MenuRow Number(
 {
     return {label, kind, false, false, false, setting, minimum, maximum};
 }
+constexpr MenuRow Figure(const char* label, int32_t figure)
+{
+    return {label, MenuItemKind::Figure, false, false, false, nullptr, 0, 0, figure};
+}
 inline constexpr MenuItemKind kInt = MenuItemKind::Int;
-inline constexpr MenuItemKind kFloat = MenuItemKind::Float;
 
 } // namespace menurow
 
+#define LV_MENU_LINK(page, label) menurow::Link(label),
+#define LV_MENU_TOGGLE(label, entry) menurow::Toggle(label, &(entry)),
+#define LV_MENU_NUMBER(label, kind, entry, minimum, maximum)                                                 \
+    menurow::Number(label, MenuItemKind::kind, &(entry), minimum, maximum),
+#define LV_MENU_PAGE(page, label) menurow::Header(label), LV_MENU_PAGE_##page(LV_MENU_TOGGLE, LV_MENU_NUMBER)
+#define LV_STATS_FIGURE(id, entry, kind, page, label) menurow::Figure(label, static_cast<int32_t>(EffectId::id)),
+inline constexpr char kStatsPageLabel[] = "Stats";
+// The placeholder, a link to each page of the effect table and to the Stats page, "Save Config",
+// then the pages. The Stats page is no effect's: a row per timer of the mod's, the mod's total and
+// the game's frame.
+// clang-format off
 inline constexpr MenuRow MenuRows[] = {
     {"Text", menurow::kInt, false, false, false, nullptr, 0, 0},
-    menurow::Link("FXAA"),
-    menurow::Link("ColorCorrection"),
-    menurow::Link("Bloom"),
-    menurow::Link("DOF"),
-    menurow::Link("Vignette"),
-    menurow::Link("Emboss"),
-    menurow::Link("Misc"),
+    LV_MENU_PAGES(LV_MENU_LINK)
+    menurow::Link(kStatsPageLabel),
     {"Save Config", MenuItemKind::Bool, false, false, true, nullptr, 0, 0},
-
-    menurow::Header("FXAA"),
-    menurow::Toggle("Enable", &FxaaEnable),
-    menurow::Number("MaxSpan", menurow::kFloat, &FxaaMaxSpan, 0, 16),
-    menurow::Number("MulReduce", menurow::kFloat, &FxaaMulReduce, 0, 32),
-    menurow::Number("MinReduce", menurow::kFloat, &FxaaMinReduce, 0, 256),
-
-    menurow::Header("ColorCorrection"),
-    menurow::Toggle("Enable", &ColorCorrectionEnable),
-    menurow::Number("Brightness", menurow::kFloat, &ColorCorrectionBrightness, -10, 10),
-    menurow::Number("Saturation", menurow::kFloat, &ColorCorrectionSaturation, -10, 10),
-    menurow::Number("Contrast", menurow::kFloat, &ColorCorrectionContrast, -10, 10),
-    menurow::Number("Gamma", menurow::kFloat, &ColorCorrectionGamma, -10, 10),
-    menurow::Number("Hue", menurow::kInt, &ColorCorrectionHue, 0, 255),
-
-    menurow::Header("Bloom"),
-    menurow::Toggle("Enable", &BloomEnable),
-    menurow::Toggle("DebugBloom", &BloomDebug),
-    menurow::Number("Darkness", menurow::kFloat, &BloomDarkness, -5, 5),
-    menurow::Number("DarknessNightAdd", menurow::kFloat, &BloomDarknessNightAdd, -5, 5),
-    menurow::Number("Chroma", menurow::kFloat, &BloomChroma, 0, 10),
-    menurow::Number("Power", menurow::kFloat, &BloomPower, 0, 20),
-    menurow::Number("BlurRadius", menurow::kFloat, &BloomBlurRadius, 0, 20),
-    menurow::Number("BlurPasses", menurow::kInt, &BloomBlurPasses, kMinBlurPasses, kMaxBlurPasses),
-
-    menurow::Header("DOF"),
-    menurow::Toggle("Enable", &DofEnable),
-    menurow::Toggle("OnlyOnCutscene", &DofOnlyOnCutscene),
-    menurow::Number("BlurPasses", menurow::kInt, &DofBlurPasses, kMinBlurPasses, kMaxBlurPasses),
-    menurow::Number("BlurDist", menurow::kFloat, &DofFocusDistance, 0, 5),
-    menurow::Number("Near", menurow::kFloat, &DofNear, 0, 1),
-    menurow::Number("Far", menurow::kFloat, &DofFar, 0, 1),
-
-    menurow::Header("Vignette"),
-    menurow::Toggle("Enable", &VignetteEnable),
-    menurow::Number("Power", menurow::kFloat, &VignettePower, 0, 10),
-    menurow::Number("Aspect", menurow::kFloat, &VignetteAspect, 0, 10),
-
-    menurow::Header("Emboss"),
-    menurow::Toggle("Enable", &EmbossEnable),
-    menurow::Number("Power", menurow::kFloat, &EmbossPower, 0, 2),
-    menurow::Number("Offset", menurow::kFloat, &EmbossOffset, 0, 5),
-    menurow::Number("Angle", menurow::kFloat, &EmbossAngle, 0, 360),
-
-    menurow::Header("Misc"),
-    menurow::Number("Anisotropy", menurow::kInt, &MiscAnisotropy, 0, 16),
-    menurow::Toggle("Trails", &MiscTrails),
-    menurow::Number("TrailsIntensity", menurow::kFloat, &MiscTrailsIntensity, 0, 1),
-    menurow::Toggle("FastPath", &MiscFastPath),
+    LV_MENU_PAGES(LV_MENU_PAGE)
+    menurow::Header(kStatsPageLabel),
+    LV_EFFECTS(LV_STATS_FIGURE)
+    menurow::Figure(kCombinedStatsLabel, TimerCombined),
+    menurow::Figure("Mod total", kModTotalFigure),
+    menurow::Figure("Game frame", TimerGame),
 };
+// clang-format on
+#undef LV_STATS_FIGURE
+#undef LV_MENU_PAGE
+#undef LV_MENU_NUMBER
+#undef LV_MENU_TOGGLE
+#undef LV_MENU_LINK
 
 inline constexpr int kMenuItemCount = static_cast<int>(std::size(MenuRows));
 
@@ -129,6 +106,9 @@ struct MenuPage {
     int32_t rowOffset;
 };
 inline constexpr int kMenuPageCount = menurow::CountPages();
+// The effect table's pages, then the Stats page.
+static_assert(kMenuPageCount == kMenuPageIdCount + 1);
+inline constexpr int kStatsPage = kMenuPageIdCount;
 
 namespace menurow {
 
@@ -170,6 +150,6 @@ static_assert(EveryPageHasItsLink());
 
 } // namespace menurow
 
-// The main page: table indexes 1 to 8 in rows 1 to 8, index 0 being a placeholder; it ends where
-// the first page begins.
+// The main page: a link to each page, then "Save Config", after the placeholder at index 0; it
+// ends where the first page begins.
 inline constexpr int32_t kMainPageEnd = MenuPages[0].first;

@@ -39,7 +39,7 @@
     X(GpuTimeOfFrame, Info,                                                                                  \
         "GPU time of the frame: %.2f ms, the mod %.2f ms, the game %.2f ms; %.1f frames a second")            \
     X(GpuTimeNotMeasured, Info, "GPU time: no frame measured yet")                                           \
-    X(GpuTimerMissing, Info, "GPU time: no GPU timer on this device")
+    X(GpuTimerMissing, Info, "GPU time: %s")
 
 #define LV_LOG_WRITER_Plain Log
 #define LV_LOG_WRITER_Info LogInfo

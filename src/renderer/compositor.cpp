@@ -1,7 +1,5 @@
 #include "renderer/compositor.h"
 
-#include <initializer_list>
-
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "host/thread_check.h"
@@ -14,54 +12,49 @@
 
 namespace {
 
-// A program whose shader file could not be used stays absent for the whole run, and every pass
-// that draws with it is left out.
-bool ProgramsExist(std::initializer_list<CustomShaderHandle> programs)
+// The switch of one effect, with its own rules.
+bool SwitchedOn(EffectId effect, const ConfigEntry* entry)
 {
-    for (CustomShaderHandle program : programs) {
-        if (program == nullptr) return false;
+    switch (effect) {
+    case EffectId::dof:
+        return ReadSwitch(entry) || (*host::CCutsceneMgr_ms_running != 0 && ReadSwitch(DofOnlyOnCutscene));
+    case EffectId::bloom:
+        return ReadSwitch(entry) && host::GetDayNightBalance != nullptr;
+    case EffectId::fxaa:
+    case EffectId::colorCorrection:
+    case EffectId::vignette:
+    case EffectId::emboss:
+    case EffectId::trails:
+        return ReadSwitch(entry);
+    case EffectId::Count:
+    case EffectId::none:
+        break;
     }
-    return true;
-}
-
-void Timed(GpuTimer timer, void (*pass)())
-{
-    TimeNext(timer);
-    pass();
+    return false;
 }
 
 void ComposeDesignedFrame(const FrameEffects& on)
 {
-    if (on.fxaa) Timed(TimerFxaa, RenderFxaa);
-    if (on.dof) Timed(TimerDof, RenderDepthOfField);
-    if (on.bloom) Timed(TimerBloom, RenderBloom);
-    if (on.colorCorrection) Timed(TimerColorCorrection, RenderColorCorrection);
-    if (on.vignette) Timed(TimerVignette, RenderVignette);
-    if (on.emboss) Timed(TimerEmboss, RenderEmboss);
-    if (on.trails) {
-        Timed(TimerTrails, RenderTrails);
-        // Kept for the next frame's trails, with this frame's trails in it.
-        PushRenderCommand(BindTexture, kPrevFrameTexture);
-        PushRenderCommand(CopyScreen);
+    for (int effect = 0; effect < kEffectCount; ++effect) {
+        if (!on.on[effect]) continue;
+        TimeNext(static_cast<GpuTimer>(effect));
+        PassOf(static_cast<EffectId>(effect)).render();
     }
+    if (on[EffectId::trails]) KeepFrame();
 }
 
 } // namespace
 
 FrameEffects EffectsOfFrame()
 {
-    const EffectProgramHandles& p = EffectPrograms.handles;
     FrameEffects on{};
-    on.fxaa = ReadSwitch(FxaaEnable) && ProgramsExist({p.fxaa});
-    const bool dof =
-        ReadSwitch(DofEnable) || (*host::CCutsceneMgr_ms_running != 0 && ReadSwitch(DofOnlyOnCutscene));
-    on.dof = dof && ProgramsExist({p.dofBlur, p.dof});
-    on.bloom = ReadSwitch(BloomEnable) && host::GetDayNightBalance != nullptr &&
-        ProgramsExist({p.bloomDarken, p.bloomBlur, p.bloom});
-    on.colorCorrection = ReadSwitch(ColorCorrectionEnable) && ProgramsExist({p.colorCorrection});
-    on.vignette = ReadSwitch(VignetteEnable) && ProgramsExist({p.vignette});
-    on.emboss = ReadSwitch(EmbossEnable) && ProgramsExist({p.emboss});
-    on.trails = ReadSwitch(MiscTrails) && ProgramsExist({p.trails});
+    // A program whose shader file could not be used stays absent for the whole run, and every pass
+    // that draws with it is left out.
+#define LV_EFFECT_SWITCH(id, entry, kind, page, label)                                                       \
+    on.on[static_cast<int>(EffectId::id)] =                                                                  \
+        SwitchedOn(EffectId::id, entry) && EffectProgramsExist(EffectId::id);
+    LV_EFFECTS(LV_EFFECT_SWITCH)
+#undef LV_EFFECT_SWITCH
     return on;
 }
 
@@ -76,6 +69,36 @@ void ComposeFrame(void* arg)
     // Until the fast path's targets exist at this screen size, the frame runs as designed.
     if (!ReadSwitch(MiscFastPath) || !ComposeFastFrame(on)) ComposeDesignedFrame(on);
     EndFrameTiming();
+}
+
+void KeepFrame()
+{
+    PushRenderCommand(BindTexture, kPrevFrameTexture);
+    PushRenderCommand(CopyScreen);
+}
+
+EffectPass PassOf(EffectId effect)
+{
+    switch (effect) {
+    case EffectId::fxaa:
+        return {RenderFxaa, SetFxaaUniforms};
+    case EffectId::dof:
+        return {RenderDepthOfField, SetDofUniforms};
+    case EffectId::bloom:
+        return {RenderBloom, SetBloomUniforms};
+    case EffectId::colorCorrection:
+        return {RenderColorCorrection, SetColorCorrectionUniforms};
+    case EffectId::vignette:
+        return {RenderVignette, SetVignetteUniforms};
+    case EffectId::emboss:
+        return {RenderEmboss, SetEmbossUniforms};
+    case EffectId::trails:
+        return {RenderTrails, SetTrailsUniforms};
+    case EffectId::Count:
+    case EffectId::none:
+        break;
+    }
+    return {nullptr, nullptr};
 }
 
 void CaptureFrame()

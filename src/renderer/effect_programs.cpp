@@ -3,31 +3,17 @@
 #include "host/hook_table.h"
 #include "host/render_channel.h"
 #include "host/thread_check.h"
-#include "renderer/fast_path.h"
 #include "renderer/shader_files.h"
 #include "settings/effect_settings.h"
 
-EffectProgramState EffectPrograms = {{}, {false}, {-1, -1}, nullptr};
+EffectProgramState EffectPrograms = {{}, {false}, {-1, -1}, nullptr, {}};
+
+#define LV_PROGRAM_HANDLE_OF(handle, file, effect, when) &EffectProgramHandles::handle,
+CustomShaderHandle EffectProgramHandles::*const ProgramHandleOf[kProgramCount] = {
+    LV_EFFECT_PROGRAMS(LV_PROGRAM_HANDLE_OF)};
+#undef LV_PROGRAM_HANDLE_OF
 
 namespace {
-
-struct ProgramFile {
-    CustomShaderHandle EffectProgramHandles::*handle;
-    const char* fileName;
-};
-const ProgramFile kProgramFiles[] = {
-    {&EffectProgramHandles::grading, "grading.glsl"},
-    {&EffectProgramHandles::fxaa, "fxaa.glsl"},
-    {&EffectProgramHandles::colorCorrection, "colorCorrection.glsl"},
-    {&EffectProgramHandles::vignette, "vignette.glsl"},
-    {&EffectProgramHandles::bloom, "bloom.glsl"},
-    {&EffectProgramHandles::bloomBlur, "bloom_blur.glsl"},
-    {&EffectProgramHandles::bloomDarken, "bloom_darken.glsl"},
-    {&EffectProgramHandles::dof, "DOF.glsl"},
-    {&EffectProgramHandles::dofBlur, "DOF_blur.glsl"},
-    {&EffectProgramHandles::emboss, "emboss.glsl"},
-    {&EffectProgramHandles::trails, "trails.glsl"},
-};
 
 struct Sampler {
     const char* name;
@@ -56,16 +42,20 @@ void FindProgramIdRange()
 {
     CustomShaderHandle first = nullptr;
     CustomShaderHandle last = nullptr;
-    for (const ProgramFile& file : kProgramFiles) {
-        const CustomShaderHandle handle = EffectPrograms.handles.*file.handle;
+    for (int program = 0; program < kProgramCount; ++program) {
+        // A program made at first use is the game thread's until published as a late one.
+        if (!ProgramRows[program].atStart) continue;
+        const CustomShaderHandle handle = EffectPrograms.handles.*ProgramHandleOf[program];
         if (handle == nullptr) continue;
         if (first == nullptr) first = handle;
         last = handle;
     }
     if (first == nullptr || ShaderRecordOf(first)->program <= 0 || ShaderRecordOf(last)->program <= 0) return;
     ProgramNameRange& range = EffectPrograms.idRange;
-    for (const ProgramFile& file : kProgramFiles) {
-        const CustomShaderHandle handle = EffectPrograms.handles.*file.handle;
+    for (int program = 0; program < kProgramCount; ++program) {
+        // A program made at first use is the game thread's until published as a late one.
+        if (!ProgramRows[program].atStart) continue;
+        const CustomShaderHandle handle = EffectPrograms.handles.*ProgramHandleOf[program];
         if (handle == nullptr) continue;
         const int32_t id = ShaderRecordOf(handle)->program;
         if (range.lower == -1 || id < range.lower) range.lower = id;
@@ -73,7 +63,26 @@ void FindProgramIdRange()
     }
 }
 
+std::atomic<CustomShaderHandle> LatePrograms[kMaxLatePrograms];
+int latePrograms = 0; // game thread
+
 } // namespace
+
+void LateProgramMade(CustomShaderHandle program)
+{
+    if (program == nullptr || latePrograms == kMaxLatePrograms) return;
+    LatePrograms[latePrograms++].store(program, std::memory_order_release);
+}
+
+bool IsLateProgram(CustomShaderHandle program)
+{
+    for (const std::atomic<CustomShaderHandle>& late : LatePrograms) {
+        const CustomShaderHandle made = late.load(std::memory_order_acquire);
+        if (made == nullptr) return false;
+        if (made == program) return true;
+    }
+    return false;
+}
 
 void OnSetAltRenderTarget(int a, int b)
 {
@@ -89,8 +98,27 @@ void OnSetAltRenderTarget(int a, int b)
 
 void CreateEffectPrograms()
 {
-    for (const ProgramFile& file : kProgramFiles)
-        EffectPrograms.handles.*file.handle = CompileEffectShader(file.fileName);
+    for (int program = 0; program < kProgramCount; ++program) {
+        if (ProgramRows[program].atStart)
+            EffectPrograms.handles.*ProgramHandleOf[program] = CompileEffectShader(ProgramRows[program].file);
+    }
+}
+
+bool EffectProgramsExist(EffectId effect)
+{
+    bool exist = true;
+    for (int program = 0; program < kProgramCount; ++program) {
+        const ProgramRow& row = ProgramRows[program];
+        if (row.effect != effect) continue;
+        CustomShaderHandle& handle = EffectPrograms.handles.*ProgramHandleOf[program];
+        if (handle == nullptr && !row.atStart && !EffectPrograms.lateTried[program]) {
+            EffectPrograms.lateTried[program] = true;
+            handle = CompileEffectShader(row.file);
+            LateProgramMade(handle);
+        }
+        exist = exist && handle != nullptr;
+    }
+    return exist;
 }
 
 void OnShaderSelected(void* handleAddress)
@@ -103,9 +131,8 @@ void OnShaderSelected(void* handleAddress)
     if (EffectPrograms.idRange.lower == -1 && EffectPrograms.created.load(std::memory_order_acquire))
         FindProgramIdRange();
 
-    // The fast path's program is made later than the others, so its name lies above the range.
-    const bool ours = (id >= EffectPrograms.idRange.lower && id <= EffectPrograms.idRange.upper) ||
-        handle == CombinedProgram.load(std::memory_order_acquire);
+    const bool ours =
+        (id >= EffectPrograms.idRange.lower && id <= EffectPrograms.idRange.upper) || IsLateProgram(handle);
     if (!ours || !EffectPrograms.configured->insert(id).second) {
         Hooks.oldShaderSelect(handleAddress);
         return;

@@ -1,4 +1,4 @@
-// The eleven effect programs: made once from their shader files, given their sampler units and
+// The effect programs: made once from their shader files, given their sampler units and
 // uniform locations at first use, and the operations every pass draws with. The one home of the
 // texture units, the sampler names and the uniform slots.
 #pragma once
@@ -11,21 +11,17 @@
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
 #include "modframe/gles.h"
+#include "settings/effect_table.h"
 
-// In creation order. A handle stays null when its shader file could not be used.
+// In creation order. A handle stays null when its shader file could not be used, and until it is
+// made for a program made at first use.
+#define LV_PROGRAM_HANDLE(handle, file, effect, when) CustomShaderHandle handle;
 struct EffectProgramHandles {
-    CustomShaderHandle grading;
-    CustomShaderHandle fxaa;
-    CustomShaderHandle colorCorrection;
-    CustomShaderHandle vignette;
-    CustomShaderHandle bloom;
-    CustomShaderHandle bloomBlur;
-    CustomShaderHandle bloomDarken;
-    CustomShaderHandle dof;
-    CustomShaderHandle dofBlur;
-    CustomShaderHandle emboss;
-    CustomShaderHandle trails;
+    LV_EFFECT_PROGRAMS(LV_PROGRAM_HANDLE)
 };
+#undef LV_PROGRAM_HANDLE
+// Where each program of the table keeps its handle, in the table's order.
+extern CustomShaderHandle EffectProgramHandles::*const ProgramHandleOf[kProgramCount];
 // The GL program names of the mod's programs, -1 until known.
 struct ProgramNameRange {
     int32_t lower;
@@ -42,6 +38,8 @@ struct EffectProgramState {
     // samplers and locations (made at the first select).
     ProgramNameRange idRange;
     std::unordered_set<int32_t>* configured;
+    // Game thread: the programs made at first use that have been tried, by the table's index.
+    bool lateTried[kProgramCount];
 };
 extern EffectProgramState EffectPrograms;
 
@@ -65,6 +63,15 @@ enum UniformSlot : uint32_t {
 // Replaces emu_SetAltRenderTarget. Game thread.
 void OnSetAltRenderTarget(int a, int b);
 void CreateEffectPrograms();
+// Programs made after the others, at first use or by the fast path: the host names them above
+// the range of the others. Published for the render thread, which sets each up at its first
+// selection as it does the others.
+inline constexpr int kMaxLatePrograms = 48;
+void LateProgramMade(CustomShaderHandle program); // game thread; a null program is not kept
+bool IsLateProgram(CustomShaderHandle program);   // render thread
+// True when every program of the effect exists; a program made at first use is made here, once.
+// Game thread.
+bool EffectProgramsExist(EffectId effect);
 
 // Replaces the host's shader-select function; its argument is the address of a handle. Render thread.
 void OnShaderSelected(void* handleAddress);

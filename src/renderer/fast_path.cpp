@@ -29,6 +29,7 @@ bool MakeCombinedProgram()
         return false;
     }
     CombinedProgram.store(program, std::memory_order_release);
+    LateProgramMade(program);
     return true;
 }
 
@@ -135,25 +136,66 @@ FastTarget BloomStage(FastTarget from, bool last)
     return to;
 }
 
+// The effects of the one per-pixel draw: the table's per-pixel rows, in its order.
 int PixelEffectCount(const FrameEffects& on)
 {
-    return on.colorCorrection + on.vignette + on.emboss + on.trails;
+    int count = 0;
+    for (int effect = 0; effect < kEffectCount; ++effect)
+        count += EffectRows[effect].kind == StageKind::PerPixel && on.on[effect];
+    return count;
+}
+
+// The stage of an effect that draws a stage of its own; null for the per-pixel ones.
+using FastStage = FastTarget (*)(FastTarget from, bool last);
+FastStage FastStageOf(EffectId effect)
+{
+    switch (effect) {
+    case EffectId::fxaa:
+        return FxaaStage;
+    case EffectId::dof:
+        return DofStage;
+    case EffectId::bloom:
+        return BloomStage;
+    case EffectId::colorCorrection:
+    case EffectId::vignette:
+    case EffectId::emboss:
+    case EffectId::trails:
+    case EffectId::Count:
+    case EffectId::none:
+        break;
+    }
+    return nullptr;
 }
 
 // The per-pixel draw's timer: its one effect's, or the combined program's.
 GpuTimer PixelTimer(const FrameEffects& on)
 {
     if (PixelEffectCount(on) > 1) return TimerCombined;
-    if (on.colorCorrection) return TimerColorCorrection;
-    if (on.vignette) return TimerVignette;
-    return on.emboss ? TimerEmboss : TimerTrails;
+    for (int effect = 0; effect < kEffectCount; ++effect) {
+        if (EffectRows[effect].kind == StageKind::PerPixel && on.on[effect]) return static_cast<GpuTimer>(effect);
+    }
+    return TimerCombined;
+}
+
+// The first stage's timer, which the stage's target making and frame copy count for.
+GpuTimer FirstStageTimer(const FrameEffects& on)
+{
+    for (int effect = 0; effect < kEffectCount; ++effect) {
+        if (on.on[effect] && FastStageOf(static_cast<EffectId>(effect)) != nullptr)
+            return static_cast<GpuTimer>(effect);
+    }
+    return PixelTimer(on);
 }
 
 void UseCombinedProgram(const FrameEffects& on)
 {
     const CustomShaderHandle program = CombinedProgram.load(std::memory_order_relaxed);
     UseEffectProgram(program);
-    if (on.colorCorrection) {
+    const bool colorCorrection = on[EffectId::colorCorrection];
+    const bool vignette = on[EffectId::vignette];
+    const bool emboss = on[EffectId::emboss];
+    const bool trails = on[EffectId::trails];
+    if (colorCorrection) {
         SetEffectUniform(program, SettingsSlot,
             {ReadFloat(ColorCorrectionBrightness), ReadFloat(ColorCorrectionSaturation),
                 ReadFloat(ColorCorrectionContrast), ReadFloat(ColorCorrectionGamma)});
@@ -161,12 +203,11 @@ void UseCombinedProgram(const FrameEffects& on)
         SetEffectUniform(program, SettingsSlot, {0.0f, 1.0f, 1.0f, 1.0f});
     }
     SetEffectUniform(program, Settings1Slot,
-        {on.colorCorrection ? HueInTurns() : 0.0f, on.vignette ? ReadFloat(VignettePower) : 0.0f,
-            on.vignette ? ReadFloat(VignetteAspect) : 1.0f,
-            on.trails ? ReadFloat(MiscTrailsIntensity) : 0.0f});
+        {colorCorrection ? HueInTurns() : 0.0f, vignette ? ReadFloat(VignettePower) : 0.0f,
+            vignette ? ReadFloat(VignetteAspect) : 1.0f, trails ? ReadFloat(MiscTrailsIntensity) : 0.0f});
     SetEffectUniform(program, ResolutionSlot,
         {static_cast<float>(host::ScreenWidth()), static_cast<float>(host::ScreenHeight())});
-    if (on.emboss) {
+    if (emboss) {
         SetEffectUniform(program, TexelDeltaSlot,
             {ReadFloat(EmbossPower), ReadFloat(EmbossOffset), ReadFloat(EmbossAngle)});
     } else {
@@ -180,35 +221,24 @@ void UseCombinedProgram(const FrameEffects& on)
 void PixelStage(FastTarget from, const FrameEffects& on)
 {
     DrawFrom(HostTarget, from);
-    if (on.trails) {
+    if (on[EffectId::trails]) {
         SelectTextureUnit(PrevFrameTextureUnit);
         PushRenderCommand(BindTexture, kPrevFrameTexture);
         SelectTextureUnit(DiffuseUnit);
     }
-    const EffectProgramHandles& p = EffectPrograms.handles;
-    struct Single {
-        bool on;
-        CustomShaderHandle program;
-        void (*setUniforms)();
-    };
-    const Single singles[] = {{on.colorCorrection, p.colorCorrection, SetColorCorrectionUniforms},
-        {on.vignette, p.vignette, SetVignetteUniforms}, {on.emboss, p.emboss, SetEmbossUniforms},
-        {on.trails, p.trails, SetTrailsUniforms}};
     if (PixelEffectCount(on) == 1) {
-        for (const Single& single : singles) {
-            if (!single.on) continue;
-            UseEffectProgram(single.program);
-            single.setUniforms();
+        for (const ProgramRow& row : ProgramRows) {
+            if (row.effect == EffectId::none || !on[row.effect] ||
+                EffectRows[static_cast<int>(row.effect)].kind != StageKind::PerPixel)
+                continue;
+            UseEffectProgram(EffectPrograms.handles.*ProgramHandleOf[&row - ProgramRows]);
+            PassOf(row.effect).setUniforms();
         }
     } else {
         UseCombinedProgram(on);
     }
     DrawFullscreenQuad();
-    if (on.trails) {
-        // Kept for the next frame's trails, with this frame's trails in it.
-        PushRenderCommand(BindTexture, kPrevFrameTexture);
-        PushRenderCommand(CopyScreen);
-    }
+    if (on[EffectId::trails]) KeepFrame();
 }
 
 } // namespace
@@ -216,13 +246,15 @@ void PixelStage(FastTarget from, const FrameEffects& on)
 bool ComposeFastFrame(const FrameEffects& on)
 {
     const bool pixel = PixelEffectCount(on) > 0;
-    int stages = on.fxaa + on.dof + on.bloom + pixel;
+    int stages = pixel;
+    for (int effect = 0; effect < kEffectCount; ++effect)
+        stages += on.on[effect] && FastStageOf(static_cast<EffectId>(effect)) != nullptr;
     if (stages == 0) return true;
     if (FastPathFailed.load(std::memory_order_acquire)) return false;
     if (PixelEffectCount(on) > 1 && !MakeCombinedProgram()) return false;
     // The targets' making and the one copy of the host's framebuffer are timed with the first
     // stage, which they serve.
-    const GpuTimer first = on.fxaa ? TimerFxaa : on.dof ? TimerDof : on.bloom ? TimerBloom : PixelTimer(on);
+    const GpuTimer first = FirstStageTimer(on);
     const auto timeStage = [first](GpuTimer timer) {
         if (timer != first) TimeNext(timer);
     };
@@ -236,14 +268,11 @@ bool ComposeFastFrame(const FrameEffects& on)
     PushRenderCommand(BindTarget, FullTargetA);
     PushRenderCommand(CopyScreen);
     FastTarget at = FullTargetA;
-    if (on.fxaa) at = FxaaStage(at, --stages == 0);
-    if (on.dof) {
-        timeStage(TimerDof);
-        at = DofStage(at, --stages == 0);
-    }
-    if (on.bloom) {
-        timeStage(TimerBloom);
-        at = BloomStage(at, --stages == 0);
+    for (int effect = 0; effect < kEffectCount; ++effect) {
+        const FastStage stage = FastStageOf(static_cast<EffectId>(effect));
+        if (!on.on[effect] || stage == nullptr) continue;
+        timeStage(static_cast<GpuTimer>(effect));
+        at = stage(at, --stages == 0);
     }
     if (pixel) {
         timeStage(PixelTimer(on));

@@ -9,10 +9,8 @@
 #include "host/host_layout.h"
 #include "renderer/compositor.h"
 
-// The per-pixel effects' file, made into a program the first time the fast path needs it.
-inline constexpr char kCombinedShaderFile[] = "combined.glsl";
-// Its handle, null until made; published to the render thread, which sets the program up at its
-// first selection.
+// The handle of the per-pixel effects' program (kCombinedShaderFile), null until made; published
+// to the render thread, which sets the program up at its first selection.
 extern std::atomic<CustomShaderHandle> CombinedProgram;
 
 // Queues the frame's effects on the fast path. False when they must run as designed this frame:

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "settings/config.h"
+#include "settings/effect_table.h"
 
 enum class SettingKind : uint8_t { Bool, Int, Float };
 
@@ -55,7 +56,8 @@ struct SettingDef {
     X(MiscAnisotropy, "Misc", "Anisotropy", Int, 4.0f)                                                       \
     /* The second path through the effects: fewer copies, reduced-resolution blurs, one per-pixel pass. */   \
     X(MiscFastPath, "Misc", "FastPath", Bool, 0.0f)                                                          \
-    /* GPU timings of the effects while the menu's Stats page is closed too. */                             \
+    LV_LATER_EFFECT_SETTINGS(X)                                                                              \
+    /* GPU timings of the effects while the menu's Stats page is closed too; after every effect's. */        \
     X(MiscStats, "Misc", "Stats", Bool, 0.0f)
 
 // NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is the name declared

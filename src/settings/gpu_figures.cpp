@@ -3,17 +3,11 @@
 #include "modframe/log_texts.h"
 #include "settings/effect_settings.h"
 
-const char* const GpuTimerLabels[kGpuTimerCount] = {
-    "FXAA",
-    "Depth of field",
-    "Bloom",
-    "Colour correction",
-    "Vignette",
-    "Emboss",
-    "Trails",
-    "Combined",
-    "Game",
-};
+const char* GpuTimerLabel(int32_t timer)
+{
+    if (timer < kEffectCount) return EffectRows[timer].statsLabel;
+    return timer == TimerCombined ? kCombinedStatsLabel : "Game";
+}
 
 bool StatsPageShown = false;
 
@@ -87,7 +81,7 @@ void LogGpuFigures()
 {
     const GpuFigureSet figures = ReadGpuFigures();
     if (figures.state == GpuTimerState::Missing) {
-        logline::GpuTimerMissing();
+        logline::GpuTimerMissing(kNoGpuTimerText);
         return;
     }
     if (figures.frames == 0) {
@@ -97,7 +91,7 @@ void LogGpuFigures()
     const float frame = FrameGpuMilliseconds(figures);
     for (int timer = 0; timer < kModTimerCount; ++timer) {
         const float ms = figures.milliseconds[timer];
-        logline::GpuTimeOfEffect(GpuTimerLabels[timer], static_cast<double>(ms),
+        logline::GpuTimeOfEffect(GpuTimerLabel(timer), static_cast<double>(ms),
             frame > 0.0f ? 100.0 * static_cast<double>(ms / frame) : 0.0, figures.frames);
     }
     const double perSecond =

@@ -5,27 +5,21 @@
 #include <atomic>
 #include <cstdint>
 
-// One timer per effect, one for the fast path's single per-pixel draw, and one for the game's own
-// work between two frames' effects.
-enum GpuTimer : int32_t {
-    TimerFxaa,
-    TimerDof,
-    TimerBloom,
-    TimerColorCorrection,
-    TimerVignette,
-    TimerEmboss,
-    TimerTrails,
-    TimerCombined,
-    TimerGame,
-    kGpuTimerCount
-};
+#include "settings/effect_table.h"
+
+// One timer per effect of the effect table, numbered as its EffectId; one for the fast path's
+// single per-pixel draw, and one for the game's own work between two frames' effects.
+enum GpuTimer : int32_t { TimerCombined = kEffectCount, TimerGame, kGpuTimerCount };
 // The mod's own timers come before the game's.
 inline constexpr int kModTimerCount = TimerGame;
-// Each timer's name, as the page and the log give it.
-extern const char* const GpuTimerLabels[kGpuTimerCount];
+// Each timer's name, as the page and the log give it: the effect's statistics label.
+const char* GpuTimerLabel(int32_t timer);
 
 // Figures are averages over the last kAveragedFrames frames measured.
 inline constexpr int kAveragedFrames = 60;
+
+// What the Stats page and the log say on a device without it.
+inline constexpr char kNoGpuTimerText[] = "no GPU timer on this device";
 
 enum class GpuTimerState : int32_t {
     Unknown, // not looked for yet

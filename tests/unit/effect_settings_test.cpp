@@ -157,6 +157,7 @@ TEST_F(EffectSettings, EachGlobalHoldsItsOwnSetting)
         {"Misc/TrailsIntensity", MiscTrailsIntensity},
         {"Misc/Anisotropy", MiscAnisotropy},
         {"Misc/FastPath", MiscFastPath},
+        {"Misc/Stats", MiscStats},
     };
     ASSERT_EQ(globals.size(), static_cast<size_t>(kEffectSettingCount));
     for (const auto& [name, entry] : globals) {

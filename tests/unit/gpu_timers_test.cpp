@@ -25,6 +25,9 @@ namespace {
 using rechost::Event;
 using rechost::Packet;
 
+// The timer of an effect is numbered as its id in the effect table.
+constexpr int Of(EffectId effect) { return static_cast<int>(effect); }
+
 bool IsTimerPacket(const Event& event)
 {
     return event.call == "packet" && event.words[0] >= TimeFrame && event.words[0] <= StopTimers;
@@ -126,9 +129,9 @@ TEST_F(GpuTimersTest, ATimedFrameStartsEachEffectsTimerBeforeItsFirstCommandAndT
         std::vector<int64_t> timers;
     };
     const Case cases[] = {
-        {0, {TimerFxaa, TimerDof, TimerBloom, TimerColorCorrection, TimerVignette, TimerEmboss, TimerTrails,
+        {0, {Of(EffectId::fxaa), Of(EffectId::dof), Of(EffectId::bloom), Of(EffectId::colorCorrection), Of(EffectId::vignette), Of(EffectId::emboss), Of(EffectId::trails),
                 TimerGame}},
-        {1, {TimerFxaa, TimerDof, TimerBloom, TimerCombined, TimerGame}},
+        {1, {Of(EffectId::fxaa), Of(EffectId::dof), Of(EffectId::bloom), TimerCombined, TimerGame}},
     };
     for (const Case& c : cases) {
         MiscFastPath->nValue = c.fastPath;
@@ -143,7 +146,7 @@ TEST_F(GpuTimersTest, ATimedFrameStartsEachEffectsTimerBeforeItsFirstCommandAndT
         // first command: the frame copy it starts from is its work.
         ASSERT_GE(timed.size(), 3u);
         EXPECT_EQ(timed[1], Packet(TimeFrame));
-        EXPECT_EQ(timed[2], Packet(StartTimer, TimerFxaa));
+        EXPECT_EQ(timed[2], Packet(StartTimer, Of(EffectId::fxaa)));
         EXPECT_EQ(timed[3], c.fastPath ? Packet(StartFastFrame) : Packet(BindTexture, 65450));
         EXPECT_EQ(timed.back(), Packet(StartTimer, TimerGame));
     }
@@ -154,7 +157,7 @@ TEST_F(GpuTimersTest, TheFastPathsOnePerPixelDrawIsTimedAsItsOneEffectWhenItHasO
     MiscFastPath->nValue = 1;
     MiscStats->nValue = 1;
     VignetteEnable->nValue = 1;
-    EXPECT_EQ(TimersStarted(Frame()), (std::vector<int64_t>{TimerVignette, TimerGame}));
+    EXPECT_EQ(TimersStarted(Frame()), (std::vector<int64_t>{Of(EffectId::vignette), TimerGame}));
     EmbossEnable->nValue = 1;
     EXPECT_EQ(TimersStarted(Frame()), (std::vector<int64_t>{TimerCombined, TimerGame}));
 }
@@ -183,10 +186,10 @@ TEST_F(GpuTimersTest, TheTimersAreFoundAtTheFirstTimedFrameAndReadBackWithoutWai
     EXPECT_EQ(QueryCalls(), next);
     const GpuFigureSet figures = ReadGpuFigures();
     EXPECT_EQ(figures.frames, 1);
-    const uint32_t fxaaQuery = GpuTimers.ring[1].queries[TimerFxaa];
-    EXPECT_FLOAT_EQ(figures.milliseconds[TimerFxaa], (1e6f + static_cast<float>(fxaaQuery)) / 1e6f);
+    const uint32_t fxaaQuery = GpuTimers.ring[1].queries[Of(EffectId::fxaa)];
+    EXPECT_FLOAT_EQ(figures.milliseconds[Of(EffectId::fxaa)], (1e6f + static_cast<float>(fxaaQuery)) / 1e6f);
     EXPECT_FLOAT_EQ(figures.milliseconds[TimerGame], (1e6f + static_cast<float>(fxaaQuery + TimerGame)) / 1e6f);
-    EXPECT_EQ(figures.milliseconds[TimerBloom], 0.0f);
+    EXPECT_EQ(figures.milliseconds[Of(EffectId::bloom)], 0.0f);
 }
 
 TEST_F(GpuTimersTest, ResultsNotThereAreNeverWaitedForAndAFrameStillWithoutThemIsDropped)
@@ -221,16 +224,16 @@ TEST_F(GpuTimersTest, ADisjointEventDropsThatFramesFiguresAndNothingElse)
         recgl::queryNanoseconds = static_cast<uint64_t>(frame + 1) * 1000000;
         if (frame == 3) recgl::disjointPending = true; // read back in this frame: frame 2's figures
         const std::vector<Event> events = Frame();
-        EXPECT_EQ(TimersStarted(events), (std::vector<int64_t>{TimerFxaa, TimerGame})) << "frame " << frame;
+        EXPECT_EQ(TimersStarted(events), (std::vector<int64_t>{Of(EffectId::fxaa), TimerGame})) << "frame " << frame;
     }
     const GpuFigureSet figures = ReadGpuFigures();
     EXPECT_EQ(figures.frames, 4); // frames 0, 1, 3, 4 read back; 5 still runs
     float expected = 0.0f;
     for (int frame : {0, 1, 3, 4}) {
-        const uint32_t query = GpuTimers.ring[(frame + 1) % kRingFrames].queries[TimerFxaa];
+        const uint32_t query = GpuTimers.ring[(frame + 1) % kRingFrames].queries[Of(EffectId::fxaa)];
         expected += (static_cast<float>(frame + 1) * 1e6f + static_cast<float>(query)) / 1e6f;
     }
-    EXPECT_FLOAT_EQ(figures.milliseconds[TimerFxaa], expected / 4.0f);
+    EXPECT_FLOAT_EQ(figures.milliseconds[Of(EffectId::fxaa)], expected / 4.0f);
     EXPECT_EQ(figures.state, GpuTimerState::Running);
 }
 
@@ -250,7 +253,7 @@ TEST_F(GpuTimersTest, WithoutTheExtensionNoQueryFunctionIsLookedUpAndTimingStops
     EXPECT_EQ(QueryCalls(), std::vector<std::string>{});
 
     LogGpuFigures();
-    EXPECT_NE(LogText().find(testlog::Line(logtext::GpuTimerMissing)), std::string::npos);
+    EXPECT_NE(LogText().find(testlog::Line(logtext::GpuTimerMissing, "no GPU timer on this device")), std::string::npos);
 }
 
 TEST_F(GpuTimersTest, WhenTimingStopsTheRunningQueryEndsAndTheFrameItRanInIsDropped)
@@ -283,13 +286,13 @@ TEST_F(GpuTimersTest, TheFiguresAreAveragedOverTheLastSixtyFramesAndLoggedAfterE
     for (int frame = 0; frame <= kAveragedFrames + 5; ++frame) Frame();
     const GpuFigureSet figures = ReadGpuFigures();
     EXPECT_EQ(figures.frames, kAveragedFrames);
-    EXPECT_GT(figures.milliseconds[TimerBloom], 1.0f);
-    EXPECT_EQ(figures.milliseconds[TimerFxaa], 0.0f);
+    EXPECT_GT(figures.milliseconds[Of(EffectId::bloom)], 1.0f);
+    EXPECT_EQ(figures.milliseconds[Of(EffectId::fxaa)], 0.0f);
     EXPECT_GT(figures.frameMilliseconds, 0.0f);
 
     const std::string log = LogText();
     const double frameMs = FrameGpuMilliseconds(figures);
-    const double bloomMs = figures.milliseconds[TimerBloom];
+    const double bloomMs = figures.milliseconds[Of(EffectId::bloom)];
     EXPECT_NE(log.find(testlog::Line(logtext::GpuTimeOfEffect, "Bloom", bloomMs, 100.0 * bloomMs / frameMs,
                   kAveragedFrames)),
         std::string::npos)
