@@ -91,6 +91,8 @@ void LogGpuFigures()
     const float frame = FrameGpuMilliseconds(figures);
     for (int timer = 0; timer < kModTimerCount; ++timer) {
         const float ms = figures.milliseconds[timer];
+        // Every effect has its line; the fast path's one per-pixel draw only where it ran.
+        if (timer == TimerCombined && ms == 0.0f) continue;
         logline::GpuTimeOfEffect(GpuTimerLabel(timer), static_cast<double>(ms),
             frame > 0.0f ? 100.0 * static_cast<double>(ms / frame) : 0.0, figures.frames);
     }

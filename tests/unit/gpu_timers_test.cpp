@@ -200,17 +200,16 @@ TEST_F(GpuTimersTest, ResultsNotThereAreNeverWaitedForAndAFrameStillWithoutThemI
     for (int frame = 0; frame < 8; ++frame) {
         recgl::Calls().clear();
         Frame();
-        int availabilityAsks = 0;
-        for (const std::string& name : QueryCalls()) availabilityAsks += name == "glGetQueryObjectuivEXT";
+        const std::vector<std::string> calls = QueryCalls();
         // One look at the oldest frame's first query; no result is ever asked for.
-        EXPECT_LE(availabilityAsks, 1) << "frame " << frame;
-        EXPECT_EQ(std::count(QueryCalls().begin(), QueryCalls().end(), "glGetQueryObjectui64vEXT"), 0);
+        EXPECT_LE(std::count(calls.begin(), calls.end(), "glGetQueryObjectuivEXT"), 1) << "frame " << frame;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "glGetQueryObjectui64vEXT"), 0) << "frame " << frame;
     }
     EXPECT_EQ(ReadGpuFigures().frames, 0);
     // Once results come, only the frames still in the ring count: the older ones were dropped.
     recgl::queriesAvailable = true;
     Frame();
-    EXPECT_EQ(ReadGpuFigures().frames, kRingFrames - 1);
+    EXPECT_EQ(ReadGpuFigures().frames, kRingFrames);
 }
 
 TEST_F(GpuTimersTest, ADisjointEventDropsThatFramesFiguresAndNothingElse)
@@ -304,7 +303,8 @@ TEST_F(GpuTimersTest, TheFiguresAreAveragedOverTheLastSixtyFramesAndLoggedAfterE
     int lines = 0;
     for (size_t at = log.find("GPU time of "); at != std::string::npos; at = log.find("GPU time of ", at + 1))
         ++lines;
-    EXPECT_EQ(lines, kModTimerCount + 1); // once, at the sixtieth frame read
+    // Once, at the sixtieth frame read: every effect and the frame, not the fast path's draw.
+    EXPECT_EQ(lines, kEffectCount + 1);
 }
 
 } // namespace

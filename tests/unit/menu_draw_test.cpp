@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "menu/menu_model.h"
+#include "settings/gpu_figures.h"
 #include "unit/menu_host.h"
 
 namespace {
@@ -69,12 +70,12 @@ TEST_F(MenuDraw, MainPageAt1920x1080)
 {
     DrawMenu();
     std::vector<Call> expected = Header();
-    expected.push_back({"DrawRect", {kE, kH - kO, kR, kH - kO + 9 * kG, 0, 0, 0, 150}, ""});
+    expected.push_back({"DrawRect", {kE, kH - kO, kR, kH - kO + 10 * kG, 0, 0, 0, 150}, ""});
     expected.push_back({"DrawRect", {kE, kH + kG - kO, kR, kH + 2 * kG - kO, 120, 120, 120, 255}, ""});
     const char* labels[] = {
-        "FXAA", "ColorCorrection", "Bloom", "DOF", "Vignette", "Emboss", "Misc", "Save Config"};
-    for (int row = 1; row <= 8; ++row) AddText(expected, kXText, row, labels[row - 1]);
-    for (int row = 1; row <= 8; ++row) AddText(expected, kXValue, row, row < 8 ? ">" : "");
+        "FXAA", "ColorCorrection", "Bloom", "DOF", "Vignette", "Emboss", "Misc", "Stats", "Save Config"};
+    for (int row = 1; row <= 9; ++row) AddText(expected, kXText, row, labels[row - 1]);
+    for (int row = 1; row <= 9; ++row) AddText(expected, kXValue, row, row < 9 ? ">" : "");
     ExpectCalls(menuhost::calls, expected);
 }
 
@@ -138,7 +139,7 @@ TEST_F(MenuDraw, PositionsFollowTheSmallerSideAndAreReadEachFrame)
     ExpectCalls({prints[0], prints[1]},
         {{"PrintString", {e + width / 60, f + 8 * m / 1080}, "Author: Morvek"},
             {"PrintString", {e + width / 60, f + 40 * m / 1080}, "Lumenvista"}});
-    ExpectCalls({prints[10]}, {{"PrintString", {width / 60 + r - 140, h + g - g / 2 + 10 * m / 1080}, ">"}});
+    ExpectCalls({prints[11]}, {{"PrintString", {width / 60 + r - 140, h + g - g / 2 + 10 * m / 1080}, ">"}});
 
     menuhost::screen = {0, 1920, 1080};
     menuhost::calls.clear();
@@ -161,6 +162,60 @@ TEST_F(MenuDraw, HugeFloatIsCutToTheValueBuffer)
     EXPECT_NEAR(angle.numbers[0], kXValue, 0.01);
     EXPECT_NEAR(angle.numbers[1], YRow(5), 0.01);
     for (const Call& call : menuhost::Named("AsciiToGxtChar")) EXPECT_LE(call.text.size(), 59u);
+}
+
+// The Stats page: each timer's name with its share of the frame and its time, the mod's total, the
+// game's frame with the frame rate; before the first figures a "-"; without a GPU timer one line
+// that says so.
+TEST_F(MenuDraw, StatsPageShowsTheFiguresOrSaysThereIsNoTimer)
+{
+    GpuFigureSet figures{};
+    figures.state = GpuTimerState::Running;
+    figures.frames = 60;
+    figures.milliseconds[static_cast<int>(EffectId::fxaa)] = 2.0f;
+    figures.milliseconds[static_cast<int>(EffectId::bloom)] = 3.0f;
+    figures.milliseconds[TimerGame] = 15.0f;
+    figures.frameMilliseconds = 25.0f;
+    GpuFigureSet none = figures;
+    none.frames = 0;
+    GpuFigureSet missing{};
+    missing.state = GpuTimerState::Missing;
+
+    struct Case {
+        const char* name;
+        GpuFigureSet figures;
+        std::vector<std::string> texts; // labels, then values, of the rows after the header
+    };
+    const Case cases[] = {
+        {"measured", figures,
+            {"FXAA 10%", "Depth of field 0%", "Bloom 15%", "Colour correction 0%", "Vignette 0%", "Emboss 0%",
+                "Trails 0%", "Per-pixel (fast) 0%", "Mod total 25%", "Game frame, 40 fps", "2.00", "0.00",
+                "3.00", "0.00", "0.00", "0.00", "0.00", "0.00", "5.00", "15.00"}},
+        {"nothing read back yet", none,
+            {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss", "Trails",
+                "Per-pixel (fast)", "Mod total", "Game frame", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-"}},
+        {"no timer", missing,
+            {"no GPU timer on this device", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PublishGpuFigures(c.figures);
+        ShowPage(kStatsPage + 1);
+        menuhost::calls.clear();
+        DrawMenu();
+        const std::vector<Call> prints = menuhost::Named("PrintString");
+        // The title's two lines, the header's label, ten rows; the header's value, ten rows.
+        ASSERT_EQ(prints.size(), 2u + 11 + 11);
+        EXPECT_EQ(prints[2].text, "Stats");
+        EXPECT_EQ(prints[13].text, "<");
+        std::vector<std::string> texts;
+        for (size_t i = 3; i < 13; ++i) texts.push_back(prints[i].text);
+        for (size_t i = 14; i < prints.size(); ++i) texts.push_back(prints[i].text);
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_NEAR(prints[14].numbers[0], kXValue, 0.01); // figures stand in the numbers' column
+    }
+    PublishGpuFigures({});
 }
 
 TEST(MenuText, FormatsByPrintfAndCutsAt120Bytes)

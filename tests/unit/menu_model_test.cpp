@@ -155,7 +155,8 @@ TEST_F(MenuModel, EveryEffectSettingHasExactlyOneItem)
 TEST_F(MenuModel, EachPageBeginsWithTheHeaderOfItsLink)
 {
     const MenuPage expected[kMenuPageCount] = {
-        {9, 14, 8}, {14, 21, 13}, {21, 30, 20}, {30, 37, 29}, {37, 41, 36}, {41, 46, 40}, {46, 51, 45}};
+        {10, 15, 9}, {15, 22, 14}, {22, 31, 21}, {31, 38, 30}, {38, 42, 37}, {42, 47, 41}, {47, 53, 46},
+        {53, 64, 52}};
     for (int row = 1; row <= kMenuPageCount; ++row) {
         SCOPED_TRACE(row);
         const MenuPage& page = MenuPages[row - 1];
@@ -175,7 +176,7 @@ TEST(MenuSelectionRecord, StartsOnTheFirstRowOfTheMainPage)
 {
     const MenuSelection selection;
     EXPECT_EQ(selection.cursor, 1);
-    EXPECT_EQ(selection.end, 9);
+    EXPECT_EQ(selection.end, 10);
     EXPECT_EQ(selection.first, 1);
     EXPECT_EQ(selection.rowOffset, 1);
 }
@@ -184,15 +185,19 @@ TEST_F(MenuModel, ItemsTakeTheStoredValuesAsTheyAre)
 {
     Start({{{"Fxaa", "MinReduce"}, "300"}, {{"Bloom", "Enable"}, "2"}, {{"ColorCorrection", "Hue"}, "-5"},
         {{"DOF", "Far"}, "0.5"}, {{"Misc", "Trails"}, "true"}});
-    EXPECT_EQ(Item(13).value.asFloat, 300.0f); // outside its bounds, taken over unchanged
-    EXPECT_TRUE(Item(22).value.asBool);        // any non-zero integer is on
-    EXPECT_EQ(Item(20).value.asInt, -5);
-    EXPECT_EQ(Item(36).value.asFloat, 0.5f);
-    EXPECT_FALSE(Item(48).value.asBool); // "true" reads as 0
-    EXPECT_EQ(Item(11).value.asFloat, 8.0f);
-    EXPECT_EQ(Item(47).value.asInt, 4);
+    EXPECT_EQ(Item(14).value.asFloat, 300.0f); // outside its bounds, taken over unchanged
+    EXPECT_TRUE(Item(23).value.asBool);        // any non-zero integer is on
+    EXPECT_EQ(Item(21).value.asInt, -5);
+    EXPECT_EQ(Item(37).value.asFloat, 0.5f);
+    EXPECT_FALSE(Item(49).value.asBool); // "true" reads as 0
+    EXPECT_EQ(Item(12).value.asFloat, 8.0f);
+    EXPECT_EQ(Item(48).value.asInt, 4);
     EXPECT_EQ(Item(0).value.asInt, 1);
-    for (int i = 1; i <= 9; ++i) EXPECT_FALSE(Item(i).value.asBool) << i;
+    for (int i = 1; i <= 10; ++i) EXPECT_FALSE(Item(i).value.asBool) << i;
+    // A figure's value is the number of what it shows.
+    EXPECT_EQ(Item(54).value.asInt, 0);
+    EXPECT_EQ(Item(62).value.asInt, kModTotalFigure);
+    EXPECT_EQ(Item(63).value.asInt, TimerGame);
     for (const MenuPage& page : MenuPages) EXPECT_FALSE(Item(page.first).value.asBool) << page.first;
 }
 
