@@ -64,6 +64,8 @@ protected:
     }
     void TearDown() override
     {
+        GpuTimers = kNoGpuTimers;
+        PublishGpuFigures({});
         StatsPageShown = false;
         CombinedProgram.store(nullptr);
         FastTargetsSize.store(0);

@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "fake_aml.h"
+#include "log_lines.h"
 #include "menu/menu_model.h"
+#include "modframe/log.h"
 #include "settings/effect_settings.h"
+#include "settings/gpu_figures.h"
 #include "unit/menu_host.h"
+#include "unit/test_files.h"
 
 namespace {
 
@@ -520,3 +524,55 @@ TEST_F(MenuClock, WaitsAreMeasuredAcrossAWrap)
 }
 
 } // namespace
+
+// ---- The Stats page ----
+
+using MenuStatsPage = MenuFixture;
+
+// Timed while the page is shown; its figures go to the log once each time it is left, by its
+// header or by closing the menu.
+TEST_F(MenuStatsPage, IsTimedWhileShownAndLogsItsFiguresOnceWhenLeft)
+{
+    const std::string folder = testfiles::MakeTempFolder();
+    fake_aml::SetLogFolder(folder.c_str());
+    OpenLog(kLogFileName);
+    const auto lines = [&] {
+        const std::string log = testfiles::ReadFile(folder + kLogFileName);
+        int count = 0;
+        for (size_t at = log.find("GPU time"); at != std::string::npos; at = log.find("GPU time", at + 1))
+            ++count;
+        return count;
+    };
+    GpuFigureSet figures{};
+    figures.state = GpuTimerState::Running;
+    figures.frames = 30;
+    figures.milliseconds[TimerGame] = 10.0f;
+    PublishGpuFigures(figures);
+
+    Frame({kOpen}, kT);
+    EXPECT_FALSE(StatsPageShown);
+    Selection.cursor = kStatsPage + 1;
+    Frame({kAdd}, kT + 300);
+    EXPECT_TRUE(StatsPageShown);
+    Frame({}, kT + 600);
+    EXPECT_TRUE(StatsPageShown);
+    EXPECT_EQ(lines(), 0);
+
+    Frame({kExit}, kT + 900); // closed on the page: a line per effect and the frame's
+    EXPECT_FALSE(StatsPageShown);
+    EXPECT_EQ(lines(), kEffectCount + 1);
+    Frame({}, kT + 1200);
+    EXPECT_EQ(lines(), kEffectCount + 1);
+
+    Frame({kOpen}, kT + 1500); // opens on the page last shown
+    EXPECT_TRUE(StatsPageShown);
+    figures.state = GpuTimerState::Missing;
+    PublishGpuFigures(figures);
+    Frame({kMinus}, kT + 1800); // back to the main page
+    EXPECT_FALSE(StatsPageShown);
+    EXPECT_TRUE(Menu.isOpen);
+    const std::string log = testfiles::ReadFile(folder + kLogFileName);
+    EXPECT_NE(log.find(testlog::Line(logtext::GpuTimerMissing, kNoGpuTimerText)), std::string::npos) << log;
+    EXPECT_EQ(lines(), kEffectCount + 2);
+    PublishGpuFigures({});
+}
