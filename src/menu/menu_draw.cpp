@@ -18,6 +18,8 @@ namespace {
 
 // The value text's 16-bit buffer, terminator included.
 constexpr int kValueTextChars = 20;
+// The Stats page's rows are longer than a setting's: smaller, they stay within the panel.
+constexpr float kFigureScale = 0.8f;
 
 void SetColor(CRGBA colour) { Menu.CFont_SetColor(&colour); }
 void SetDropColor(CRGBA colour) { Menu.CFont_SetDropColor(&colour); }
@@ -114,34 +116,32 @@ float FigureMilliseconds(int32_t figure, const GpuFigureSet& figures)
     return figure == kModTotalFigure ? ModMilliseconds(figures) : figures.milliseconds[figure];
 }
 
-// A Stats page row's label: the timer's name with its share of the frame, the game's frame with
-// the frame rate. Without a GPU timer the page's first row says so and the others stay empty.
+// A Stats page row's label: the timer's name, the game's frame with the frame rate. Without a GPU
+// timer the page's first row says so and the others stay empty.
 void FormatFigureLabel(int32_t index, const GpuFigureSet& figures, char (&label)[kMenuTextBytes])
 {
     const MenuItem& item = Menu.items[index];
-    const float frame = FrameGpuMilliseconds(figures);
     if (figures.state == GpuTimerState::Missing) {
         FormatMenuText(label, "%s", IsFirstFigure(index) ? kNoGpuTimerText : "");
-    } else if (figures.frames == 0 || frame <= 0.0f) {
-        FormatMenuText(label, "%s", item.label);
-    } else if (item.value.asInt == TimerGame) {
-        const float perSecond = figures.frameMilliseconds > 0.0f ? 1000.0f / figures.frameMilliseconds : 0.0f;
-        FormatMenuText(label, "%s, %.0f fps", item.label, static_cast<double>(perSecond));
+    } else if (item.value.asInt == TimerGame && figures.frames > 0 && figures.frameMilliseconds > 0.0f) {
+        FormatMenuText(label, "%s, %.0f fps", item.label, 1000.0 / static_cast<double>(figures.frameMilliseconds));
     } else {
-        const float share = 100.0f * FigureMilliseconds(item.value.asInt, figures) / frame;
-        FormatMenuText(label, "%s %.0f%%", item.label, static_cast<double>(share));
+        FormatMenuText(label, "%s", item.label);
     }
 }
 
-// Its value: the GPU time in milliseconds a frame, "-" before the first frame is read back.
+// Its value: the GPU time in milliseconds a frame and the share of the frame's, "-" before the
+// first frame is read back.
 void FormatFigure(const MenuItem& item, const GpuFigureSet& figures, char (&text)[kMenuTextBytes])
 {
+    const float frame = FrameGpuMilliseconds(figures);
     if (figures.state == GpuTimerState::Missing) {
         FormatMenuText(text, "%s", "");
-    } else if (figures.frames == 0) {
+    } else if (figures.frames == 0 || frame <= 0.0f) {
         FormatMenuText(text, "%s", "-");
     } else {
-        FormatMenuText(text, "%.2f", static_cast<double>(FigureMilliseconds(item.value.asInt, figures)));
+        const float ms = FigureMilliseconds(item.value.asInt, figures);
+        FormatMenuText(text, "%.2f ms %.0f%%", static_cast<double>(ms), 100.0 * static_cast<double>(ms / frame));
     }
 }
 
@@ -173,15 +173,15 @@ void DrawRows(const MenuLayout& l, char (&text)[kMenuTextBytes])
     char label[kMenuTextBytes];
     for (int32_t i = Selection.first; i < Selection.end; ++i) {
         SetColor({255, 255, 255, 255});
-        Menu.CFont_SetScale(1.0f);
         const bool figure = Menu.items[i].kind == MenuItemKind::Figure;
+        Menu.CFont_SetScale(figure ? kFigureScale : 1.0f);
         if (figure) FormatFigureLabel(i, figures, label);
         Print(l.xText, l.textY(MenuRowOf(i)), figure ? label : Menu.items[i].label, text);
     }
     uint16_t valueText[kValueTextChars];
     for (int32_t i = Selection.first; i < Selection.end; ++i) {
         SetColor({255, 255, 255, 255});
-        Menu.CFont_SetScale(1.0f);
+        Menu.CFont_SetScale(Menu.items[i].kind == MenuItemKind::Figure ? kFigureScale : 1.0f);
         const float left = FormatValue(Menu.items[i], figures, text);
         // Cut to what the 16-bit buffer holds: only a huge float edited into the store is longer.
         text[kValueTextChars - 1] = '\0';

@@ -164,7 +164,7 @@ TEST_F(MenuDraw, HugeFloatIsCutToTheValueBuffer)
     for (const Call& call : menuhost::Named("AsciiToGxtChar")) EXPECT_LE(call.text.size(), 59u);
 }
 
-// The Stats page: each timer's name with its share of the frame and its time, the mod's total, the
+// The Stats page: each timer's name with its time and share of the frame, the mod's total, the
 // game's frame with the frame rate; before the first figures a "-"; without a GPU timer one line
 // that says so.
 TEST_F(MenuDraw, StatsPageShowsTheFiguresOrSaysThereIsNoTimer)
@@ -188,9 +188,10 @@ TEST_F(MenuDraw, StatsPageShowsTheFiguresOrSaysThereIsNoTimer)
     };
     const Case cases[] = {
         {"measured", figures,
-            {"FXAA 10%", "Depth of field 0%", "Bloom 15%", "Colour correction 0%", "Vignette 0%", "Emboss 0%",
-                "Trails 0%", "Per-pixel (fast) 0%", "Mod total 25%", "Game frame, 40 fps", "2.00", "0.00",
-                "3.00", "0.00", "0.00", "0.00", "0.00", "0.00", "5.00", "15.00"}},
+            {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss", "Trails",
+                "Per-pixel (fast)", "Mod total", "Game frame, 40 fps", "2.00 ms 10%", "0.00 ms 0%",
+                "3.00 ms 15%", "0.00 ms 0%", "0.00 ms 0%", "0.00 ms 0%", "0.00 ms 0%", "0.00 ms 0%",
+                "5.00 ms 25%", "15.00 ms 75%"}},
         {"nothing read back yet", none,
             {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss", "Trails",
                 "Per-pixel (fast)", "Mod total", "Game frame", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-"}},
@@ -214,6 +215,11 @@ TEST_F(MenuDraw, StatsPageShowsTheFiguresOrSaysThereIsNoTimer)
         for (size_t i = 14; i < prints.size(); ++i) texts.push_back(prints[i].text);
         EXPECT_EQ(texts, c.texts);
         EXPECT_NEAR(prints[14].numbers[0], kXValue, 0.01); // figures stand in the numbers' column
+        // Smaller than a setting's rows; the header as the others'.
+        const std::vector<Call> scales = menuhost::Named("SetScale");
+        ASSERT_EQ(scales.size(), 2u + 11 + 11);
+        EXPECT_EQ(scales[2].numbers[0], 1.0);
+        EXPECT_NEAR(scales[3].numbers[0], 0.8, 1e-6);
     }
     PublishGpuFigures({});
 }
