@@ -26,26 +26,27 @@ struct PublishedFigures {
 GpuFigureSet ReadOnce()
 {
     GpuFigureSet figures{};
-    figures.state = static_cast<GpuTimerState>(published.state.load(std::memory_order_relaxed));
-    figures.frames = published.frames.load(std::memory_order_relaxed);
+    figures.state = static_cast<GpuTimerState>(published.state.load(std::memory_order_acquire));
+    figures.frames = published.frames.load(std::memory_order_acquire);
     for (int timer = 0; timer < kGpuTimerCount; ++timer)
-        figures.milliseconds[timer] = published.milliseconds[timer].load(std::memory_order_relaxed);
-    figures.frameMilliseconds = published.frameMilliseconds.load(std::memory_order_relaxed);
+        figures.milliseconds[timer] = published.milliseconds[timer].load(std::memory_order_acquire);
+    figures.frameMilliseconds = published.frameMilliseconds.load(std::memory_order_acquire);
     return figures;
 }
 
 } // namespace
 
+// The words are stored with release after the odd count and loaded with acquire before the count is
+// read again: a reader that takes any word of a newer set sees the count changed.
 void PublishGpuFigures(const GpuFigureSet& figures)
 {
     const uint32_t start = published.sequence.load(std::memory_order_relaxed) + 1;
     published.sequence.store(start, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    published.state.store(static_cast<int32_t>(figures.state), std::memory_order_relaxed);
-    published.frames.store(figures.frames, std::memory_order_relaxed);
+    published.state.store(static_cast<int32_t>(figures.state), std::memory_order_release);
+    published.frames.store(figures.frames, std::memory_order_release);
     for (int timer = 0; timer < kGpuTimerCount; ++timer)
-        published.milliseconds[timer].store(figures.milliseconds[timer], std::memory_order_relaxed);
-    published.frameMilliseconds.store(figures.frameMilliseconds, std::memory_order_relaxed);
+        published.milliseconds[timer].store(figures.milliseconds[timer], std::memory_order_release);
+    published.frameMilliseconds.store(figures.frameMilliseconds, std::memory_order_release);
     published.sequence.store(start + 1, std::memory_order_release);
 }
 
@@ -57,7 +58,6 @@ GpuFigureSet ReadGpuFigures()
     for (int attempt = 0; attempt < 100; ++attempt) {
         const uint32_t before = published.sequence.load(std::memory_order_acquire);
         figures = ReadOnce();
-        std::atomic_thread_fence(std::memory_order_acquire);
         if (before % 2 == 0 && published.sequence.load(std::memory_order_relaxed) == before) break;
     }
     return figures;
