@@ -21,6 +21,7 @@
 #include "renderer/fast_path.h"
 #include "renderer/fast_targets.h"
 #include "renderer/frame_targets.h"
+#include "renderer/per_pixel.h"
 #include "settings/effect_settings.h"
 
 namespace {
@@ -71,8 +72,9 @@ void InstallNoOpHost()
     host::GetDayNightBalance = NoBalance;
 }
 
-ConfigEntry** const kEffectSwitches[] = {&FxaaEnable, &DofEnable, &BloomEnable, &ColorCorrectionEnable,
-    &VignetteEnable, &EmbossEnable, &MiscTrails};
+#define LV_EFFECT_SWITCH(id, entry, kind, page, label) &(entry),
+ConfigEntry** const kEffectSwitches[] = {LV_EFFECTS(LV_EFFECT_SWITCH)};
+#undef LV_EFFECT_SWITCH
 
 // What the floor passes: the programs and the uniform values of the settings as they stand,
 // worked out once, before timing.
@@ -313,9 +315,8 @@ void RunComposeBench()
     const EffectProgramHandles programsBefore = EffectPrograms.handles;
     EffectProgramHandles& p = EffectPrograms.handles;
     int32_t name = 100;
-    for (CustomShaderHandle* handle : {&p.grading, &p.fxaa, &p.colorCorrection, &p.vignette, &p.bloom,
-             &p.bloomBlur, &p.bloomDarken, &p.dof, &p.dofBlur, &p.emboss, &p.trails})
-        *handle = rechost::MakeProgram(name++);
+    for (CustomShaderHandle EffectProgramHandles::*handle : ProgramHandleOf)
+        p.*handle = rechost::MakeProgram(name++);
     MakeFloor();
 
     const bool same = FloorMatchesFrame();
@@ -327,7 +328,7 @@ void RunComposeBench()
 
     // The fast path, its program given and its targets made at this size, against the path as
     // designed.
-    CombinedProgram.store(rechost::MakeProgram(name));
+    SetPixelProgram(kPixelEffectSets - 1, rechost::MakeProgram(name));
     FastTargetsSize.store(PackedSize(screen.width, screen.height));
     const auto onPath = [](bool fast) {
         return [fast](int frames) {
@@ -339,7 +340,7 @@ void RunComposeBench()
     bench::PrintRatio("ComposeFrame, fast path / as designed",
         bench::Compare(onPath(true), onPath(false), kFramesPerRound), 1.0);
     FastTargetsSize.store(0);
-    CombinedProgram.store(nullptr);
+    SetPixelProgram(kPixelEffectSets - 1, nullptr);
 
     EffectPrograms.handles = programsBefore;
     for (size_t i = 0; i < std::size(kEffectSwitches); ++i) (*kEffectSwitches[i])->SetBool(wasOn[i]);

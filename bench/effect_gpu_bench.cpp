@@ -17,12 +17,13 @@
 #include "bench/bench_util.h"
 #include "bench/effect_passes.h"
 #include "desktop/common/gl_program.h"
+#include "fake_aml.h"
 #include "host/render_channel.h"
 #include "recording_host.h"
 #include "renderer/effect_programs.h"
-#include "renderer/fast_path.h"
 #include "renderer/fast_targets.h"
 #include "renderer/frame_targets.h"
+#include "renderer/per_pixel.h"
 #include "settings/effect_settings.h"
 #include "tests/integration/egl_context.h"
 #include "tests/integration/shader_section.h"
@@ -137,14 +138,15 @@ public:
             floors_[handle] = rechost::MakeProgram(static_cast<int32_t>(floor));
             SetUpProgram(floors_[handle], floor);
         }
-        // The fast path's per-pixel program, which no single effect draws with.
-        const bench::EffectProgram& combined = bench::CombinedEffectProgram();
-        const std::optional<std::string> text = ReadShaderFile(combined.file);
-        const auto vertex = text ? shader_pack::Section(*text, shader_pack::Stage::Vertex) : std::nullopt;
-        const auto fragment = text ? shader_pack::Section(*text, shader_pack::Stage::Fragment) : std::nullopt;
-        const GLuint program = vertex && fragment ? Link(combined.file, *vertex, *fragment) : 0;
+        // The fast path's per-pixel program for every per-pixel effect, assembled as the mod does.
+        std::string vertex, fragment;
+        const std::string pack = LV_SHADER_DIR;
+        fake_aml::SetDataFolder(pack.substr(0, pack.size() - std::string("shaders/").size()).c_str());
+        const bool assembled = AssemblePixelProgram(kPixelEffectSets - 1, vertex, fragment);
+        fake_aml::SetDataFolder("./");
+        const GLuint program = assembled ? Link(kCombinedShaderFile, vertex, fragment) : 0;
         if (program == 0) return false;
-        SetUpProgram(CombinedProgram.load(), program);
+        SetUpProgram(bench::CombinedProgram(), program);
         return true;
     }
     CustomShaderHandle FloorOf(CustomShaderHandle handle) const

@@ -5,8 +5,8 @@
 
 #include "recording_host.h"
 #include "renderer/compositor.h"
-#include "renderer/fast_path.h"
 #include "renderer/fast_targets.h"
+#include "renderer/per_pixel.h"
 #include "settings/effect_settings.h"
 
 namespace bench {
@@ -58,16 +58,18 @@ const std::vector<EffectProgram>& EffectProgramTable()
 
 const EffectProgram& CombinedEffectProgram()
 {
-    // Three fetches for emboss, one of the previous frame for trails.
+    // With every per-pixel effect on: emboss reads the image as sharpen, colour correction and
+    // vignette leave it at three points, and sharpen reads five texels for each; trails one of
+    // the previous frame.
     static const EffectProgram combined = {nullptr, "combined.glsl",
-        {{DiffuseUnit, [](int) { return 3; }}, {PrevFrameTextureUnit, [](int) { return 1; }}}};
+        {{DiffuseUnit, [](int) { return 3 * 5; }}, {PrevFrameTextureUnit, [](int) { return 1; }}}};
     return combined;
 }
 
 const EffectProgram* ProgramOf(CustomShaderHandle handle)
 {
     if (handle == nullptr) return nullptr;
-    if (handle == CombinedProgram.load()) return &CombinedEffectProgram();
+    if (handle == CombinedProgram()) return &CombinedEffectProgram();
     for (const EffectProgram& program : EffectProgramTable()) {
         if (EffectPrograms.handles.*program.handle == handle) return &program;
     }
@@ -76,30 +78,28 @@ const EffectProgram* ProgramOf(CustomShaderHandle handle)
 
 const std::vector<Effect>& Effects()
 {
-    static const std::vector<Effect> effects = {
-        {"FXAA", &FxaaEnable},
-        {"depth of field", &DofEnable},
-        {"bloom", &BloomEnable},
-        {"colour correction", &ColorCorrectionEnable},
-        {"vignette", &VignetteEnable},
-        {"emboss", &EmbossEnable},
-        {"trails", &MiscTrails},
-    };
+#define LV_BENCH_EFFECT(id, entry, kind, page, label) {label, &(entry)},
+    static const std::vector<Effect> effects = {LV_EFFECTS(LV_BENCH_EFFECT)};
+#undef LV_BENCH_EFFECT
     return effects;
+}
+
+CustomShaderHandle CombinedProgram()
+{
+    static const CustomShaderHandle combined = rechost::MakeProgram(100 + kProgramCount);
+    return combined;
 }
 
 void MakeEffectPrograms()
 {
     static EffectProgramHandles made = {};
-    static CustomShaderHandle combined = nullptr;
     if (made.grading == nullptr) {
         int32_t name = 100;
         for (const EffectProgram& program : EffectProgramTable())
             made.*program.handle = rechost::MakeProgram(name++);
-        combined = rechost::MakeProgram(name);
     }
     EffectPrograms.handles = made;
-    CombinedProgram.store(combined);
+    SetPixelProgram(kPixelEffectSets - 1, CombinedProgram());
 }
 
 namespace {

@@ -38,8 +38,10 @@ struct EffectProgram {
 };
 // Every program a pass draws with, and grading, which none does.
 const std::vector<EffectProgram>& EffectProgramTable();
-// The fast path's per-pixel program, drawn only on that path.
+// The fast path's per-pixel program with every per-pixel effect on, drawn only on that path, and
+// its handle.
 const EffectProgram& CombinedEffectProgram();
+CustomShaderHandle CombinedProgram();
 // The table's row of a handle in EffectPrograms (or of the per-pixel program), or null.
 const EffectProgram* ProgramOf(CustomShaderHandle handle);
 
@@ -50,8 +52,8 @@ struct Effect {
 // In the compositor's order.
 const std::vector<Effect>& Effects();
 
-// Gives every program a handle of the recording host, kept for the run; the GL bench names
-// their records' programs.
+// Gives every program a handle of the recording host, kept for the run, and the fast path its
+// per-pixel program for every per-pixel effect; the GL bench names their records' programs.
 void MakeEffectPrograms();
 
 // The compositor's sequence for `effect` alone on a screen of the given size, with the settings

@@ -1,6 +1,6 @@
 # Lists a player's package and checks it: cmake -DPACKAGE=<folder> -DSOURCE_DIR=... [-DREADELF=...]
-# -P tests/package_check.cmake. The folder holds the ARM library exporting OnModLoad, the twelve
-# shader files as in shaders/, the default settings file with all 42 keys and an install text
+# -P tests/package_check.cmake. The folder holds the ARM library exporting OnModLoad, the thirteen
+# shader files as in shaders/, the default settings file with all 44 keys and an install text
 # that names every file; the .zip beside it holds the same files.
 foreach(path PACKAGE SOURCE_DIR)
   get_filename_component(${path} "${${path}}" ABSOLUTE)
@@ -37,10 +37,10 @@ if(NOT symbols MATCHES "FUNC +GLOBAL +DEFAULT +[0-9]+ OnModLoad\n")
   problem("libLumenvista.so does not export OnModLoad")
 endif()
 
-# The shaders: twelve, each identical to the repository's.
+# The shaders: thirteen, each identical to the repository's.
 list(LENGTH source_shaders shader_count)
-if(NOT shader_count EQUAL 12)
-  problem("shaders/ of the repository holds ${shader_count} shader files, not twelve")
+if(NOT shader_count EQUAL 13)
+  problem("shaders/ of the repository holds ${shader_count} shader files, not thirteen")
 endif()
 foreach(shader IN LISTS source_shaders)
   if(NOT EXISTS "${PACKAGE}/${shader}")
@@ -53,7 +53,7 @@ foreach(shader IN LISTS source_shaders)
   endif()
 endforeach()
 
-# The settings file: eight sections, 42 keys, every value set.
+# The settings file: nine sections, 44 keys, every value set.
 file(STRINGS "${PACKAGE}/morvek.Lumenvista.ini" lines)
 set(sections 0)
 set(keys 0)
@@ -66,8 +66,8 @@ foreach(line IN LISTS lines)
     problem("morvek.Lumenvista.ini has an unexpected line: ${line}")
   endif()
 endforeach()
-if(NOT sections EQUAL 8 OR NOT keys EQUAL 42)
-  problem("morvek.Lumenvista.ini has ${sections} sections and ${keys} keys, not 8 and 42")
+if(NOT sections EQUAL 9 OR NOT keys EQUAL 44)
+  problem("morvek.Lumenvista.ini has ${sections} sections and ${keys} keys, not 9 and 44")
 endif()
 
 # The install text names every file it tells where to put.

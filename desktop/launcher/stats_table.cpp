@@ -33,7 +33,7 @@ const char* EffectOfFile(const std::string& file)
     if (file == kCombinedShaderFile) return kCombinedStatsLabel;
     for (const ProgramRow& row : ProgramRows) {
         if (file == row.file)
-            return row.effect == EffectId::none ? "Grading"
+            return row.effect == EffectId::None ? "Grading"
                                                 : EffectRows[static_cast<int>(row.effect)].statsLabel;
     }
     return nullptr;

@@ -18,10 +18,11 @@ enum RenderCommandType : uint32_t {
     BindTarget = 10, // target whose texture to bind on the active unit
     Downsample = 11, // from, to
     KeepTargets = 12,
+    CheckProgram = 13, // set of per-pixel effects whose assembled program to check
     // GPU timing, while the menu's Stats page is shown or Misc/Stats is on.
-    TimeFrame = 13,  // a frame's effects start: the frame before ends
-    StartTimer = 14, // timer whose query runs from here on (the one running ends)
-    StopTimers = 15,
+    TimeFrame = 14,  // a frame's effects start: the frame before ends
+    StartTimer = 15, // timer whose query runs from here on (the one running ends)
+    StopTimers = 16,
 };
 
 struct RenderCommand {

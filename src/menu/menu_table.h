@@ -25,6 +25,7 @@ struct MenuRow {
     ConfigEntry** setting;
     float minimum;
     float maximum;
+    float step; // of a Float item: what a held Add or Minus changes it by in its first second
     int32_t figure = 0; // Figure rows: the figure shown
 };
 
@@ -32,24 +33,24 @@ namespace menurow {
 
 constexpr MenuRow Link(const char* label)
 {
-    return {label, MenuItemKind::Bool, true, false, false, nullptr, 0, 0};
+    return {label, MenuItemKind::Bool, true, false, false, nullptr, 0, 0, 0};
 }
 constexpr MenuRow Header(const char* label)
 {
-    return {label, MenuItemKind::Bool, true, true, false, nullptr, 0, 0};
+    return {label, MenuItemKind::Bool, true, true, false, nullptr, 0, 0, 0};
 }
 constexpr MenuRow Toggle(const char* label, ConfigEntry** setting)
 {
-    return {label, MenuItemKind::Bool, false, false, false, setting, 0, 0};
+    return {label, MenuItemKind::Bool, false, false, false, setting, 0, 0, 0};
 }
-constexpr MenuRow Number(
-    const char* label, MenuItemKind kind, ConfigEntry** setting, float minimum, float maximum)
+constexpr MenuRow Number(const char* label, MenuItemKind kind, ConfigEntry** setting, float minimum,
+    float maximum, float step = 0.01f)
 {
-    return {label, kind, false, false, false, setting, minimum, maximum};
+    return {label, kind, false, false, false, setting, minimum, maximum, step};
 }
 constexpr MenuRow Figure(const char* label, int32_t figure)
 {
-    return {label, MenuItemKind::Figure, false, false, false, nullptr, 0, 0, figure};
+    return {label, MenuItemKind::Figure, false, false, false, nullptr, 0, 0, 0, figure};
 }
 inline constexpr MenuItemKind kInt = MenuItemKind::Int;
 
@@ -57,8 +58,8 @@ inline constexpr MenuItemKind kInt = MenuItemKind::Int;
 
 #define LV_MENU_LINK(page, label) menurow::Link(label),
 #define LV_MENU_TOGGLE(label, entry) menurow::Toggle(label, &(entry)),
-#define LV_MENU_NUMBER(label, kind, entry, minimum, maximum)                                                 \
-    menurow::Number(label, MenuItemKind::kind, &(entry), minimum, maximum),
+#define LV_MENU_NUMBER(label, kind, entry, minimum, ...)                                                     \
+    menurow::Number(label, MenuItemKind::kind, &(entry), minimum, __VA_ARGS__),
 #define LV_MENU_PAGE(page, label) menurow::Header(label), LV_MENU_PAGE_##page(LV_MENU_TOGGLE, LV_MENU_NUMBER)
 #define LV_STATS_FIGURE(id, entry, kind, page, label) menurow::Figure(label, static_cast<int32_t>(EffectId::id)),
 inline constexpr char kStatsPageLabel[] = "Stats";
@@ -67,10 +68,10 @@ inline constexpr char kStatsPageLabel[] = "Stats";
 // the game's frame.
 // clang-format off
 inline constexpr MenuRow MenuRows[] = {
-    {"Text", menurow::kInt, false, false, false, nullptr, 0, 0},
+    {"Text", menurow::kInt, false, false, false, nullptr, 0, 0, 0},
     LV_MENU_PAGES(LV_MENU_LINK)
     menurow::Link(kStatsPageLabel),
-    {"Save Config", MenuItemKind::Bool, false, false, true, nullptr, 0, 0},
+    {"Save Config", MenuItemKind::Bool, false, false, true, nullptr, 0, 0, 0},
     LV_MENU_PAGES(LV_MENU_PAGE)
     menurow::Header(kStatsPageLabel),
     LV_EFFECTS(LV_STATS_FIGURE)

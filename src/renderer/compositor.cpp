@@ -12,38 +12,28 @@
 
 namespace {
 
-// The switch of one effect, with its own rules.
-bool SwitchedOn(EffectId effect, const ConfigEntry* entry)
-{
-    switch (effect) {
-    case EffectId::dof:
-        return ReadSwitch(entry) || (*host::CCutsceneMgr_ms_running != 0 && ReadSwitch(DofOnlyOnCutscene));
-    case EffectId::bloom:
-        return ReadSwitch(entry) && host::GetDayNightBalance != nullptr;
-    case EffectId::fxaa:
-    case EffectId::colorCorrection:
-    case EffectId::vignette:
-    case EffectId::emboss:
-    case EffectId::trails:
-        return ReadSwitch(entry);
-    case EffectId::Count:
-    case EffectId::none:
-        break;
-    }
-    return false;
-}
+#define LV_EFFECT_PASS(id, entry, kind, page, label) &id##Pass,
+const EffectPass* const kPasses[kEffectCount] = {LV_EFFECTS(LV_EFFECT_PASS)};
+#undef LV_EFFECT_PASS
 
 void ComposeDesignedFrame(const FrameEffects& on)
 {
     for (int effect = 0; effect < kEffectCount; ++effect) {
         if (!on.on[effect]) continue;
         TimeNext(static_cast<GpuTimer>(effect));
-        PassOf(static_cast<EffectId>(effect)).render();
+        kPasses[effect]->render();
     }
-    if (on[EffectId::trails]) KeepFrame();
+    if (on[EffectId::Trails]) KeepFrame();
 }
 
 } // namespace
+
+void RenderVignette() { RenderSingleDraw(EffectPrograms.handles.vignette, VignetteUniforms); }
+
+// A per-pixel effect: on the fast path the per-pixel draw takes it.
+const EffectPass VignettePass = {RenderVignette, VignetteUniforms, nullptr, nullptr};
+
+const EffectPass& PassOf(EffectId effect) { return *kPasses[static_cast<int>(effect)]; }
 
 FrameEffects EffectsOfFrame()
 {
@@ -52,7 +42,8 @@ FrameEffects EffectsOfFrame()
     // that draws with it is left out.
 #define LV_EFFECT_SWITCH(id, entry, kind, page, label)                                                       \
     on.on[static_cast<int>(EffectId::id)] =                                                                  \
-        SwitchedOn(EffectId::id, entry) && EffectProgramsExist(EffectId::id);
+        (id##Pass.switchedOn != nullptr ? id##Pass.switchedOn(entry) : ReadSwitch(entry)) &&                 \
+        EffectProgramsExist(EffectId::id);
     LV_EFFECTS(LV_EFFECT_SWITCH)
 #undef LV_EFFECT_SWITCH
     return on;
@@ -71,53 +62,41 @@ void ComposeFrame(void* arg)
     EndFrameTiming();
 }
 
-void KeepFrame()
-{
-    PushRenderCommand(BindTexture, kPrevFrameTexture);
-    PushRenderCommand(CopyScreen);
-}
-
-EffectPass PassOf(EffectId effect)
-{
-    switch (effect) {
-    case EffectId::fxaa:
-        return {RenderFxaa, SetFxaaUniforms};
-    case EffectId::dof:
-        return {RenderDepthOfField, SetDofUniforms};
-    case EffectId::bloom:
-        return {RenderBloom, SetBloomUniforms};
-    case EffectId::colorCorrection:
-        return {RenderColorCorrection, SetColorCorrectionUniforms};
-    case EffectId::vignette:
-        return {RenderVignette, SetVignetteUniforms};
-    case EffectId::emboss:
-        return {RenderEmboss, SetEmbossUniforms};
-    case EffectId::trails:
-        return {RenderTrails, SetTrailsUniforms};
-    case EffectId::Count:
-    case EffectId::none:
-        break;
-    }
-    return {nullptr, nullptr};
-}
-
 void CaptureFrame()
 {
     PushRenderCommand(BindTexture, kSceneCopyTexture);
     PushRenderCommand(CopyScreen);
 }
 
-void RenderVignette()
+void RenderSingleDraw(CustomShaderHandle program, ProgramUniforms (*uniforms)())
 {
     CaptureFrame();
-    UseEffectProgram(EffectPrograms.handles.vignette);
-    SetVignetteUniforms();
+    UseEffectProgram(program);
+    SetProgramUniforms(program, uniforms());
     DrawFullscreenQuad();
     ClearEffectProgram();
 }
 
-void SetVignetteUniforms()
+void RunBlur(BlurSurface surface, CustomShaderHandle program, BoundedIntSetting& pairs,
+    const BlurUniform& across, const BlurUniform& down)
 {
-    SetEffectUniform(
-        EffectPrograms.handles.vignette, SettingsSlot, {ReadFloat(VignettePower), ReadFloat(VignetteAspect)});
+    const auto values = [](const BlurUniform& uniform) {
+        return ProgramUniforms{1, {uniform.readEachDraw != nullptr ? uniform.readEachDraw() : uniform.value}};
+    };
+    const bool designed = surface == BlurSurface::Framebuffer;
+    for (int pass = 0; pass < ReadBoundedInt(pairs); ++pass) {
+        if (!designed) DrawFrom(BlurSwapTarget, BlurTarget);
+        SetProgramUniforms(program, values(across));
+        DrawFullscreenQuad();
+        if (designed) PushRenderCommand(CopyScreen);
+        if (!designed) DrawFrom(BlurTarget, BlurSwapTarget);
+        SetProgramUniforms(program, values(down));
+        DrawFullscreenQuad();
+        if (designed) PushRenderCommand(CopyScreen);
+    }
+}
+
+ProgramUniforms VignetteUniforms()
+{
+    return {1, {{SettingsSlot, 2, {ReadFloat(VignettePower), ReadFloat(VignetteAspect)}}}};
 }

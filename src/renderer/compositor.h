@@ -1,7 +1,9 @@
 // The frame's effect passes, run at the host's call of emu_CustomShaderSet in its frame rendering.
 #pragma once
 
-#include "settings/effect_table.h"
+#include "renderer/effect_programs.h"
+#include "renderer/fast_targets.h"
+#include "settings/effect_settings.h"
 
 // Replaces that call; only its first argument is used. Game thread.
 void ComposeFrame(void* arg);
@@ -17,13 +19,39 @@ struct FrameEffects {
 };
 FrameEffects EffectsOfFrame();
 
-// Each effect's pass as designed, and the uniforms of the program it draws its result with (the
-// fast path draws its stages with the same programs).
+// One effect's pass, described once and run on either path.
 struct EffectPass {
+    // As designed: captures and host draws over the framebuffer.
     void (*render)();
-    void (*setUniforms)();
+    // The uniforms of the program that draws its result, on both paths.
+    ProgramUniforms (*uniforms)();
+    // Its stage on the fast path: from `from` into the next target, or into the host's framebuffer
+    // when it is the last. Null for a per-pixel effect: the fast path's per-pixel draw takes it.
+    FastTarget (*fastStage)(FastTarget from, bool last);
+    // Whether it runs, from its switch in the table; null: when the switch is on.
+    bool (*switchedOn)(const ConfigEntry* tableSwitch);
 };
-EffectPass PassOf(EffectId effect);
+// Each effect's, defined in its pass's source as <id>Pass.
+#define LV_DECLARE_EFFECT_PASS(id, entry, kind, page, label) extern const EffectPass id##Pass;
+LV_EFFECTS(LV_DECLARE_EFFECT_PASS)
+#undef LV_DECLARE_EFFECT_PASS
+const EffectPass& PassOf(EffectId effect);
+
+// A pass of one draw as designed: the frame captured, drawn with `program` and its uniforms.
+void RenderSingleDraw(CustomShaderHandle program, ProgramUniforms (*uniforms)());
+
+// Where a blur draws: as designed over the framebuffer, each draw copied back into the blur
+// texture bound on unit 0; on the fast path back and forth between its two smallest targets.
+enum class BlurSurface : unsigned char { Framebuffer, SmallTargets };
+// A blur draw's uniform: the same for the whole blur, or read again before each draw.
+struct BlurUniform {
+    UniformValue value;
+    UniformValue (*readEachDraw)(); // null: `value`
+};
+// `pairs` passes of a separable blur with `program`, already in use: each a draw across and a
+// draw down, with the blur uniform's values for each. The count is read before every pass.
+void RunBlur(BlurSurface surface, CustomShaderHandle program, BoundedIntSetting& pairs,
+    const BlurUniform& across, const BlurUniform& down);
 
 // Keeps the finished frame for the next frame's trails, with this frame's trails in it.
 void KeepFrame();

@@ -1,11 +1,59 @@
-// Depth of field: the sharp scene copy, a blurred copy and the scene's depth, drawn together.
+// Depth of field: the sharp frame, a blurred copy and the scene's depth, drawn together.
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
+#include "renderer/fast_path.h"
 #include "renderer/frame_targets.h"
 #include "renderer/passes.h"
 #include "settings/effect_settings.h"
+
+namespace {
+
+BlurUniform BlurAcross(int32_t side)
+{
+    return {{BlurSlot, 2, {1.0f / static_cast<float>(side), 0.0f}}, nullptr};
+}
+BlurUniform BlurDown(int32_t side)
+{
+    return {{BlurSlot, 2, {0.0f, 1.0f / static_cast<float>(side)}}, nullptr};
+}
+// As designed, the screen size is read before each draw.
+UniformValue ScreenAcross() { return BlurAcross(host::ScreenWidth()).value; }
+UniformValue ScreenDown() { return BlurDown(host::ScreenHeight()).value; }
+
+// Without blur passes the sharp frame is the blurred one, as on the path as designed.
+FastTarget DofStage(FastTarget from, bool last)
+{
+    const EffectProgramHandles& p = EffectPrograms.handles;
+    FastTarget blurred = from;
+    if (ReadBoundedInt(DofBlurPassCount) >= 1) {
+        blurred = Halve(from, kBlurHalvings);
+        UseEffectProgram(p.dofBlur);
+        RunBlur(BlurSurface::SmallTargets, p.dofBlur, DofBlurPassCount, BlurAcross(BlurTargetWidth()),
+            BlurDown(BlurTargetHeight()));
+    }
+    const FastTarget to = NextTarget(from, last);
+    DrawFrom(to, from);
+    BindOnUnit(BlurTextureUnit, blurred);
+    SelectTextureUnit(DepthTextureUnit);
+    PushRenderCommand(BindTexture, kDepthTexture);
+    SelectTextureUnit(DiffuseUnit);
+    UseEffectProgram(p.dof);
+    SetProgramUniforms(p.dof, DofUniforms());
+    DrawFullscreenQuad();
+    return to;
+}
+
+// Also during a cutscene when OnlyOnCutscene is on.
+bool DofSwitchedOn(const ConfigEntry* enable)
+{
+    return ReadSwitch(enable) || (*host::CCutsceneMgr_ms_running != 0 && ReadSwitch(DofOnlyOnCutscene));
+}
+
+} // namespace
+
+const EffectPass DepthOfFieldPass = {RenderDepthOfField, DofUniforms, DofStage, DofSwitchedOn};
 
 void RenderDepthOfField()
 {
@@ -15,15 +63,7 @@ void RenderDepthOfField()
     UseEffectProgram(p.dofBlur);
     PushRenderCommand(BindTexture, kBlurTexture);
     PushRenderCommand(CopyScreen);
-    // The pass count and the screen size are read in every repetition.
-    for (int pass = 0; pass < ReadBoundedInt(DofBlurPassCount); ++pass) {
-        SetEffectUniform(p.dofBlur, BlurSlot, {1.0f / static_cast<float>(host::ScreenWidth()), 0.0f});
-        DrawFullscreenQuad();
-        PushRenderCommand(CopyScreen);
-        SetEffectUniform(p.dofBlur, BlurSlot, {0.0f, 1.0f / static_cast<float>(host::ScreenHeight())});
-        DrawFullscreenQuad();
-        PushRenderCommand(CopyScreen);
-    }
+    RunBlur(BlurSurface::Framebuffer, p.dofBlur, DofBlurPassCount, {{}, ScreenAcross}, {{}, ScreenDown});
 
     UseEffectProgram(p.dof);
     PushRenderCommand(BindTexture, kSceneCopyTexture);
@@ -32,13 +72,12 @@ void RenderDepthOfField()
     SelectTextureUnit(DepthTextureUnit);
     PushRenderCommand(BindTexture, kDepthTexture);
     SelectTextureUnit(DiffuseUnit);
-    SetDofUniforms();
+    SetProgramUniforms(p.dof, DofUniforms());
     DrawFullscreenQuad();
     ClearEffectProgram();
 }
 
-void SetDofUniforms()
+ProgramUniforms DofUniforms()
 {
-    SetEffectUniform(EffectPrograms.handles.dof, SettingsSlot,
-        {ReadFloat(DofFocusDistance), ReadFloat(DofNear), ReadFloat(DofFar)});
+    return {1, {{SettingsSlot, 3, {ReadFloat(DofFocusDistance), ReadFloat(DofNear), ReadFloat(DofFar)}}}};
 }

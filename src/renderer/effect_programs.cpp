@@ -70,7 +70,7 @@ int latePrograms = 0; // game thread
 
 void LateProgramMade(CustomShaderHandle program)
 {
-    if (program == nullptr || latePrograms == kMaxLatePrograms) return;
+    if (program == nullptr || IsLateProgram(program) || latePrograms == kMaxLatePrograms) return;
     LatePrograms[latePrograms++].store(program, std::memory_order_release);
 }
 
@@ -166,6 +166,14 @@ void DrawFullscreenQuad()
     host::emu_glBegin(5); // GL_TRIANGLE_STRIP
     host::SetTargetCoords(true);
     host::emu_glEnd();
+}
+
+void SetProgramUniforms(CustomShaderHandle program, const ProgramUniforms& uniforms)
+{
+    for (int uniform = 0; uniform < uniforms.count; ++uniform) {
+        UniformValue value = uniforms.uniforms[uniform];
+        host::emu_CustomShaderUniform(program, value.slot, value.count, value.values);
+    }
 }
 
 void SelectTextureUnit(TextureUnit unit)

@@ -86,6 +86,18 @@ void DrawFullscreenQuad();
 // Queues the unit's activation; later BindTexture commands bind there.
 void SelectTextureUnit(TextureUnit unit);
 
+// The uniforms a program is given, in the order they are set: each a slot and one to four floats.
+struct UniformValue {
+    UniformSlot slot;
+    int count;
+    float values[4];
+};
+struct ProgramUniforms {
+    int count;
+    UniformValue uniforms[kShaderSlotCount];
+};
+void SetProgramUniforms(CustomShaderHandle program, const ProgramUniforms& uniforms);
+
 // One float vector of one to four components. The host reads the values during the call only.
 template <int N> void SetEffectUniform(CustomShaderHandle program, UniformSlot slot, const float (&values)[N])
 {

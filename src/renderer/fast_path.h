@@ -1,18 +1,27 @@
 // The second path through the effects, chosen by Misc/FastPath: the passes draw into the mod's own
 // framebuffer objects instead of copying the frame before each of them, the bloom and depth of
-// field blurs run at a fraction of the screen, and colour correction, vignette, emboss and trails
-// are one draw. Game thread: it only queues work, as the passes do.
+// field blurs run at a fraction of the screen, and the per-pixel effects are one draw. Game
+// thread: it only queues work, as the passes do.
 #pragma once
 
-#include <atomic>
-
-#include "host/host_layout.h"
 #include "renderer/compositor.h"
-
-// The handle of the per-pixel effects' program (kCombinedShaderFile), null until made; published
-// to the render thread, which sets the program up at its first selection.
-extern std::atomic<CustomShaderHandle> CombinedProgram;
+#include "renderer/fast_targets.h"
 
 // Queues the frame's effects on the fast path. False when they must run as designed this frame:
 // its targets do not exist at this screen size yet, or it could not make them.
 bool ComposeFastFrame(const FrameEffects& on);
+
+// What the passes' fast stages draw with.
+// The target a stage draws into after `from`: the other full-size one, or the host's framebuffer
+// when the stage is the last.
+FastTarget NextTarget(FastTarget from, bool last);
+// The draws that follow go into `target` and read `source` on the active unit.
+void DrawFrom(FastTarget target, FastTarget source);
+void BindOnUnit(TextureUnit unit, FastTarget target);
+// Halves `from` `halvings` times along the chain; the last target reached.
+FastTarget Halve(FastTarget from, int halvings);
+// The sides of BlurTarget at this screen size. The blurs step one texel of it: their width is a
+// share of the height of the target they draw into, which is the screen's share too, so a blur
+// reaches as far on screen as on the path as designed.
+int32_t BlurTargetWidth();
+int32_t BlurTargetHeight();

@@ -6,12 +6,15 @@
 #include "renderer/passes.h"
 #include "settings/effect_settings.h"
 
+// A per-pixel effect: on the fast path the per-pixel draw takes it.
+const EffectPass TrailsPass = {RenderTrails, TrailsUniforms, nullptr, nullptr};
+
 void RenderTrails()
 {
     const CustomShaderHandle program = EffectPrograms.handles.trails;
     CaptureFrame();
     UseEffectProgram(program);
-    SetTrailsUniforms();
+    SetProgramUniforms(program, TrailsUniforms());
     PushRenderCommand(BindTexture, kSceneCopyTexture);
     SelectTextureUnit(PrevFrameTextureUnit);
     PushRenderCommand(BindTexture, kPrevFrameTexture);
@@ -20,7 +23,10 @@ void RenderTrails()
     ClearEffectProgram();
 }
 
-void SetTrailsUniforms()
+ProgramUniforms TrailsUniforms() { return {1, {{SettingsSlot, 1, {ReadFloat(MiscTrailsIntensity)}}}}; }
+
+void KeepFrame()
 {
-    SetEffectUniform(EffectPrograms.handles.trails, SettingsSlot, {ReadFloat(MiscTrailsIntensity)});
+    PushRenderCommand(BindTexture, kPrevFrameTexture);
+    PushRenderCommand(CopyScreen);
 }

@@ -10,30 +10,32 @@
 //   from the frame, blurred, drawn back with it), PerPixel (one draw that the fast path folds into
 //   its per-pixel draw; it may read a few neighbours of the image it is given)
 #define LV_EFFECTS(X)                                                                                        \
-    X(fxaa, FxaaEnable, Neighbourhood, Fxaa, "FXAA")                                                         \
-    X(dof, DofEnable, BlurChain, Dof, "Depth of field")                                                      \
-    X(bloom, BloomEnable, BlurChain, Bloom, "Bloom")                                                         \
-    X(colorCorrection, ColorCorrectionEnable, PerPixel, ColorCorrection, "Colour correction")                \
-    X(vignette, VignetteEnable, PerPixel, Vignette, "Vignette")                                              \
-    X(emboss, EmbossEnable, PerPixel, Emboss, "Emboss")                                                      \
-    X(trails, MiscTrails, PerPixel, Misc, "Trails")
+    X(Fxaa, FxaaEnable, Neighbourhood, Fxaa, "FXAA")                                                         \
+    X(DepthOfField, DofEnable, BlurChain, Dof, "Depth of field")                                             \
+    X(Bloom, BloomEnable, BlurChain, Bloom, "Bloom")                                                         \
+    X(Sharpen, SharpenEnable, PerPixel, Sharpen, "Sharpen")                                                  \
+    X(ColorCorrection, ColorCorrectionEnable, PerPixel, ColorCorrection, "Colour correction")                \
+    X(Vignette, VignetteEnable, PerPixel, Vignette, "Vignette")                                              \
+    X(Emboss, EmbossEnable, PerPixel, Emboss, "Emboss")                                                      \
+    X(Trails, MiscTrails, PerPixel, Misc, "Trails")
 
 // The programs, one per shader file, in the order they are made.
-// X(handle, file, effect id or `none`, when it is made)
+// X(handle, file, effect id or `None`, when it is made)
 //   AtStart: with the others at the first emu_SetAltRenderTarget; AtFirstUse: the first frame its
 //   effect runs, so that a later effect changes nothing while it is off
 #define LV_EFFECT_PROGRAMS(X)                                                                                \
-    X(grading, "grading.glsl", none, AtStart)                                                                \
-    X(fxaa, "fxaa.glsl", fxaa, AtStart)                                                                      \
-    X(colorCorrection, "colorCorrection.glsl", colorCorrection, AtStart)                                     \
-    X(vignette, "vignette.glsl", vignette, AtStart)                                                          \
-    X(bloom, "bloom.glsl", bloom, AtStart)                                                                   \
-    X(bloomBlur, "bloom_blur.glsl", bloom, AtStart)                                                          \
-    X(bloomDarken, "bloom_darken.glsl", bloom, AtStart)                                                      \
-    X(dof, "DOF.glsl", dof, AtStart)                                                                         \
-    X(dofBlur, "DOF_blur.glsl", dof, AtStart)                                                                \
-    X(emboss, "emboss.glsl", emboss, AtStart)                                                                \
-    X(trails, "trails.glsl", trails, AtStart)
+    X(grading, "grading.glsl", None, AtStart)                                                                \
+    X(fxaa, "fxaa.glsl", Fxaa, AtStart)                                                                      \
+    X(colorCorrection, "colorCorrection.glsl", ColorCorrection, AtStart)                                     \
+    X(vignette, "vignette.glsl", Vignette, AtStart)                                                          \
+    X(bloom, "bloom.glsl", Bloom, AtStart)                                                                   \
+    X(bloomBlur, "bloom_blur.glsl", Bloom, AtStart)                                                          \
+    X(bloomDarken, "bloom_darken.glsl", Bloom, AtStart)                                                      \
+    X(dof, "DOF.glsl", DepthOfField, AtStart)                                                                \
+    X(dofBlur, "DOF_blur.glsl", DepthOfField, AtStart)                                                       \
+    X(emboss, "emboss.glsl", Emboss, AtStart)                                                                \
+    X(trails, "trails.glsl", Trails, AtStart)                                                                \
+    X(sharpen, "sharpen.glsl", Sharpen, AtFirstUse)
 
 // The file of the fast path's one per-pixel draw, made the first time that path needs it; its
 // statistics row.
@@ -48,10 +50,11 @@ inline constexpr char kCombinedStatsLabel[] = "Per-pixel (fast)";
     X(Dof, "DOF")                                                                                            \
     X(Vignette, "Vignette")                                                                                  \
     X(Emboss, "Emboss")                                                                                      \
+    X(Sharpen, "Sharpen")                                                                                    \
     X(Misc, "Misc")
 
 // The rows of each page under its header: TOGGLE(label, entry) and
-// NUMBER(label, Int or Float, entry, minimum, maximum).
+// NUMBER(label, Int or Float, entry, minimum, maximum[, step of a float, 0.01 by default]).
 #define LV_MENU_PAGE_Fxaa(TOGGLE, NUMBER)                                                                    \
     TOGGLE("Enable", FxaaEnable)                                                                             \
     NUMBER("MaxSpan", Float, FxaaMaxSpan, 0, 16)                                                             \
@@ -89,6 +92,9 @@ inline constexpr char kCombinedStatsLabel[] = "Per-pixel (fast)";
     NUMBER("Power", Float, EmbossPower, 0, 2)                                                                \
     NUMBER("Offset", Float, EmbossOffset, 0, 5)                                                              \
     NUMBER("Angle", Float, EmbossAngle, 0, 360)
+#define LV_MENU_PAGE_Sharpen(TOGGLE, NUMBER)                                                                 \
+    TOGGLE("Enable", SharpenEnable)                                                                          \
+    NUMBER("Strength", Float, SharpenStrength, 0, 1, 0.05f)
 #define LV_MENU_PAGE_Misc(TOGGLE, NUMBER)                                                                    \
     NUMBER("Anisotropy", Int, MiscAnisotropy, 0, 16)                                                         \
     TOGGLE("Trails", MiscTrails)                                                                             \
@@ -98,13 +104,15 @@ inline constexpr char kCombinedStatsLabel[] = "Per-pixel (fast)";
 
 // The settings that later effects add, bound after every other effect setting, in this order:
 // X(entry global, section, key, kind, default), as in the settings table.
-#define LV_LATER_EFFECT_SETTINGS(X)
+#define LV_LATER_EFFECT_SETTINGS(X)                                                                          \
+    X(SharpenEnable, "Sharpen", "Enable", Bool, 0.0f)                                                        \
+    X(SharpenStrength, "Sharpen", "Strength", Float, 0.5f)
 
 enum class StageKind : unsigned char { Neighbourhood, BlurChain, PerPixel };
 
 #define LV_EFFECT_ID(id, entry, kind, page, label) id,
-// `none`: a program that belongs to no effect.
-enum class EffectId : int { LV_EFFECTS(LV_EFFECT_ID) Count, none = -1 };
+// `None`: a program that belongs to no effect.
+enum class EffectId : int { LV_EFFECTS(LV_EFFECT_ID) Count, None = -1 };
 #undef LV_EFFECT_ID
 inline constexpr int kEffectCount = static_cast<int>(EffectId::Count);
 

@@ -12,6 +12,7 @@
 #include "renderer/fast_targets.h"
 #include "renderer/frame_targets.h"
 #include "renderer/gpu_timers.h"
+#include "renderer/per_pixel.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ void RunAction(uint32_t type, const int32_t* args)
         break;
     case KeepTargets:
         KeepFrameTargets();
+        break;
+    case CheckProgram:
+        CheckPixelProgram(args[0]);
         break;
     case TimeFrame:
         TimeGpuFrame();

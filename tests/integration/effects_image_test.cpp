@@ -36,7 +36,7 @@ constexpr uint32_t kTextureCubeMap = 0x8513; // GL_TEXTURE_CUBE_MAP
 
 const char* const kShaderFiles[] = {"grading.glsl", "fxaa.glsl", "colorCorrection.glsl", "vignette.glsl",
     "bloom.glsl", "bloom_blur.glsl", "bloom_darken.glsl", "DOF.glsl", "DOF_blur.glsl", "emboss.glsl",
-    "trails.glsl", "combined.glsl"};
+    "trails.glsl", "sharpen.glsl", "combined.glsl"};
 
 using Rgb = std::array<float, 3>;
 

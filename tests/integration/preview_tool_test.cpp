@@ -326,7 +326,7 @@ TEST_F(PreviewTool, TheDemoWritesWhatItSays)
     EXPECT_EQ(log.rfind(testlog::Title(), 0), 0u) << log;
     EXPECT_NE(log.find(testlog::Line(logtext::Compiling, "fxaa.glsl")), std::string::npos) << log;
     const std::string settings = test::ReadFile(out + "/morvek.Lumenvista.ini");
-    EXPECT_EQ(KeyCount(settings), 43) << settings;
+    EXPECT_EQ(KeyCount(settings), 45) << settings;
     EXPECT_EQ(IniValue(settings, "Vignette", "Enable"), "1") << settings;
 
     // The demo's vignette darkens the lower corners of the "after" half against the "before"
@@ -447,7 +447,7 @@ TEST_F(PreviewTool, TheUsersSettingsChangeOnlyWhenTheSessionSaves)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(test::ReadFile(user), userText);
     const std::string unsaved = test::ReadFile(folder / "unsaved/morvek.Lumenvista.ini");
-    EXPECT_EQ(KeyCount(unsaved), 43) << unsaved;
+    EXPECT_EQ(KeyCount(unsaved), 45) << unsaved;
     EXPECT_EQ(IniValue(unsaved, "Fxaa", "Enable"), "0") << unsaved;
     EXPECT_NE(result.out.find("not saved in the session"), std::string::npos) << result.out;
 
@@ -564,7 +564,7 @@ TEST_F(PreviewTool, SavingKeepsTheUsersRemarksAndOrder)
     EXPECT_EQ(saved.rfind("; my settings\n[Vignette]\n", 0), 0u) << saved;
     EXPECT_NE(saved.find("; softer\nPower=0.300000\n"), std::string::npos) << saved;
     EXPECT_LT(saved.find("[Vignette]"), saved.find("[Fxaa]")) << saved;
-    EXPECT_EQ(KeyCount(saved), 43) << saved;
+    EXPECT_EQ(KeyCount(saved), 45) << saved;
 }
 
 // Whether a process still runs with `text` in its command line.

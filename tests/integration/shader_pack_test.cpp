@@ -249,10 +249,9 @@ const Interface kInterfaces[] = {
         {{"Diffuse", GL_SAMPLER_2D}, {"u_Resolution", GL_FLOAT_VEC2}, {"u_settings", GL_FLOAT_VEC3}}},
     {"trails.glsl",
         {{"Diffuse", GL_SAMPLER_2D}, {"PrevFrameTexture", GL_SAMPLER_2D}, {"u_settings", GL_FLOAT}}},
-    {"combined.glsl",
-        {{"Diffuse", GL_SAMPLER_2D}, {"PrevFrameTexture", GL_SAMPLER_2D}, {"u_settings", GL_FLOAT_VEC4},
-            {"u_settings1", GL_FLOAT_VEC4}, {"u_Resolution", GL_FLOAT_VEC2},
-            {"u_texelDelta", GL_FLOAT_VEC3}}},
+    {"sharpen.glsl", {{"Diffuse", GL_SAMPLER_2D}, {"u_settings", GL_FLOAT}, {"u_Resolution", GL_FLOAT_VEC2}}},
+    // Drawn as it stands, without the per-pixel effects set into it, the frame passes the image on.
+    {"combined.glsl", {{"Diffuse", GL_SAMPLER_2D}}},
 };
 
 // The texture units of the renderer's samplers.

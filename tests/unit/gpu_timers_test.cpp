@@ -15,6 +15,7 @@
 #include "renderer/fast_path.h"
 #include "renderer/fast_targets.h"
 #include "renderer/gpu_timers.h"
+#include "renderer/per_pixel.h"
 #include "settings/effect_settings.h"
 #include "settings/gpu_figures.h"
 #include "unit/renderer_support.h"
@@ -58,7 +59,8 @@ protected:
         GpuTimers = kNoGpuTimers;
         PublishGpuFigures({});
         StatsPageShown = false;
-        CombinedProgram.store(rechost::MakeProgram(111));
+        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
+            SetPixelProgram(effects, rechost::MakeProgram(111));
         FastTargetsSize.store(PackedSize(1280, 720));
         FastPathFailed.store(false);
     }
@@ -67,7 +69,8 @@ protected:
         GpuTimers = kNoGpuTimers;
         PublishGpuFigures({});
         StatsPageShown = false;
-        CombinedProgram.store(nullptr);
+        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
+            SetPixelProgram(effects, nullptr);
         FastTargetsSize.store(0);
         RendererTest::TearDown();
     }
@@ -131,9 +134,9 @@ TEST_F(GpuTimersTest, ATimedFrameStartsEachEffectsTimerBeforeItsFirstCommandAndT
         std::vector<int64_t> timers;
     };
     const Case cases[] = {
-        {0, {Of(EffectId::fxaa), Of(EffectId::dof), Of(EffectId::bloom), Of(EffectId::colorCorrection), Of(EffectId::vignette), Of(EffectId::emboss), Of(EffectId::trails),
+        {0, {Of(EffectId::Fxaa), Of(EffectId::DepthOfField), Of(EffectId::Bloom), Of(EffectId::ColorCorrection), Of(EffectId::Vignette), Of(EffectId::Emboss), Of(EffectId::Trails),
                 TimerGame}},
-        {1, {Of(EffectId::fxaa), Of(EffectId::dof), Of(EffectId::bloom), TimerCombined, TimerGame}},
+        {1, {Of(EffectId::Fxaa), Of(EffectId::DepthOfField), Of(EffectId::Bloom), TimerCombined, TimerGame}},
     };
     for (const Case& c : cases) {
         MiscFastPath->nValue = c.fastPath;
@@ -148,7 +151,7 @@ TEST_F(GpuTimersTest, ATimedFrameStartsEachEffectsTimerBeforeItsFirstCommandAndT
         // first command: the frame copy it starts from is its work.
         ASSERT_GE(timed.size(), 3u);
         EXPECT_EQ(timed[1], Packet(TimeFrame));
-        EXPECT_EQ(timed[2], Packet(StartTimer, Of(EffectId::fxaa)));
+        EXPECT_EQ(timed[2], Packet(StartTimer, Of(EffectId::Fxaa)));
         EXPECT_EQ(timed[3], c.fastPath ? Packet(StartFastFrame) : Packet(BindTexture, 65450));
         EXPECT_EQ(timed.back(), Packet(StartTimer, TimerGame));
     }
@@ -159,7 +162,7 @@ TEST_F(GpuTimersTest, TheFastPathsOnePerPixelDrawIsTimedAsItsOneEffectWhenItHasO
     MiscFastPath->nValue = 1;
     MiscStats->nValue = 1;
     VignetteEnable->nValue = 1;
-    EXPECT_EQ(TimersStarted(Frame()), (std::vector<int64_t>{Of(EffectId::vignette), TimerGame}));
+    EXPECT_EQ(TimersStarted(Frame()), (std::vector<int64_t>{Of(EffectId::Vignette), TimerGame}));
     EmbossEnable->nValue = 1;
     EXPECT_EQ(TimersStarted(Frame()), (std::vector<int64_t>{TimerCombined, TimerGame}));
 }
@@ -188,10 +191,10 @@ TEST_F(GpuTimersTest, TheTimersAreFoundAtTheFirstTimedFrameAndReadBackWithoutWai
     EXPECT_EQ(QueryCalls(), next);
     const GpuFigureSet figures = ReadGpuFigures();
     EXPECT_EQ(figures.frames, 1);
-    const uint32_t fxaaQuery = GpuTimers.ring[1].queries[Of(EffectId::fxaa)];
-    EXPECT_FLOAT_EQ(figures.milliseconds[Of(EffectId::fxaa)], (1e6f + static_cast<float>(fxaaQuery)) / 1e6f);
+    const uint32_t fxaaQuery = GpuTimers.ring[1].queries[Of(EffectId::Fxaa)];
+    EXPECT_FLOAT_EQ(figures.milliseconds[Of(EffectId::Fxaa)], (1e6f + static_cast<float>(fxaaQuery)) / 1e6f);
     EXPECT_FLOAT_EQ(figures.milliseconds[TimerGame], (1e6f + static_cast<float>(fxaaQuery + TimerGame)) / 1e6f);
-    EXPECT_EQ(figures.milliseconds[Of(EffectId::bloom)], 0.0f);
+    EXPECT_EQ(figures.milliseconds[Of(EffectId::Bloom)], 0.0f);
 }
 
 TEST_F(GpuTimersTest, ResultsNotThereAreNeverWaitedForAndAFrameStillWithoutThemIsDropped)
@@ -225,16 +228,16 @@ TEST_F(GpuTimersTest, ADisjointEventDropsThatFramesFiguresAndNothingElse)
         recgl::queryNanoseconds = static_cast<uint64_t>(frame + 1) * 1000000;
         if (frame == 3) recgl::disjointPending = true; // read back in this frame: frame 2's figures
         const std::vector<Event> events = Frame();
-        EXPECT_EQ(TimersStarted(events), (std::vector<int64_t>{Of(EffectId::fxaa), TimerGame})) << "frame " << frame;
+        EXPECT_EQ(TimersStarted(events), (std::vector<int64_t>{Of(EffectId::Fxaa), TimerGame})) << "frame " << frame;
     }
     const GpuFigureSet figures = ReadGpuFigures();
     EXPECT_EQ(figures.frames, 4); // frames 0, 1, 3, 4 read back; 5 still runs
     float expected = 0.0f;
     for (int frame : {0, 1, 3, 4}) {
-        const uint32_t query = GpuTimers.ring[(frame + 1) % kRingFrames].queries[Of(EffectId::fxaa)];
+        const uint32_t query = GpuTimers.ring[(frame + 1) % kRingFrames].queries[Of(EffectId::Fxaa)];
         expected += (static_cast<float>(frame + 1) * 1e6f + static_cast<float>(query)) / 1e6f;
     }
-    EXPECT_FLOAT_EQ(figures.milliseconds[Of(EffectId::fxaa)], expected / 4.0f);
+    EXPECT_FLOAT_EQ(figures.milliseconds[Of(EffectId::Fxaa)], expected / 4.0f);
     EXPECT_EQ(figures.state, GpuTimerState::Running);
 }
 
@@ -287,13 +290,13 @@ TEST_F(GpuTimersTest, TheFiguresAreAveragedOverTheLastSixtyFramesAndLoggedAfterE
     for (int frame = 0; frame <= kAveragedFrames + 5; ++frame) Frame();
     const GpuFigureSet figures = ReadGpuFigures();
     EXPECT_EQ(figures.frames, kAveragedFrames);
-    EXPECT_GT(figures.milliseconds[Of(EffectId::bloom)], 1.0f);
-    EXPECT_EQ(figures.milliseconds[Of(EffectId::fxaa)], 0.0f);
+    EXPECT_GT(figures.milliseconds[Of(EffectId::Bloom)], 1.0f);
+    EXPECT_EQ(figures.milliseconds[Of(EffectId::Fxaa)], 0.0f);
     EXPECT_GT(figures.frameMilliseconds, 0.0f);
 
     const std::string log = LogText();
     const double frameMs = FrameGpuMilliseconds(figures);
-    const double bloomMs = figures.milliseconds[Of(EffectId::bloom)];
+    const double bloomMs = figures.milliseconds[Of(EffectId::Bloom)];
     EXPECT_NE(log.find(testlog::Line(logtext::GpuTimeOfEffect, "Bloom", bloomMs, 100.0 * bloomMs / frameMs,
                   kAveragedFrames)),
         std::string::npos)

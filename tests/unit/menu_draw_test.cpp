@@ -70,12 +70,12 @@ TEST_F(MenuDraw, MainPageAt1920x1080)
 {
     DrawMenu();
     std::vector<Call> expected = Header();
-    expected.push_back({"DrawRect", {kE, kH - kO, kR, kH - kO + 10 * kG, 0, 0, 0, 150}, ""});
+    expected.push_back({"DrawRect", {kE, kH - kO, kR, kH - kO + 11 * kG, 0, 0, 0, 150}, ""});
     expected.push_back({"DrawRect", {kE, kH + kG - kO, kR, kH + 2 * kG - kO, 120, 120, 120, 255}, ""});
     const char* labels[] = {
-        "FXAA", "ColorCorrection", "Bloom", "DOF", "Vignette", "Emboss", "Misc", "Stats", "Save Config"};
-    for (int row = 1; row <= 9; ++row) AddText(expected, kXText, row, labels[row - 1]);
-    for (int row = 1; row <= 9; ++row) AddText(expected, kXValue, row, row < 9 ? ">" : "");
+        "FXAA", "ColorCorrection", "Bloom", "DOF", "Vignette", "Emboss", "Sharpen", "Misc", "Stats", "Save Config"};
+    for (int row = 1; row <= 10; ++row) AddText(expected, kXText, row, labels[row - 1]);
+    for (int row = 1; row <= 10; ++row) AddText(expected, kXValue, row, row < 10 ? ">" : "");
     ExpectCalls(menuhost::calls, expected);
 }
 
@@ -139,7 +139,7 @@ TEST_F(MenuDraw, PositionsFollowTheSmallerSideAndAreReadEachFrame)
     ExpectCalls({prints[0], prints[1]},
         {{"PrintString", {e + width / 60, f + 8 * m / 1080}, "Author: Morvek"},
             {"PrintString", {e + width / 60, f + 40 * m / 1080}, "Lumenvista"}});
-    ExpectCalls({prints[11]}, {{"PrintString", {width / 60 + r - 140, h + g - g / 2 + 10 * m / 1080}, ">"}});
+    ExpectCalls({prints[12]}, {{"PrintString", {width / 60 + r - 140, h + g - g / 2 + 10 * m / 1080}, ">"}});
 
     menuhost::screen = {0, 1920, 1080};
     menuhost::calls.clear();
@@ -172,8 +172,8 @@ TEST_F(MenuDraw, StatsPageShowsTheFiguresOrSaysThereIsNoTimer)
     GpuFigureSet figures{};
     figures.state = GpuTimerState::Running;
     figures.frames = 60;
-    figures.milliseconds[static_cast<int>(EffectId::fxaa)] = 2.0f;
-    figures.milliseconds[static_cast<int>(EffectId::bloom)] = 3.0f;
+    figures.milliseconds[static_cast<int>(EffectId::Fxaa)] = 2.0f;
+    figures.milliseconds[static_cast<int>(EffectId::Bloom)] = 3.0f;
     figures.milliseconds[TimerGame] = 15.0f;
     figures.frameMilliseconds = 25.0f;
     GpuFigureSet none = figures;
@@ -188,16 +188,17 @@ TEST_F(MenuDraw, StatsPageShowsTheFiguresOrSaysThereIsNoTimer)
     };
     const Case cases[] = {
         {"measured", figures,
-            {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss", "Trails",
+            {"FXAA", "Depth of field", "Bloom", "Sharpen", "Colour correction", "Vignette", "Emboss", "Trails",
                 "Per-pixel (fast)", "Mod total", "Game frame, 40 fps", "2.00 ms 10%", "0.00 ms 0%",
                 "3.00 ms 15%", "0.00 ms 0%", "0.00 ms 0%", "0.00 ms 0%", "0.00 ms 0%", "0.00 ms 0%",
-                "5.00 ms 25%", "15.00 ms 75%"}},
+                "0.00 ms 0%", "5.00 ms 25%", "15.00 ms 75%"}},
         {"nothing read back yet", none,
-            {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss", "Trails",
-                "Per-pixel (fast)", "Mod total", "Game frame", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-"}},
+            {"FXAA", "Depth of field", "Bloom", "Sharpen", "Colour correction", "Vignette", "Emboss", "Trails",
+                "Per-pixel (fast)", "Mod total", "Game frame", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-",
+                "-"}},
         {"no timer", missing,
             {"no GPU timer on this device", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-                "", ""}},
+                "", "", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,18 +207,18 @@ TEST_F(MenuDraw, StatsPageShowsTheFiguresOrSaysThereIsNoTimer)
         menuhost::calls.clear();
         DrawMenu();
         const std::vector<Call> prints = menuhost::Named("PrintString");
-        // The title's two lines, the header's label, ten rows; the header's value, ten rows.
-        ASSERT_EQ(prints.size(), 2u + 11 + 11);
+        // The title's two lines, the header's label, eleven rows; the header's value, eleven rows.
+        ASSERT_EQ(prints.size(), 2u + 12 + 12);
         EXPECT_EQ(prints[2].text, "Stats");
-        EXPECT_EQ(prints[13].text, "<");
+        EXPECT_EQ(prints[14].text, "<");
         std::vector<std::string> texts;
-        for (size_t i = 3; i < 13; ++i) texts.push_back(prints[i].text);
-        for (size_t i = 14; i < prints.size(); ++i) texts.push_back(prints[i].text);
+        for (size_t i = 3; i < 14; ++i) texts.push_back(prints[i].text);
+        for (size_t i = 15; i < prints.size(); ++i) texts.push_back(prints[i].text);
         EXPECT_EQ(texts, c.texts);
-        EXPECT_NEAR(prints[14].numbers[0], kXValue, 0.01); // figures stand in the numbers' column
+        EXPECT_NEAR(prints[15].numbers[0], kXValue, 0.01); // figures stand in the numbers' column
         // Smaller than a setting's rows; the header as the others'.
         const std::vector<Call> scales = menuhost::Named("SetScale");
-        ASSERT_EQ(scales.size(), 2u + 11 + 11);
+        ASSERT_EQ(scales.size(), 2u + 12 + 12);
         EXPECT_EQ(scales[2].numbers[0], 1.0);
         EXPECT_NEAR(scales[3].numbers[0], 0.8, 1e-6);
     }

@@ -171,7 +171,7 @@ TEST(Dispatcher, CarriesOutEachActionAndConsumesTwentyFourBytes)
         4,
         5, //
         29,
-        16, // the first type above the GPU timers'
+        17, // the first type above the GPU timers'
         1,
         2,
         3,
