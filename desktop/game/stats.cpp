@@ -26,7 +26,8 @@ int lastOfFrame = -1;        // the custom shader selected last in this frame
 bool drawn = false;          // the selected custom shader has drawn since its selection
 double pending = 0;          // shader work with no custom shader selected, in milliseconds
 std::vector<double> elapsed; // milliseconds: [0] the game's own work, [1 + i] custom shader i
-uint32_t joinedFirst = 1, joinedLast = 0; // mod command types left to the next packet: none
+// The mod's command types whose work joins the next packet's; none at first.
+uint32_t joinedFirst = 1, joinedLast = 0;
 
 bool Joined(uint32_t command, const char* payload)
 {

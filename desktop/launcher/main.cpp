@@ -271,7 +271,8 @@ int Finish(const Plan& plan, OutputFolder& out, const SessionResult& result,
     }
     if (plan.session.stats) {
         const std::string log = out.folder() + "/" + kLogFileName;
-        fputs(StatsTable(result.shaderTimes, result.measuredFrames, ProgramFilesOfLog(log), TimerFiguresOfLog(log))
+        fputs(StatsTable(
+                  result.shaderTimes, result.measuredFrames, ProgramFilesOfLog(log), TimerFiguresOfLog(log))
                   .c_str(),
             stdout);
     }
@@ -283,8 +284,8 @@ bool WriteStats(const Plan& plan, const SessionResult& result, std::string& erro
 {
     const std::string folder = plan.session.folder;
     const std::string log = folder + kLogFileName;
-    const std::string csv = StatsCsv(result.shaderTimes, result.measuredFrames, ProgramFilesOfLog(log),
-        TimerFiguresOfLog(log));
+    const std::string csv =
+        StatsCsv(result.shaderTimes, result.measuredFrames, ProgramFilesOfLog(log), TimerFiguresOfLog(log));
     return WriteIntoFile(folder + kStatsCsvName, csv, error) &&
         RestoreModTimers(folder + kConfigFileName, plan.settingsText, error);
 }

@@ -95,7 +95,8 @@ std::map<std::string, double> TimerFiguresOfLog(const std::string& logFile)
         } else if (line.compare(0, effect.size(), effect) == 0) {
             const size_t colon = line.find(": ", effect.size());
             if (colon == std::string::npos) continue;
-            figures[line.substr(effect.size(), colon - effect.size())] = strtod(line.c_str() + colon + 2, nullptr);
+            figures[line.substr(effect.size(), colon - effect.size())] =
+                strtod(line.c_str() + colon + 2, nullptr);
         }
     }
     return figures;
@@ -112,7 +113,8 @@ std::vector<StatsRow> StatsRows(const std::vector<double>& milliseconds, int fra
         StatsRow row{effect, program, ms, total > 0 ? 100.0 * ms / total : 0.0, -1.0};
         // An effect's timer times its programs together: its figure stands on its first row.
         const auto timer = timers.find(effect);
-        const bool first = std::none_of(rows.begin(), rows.end(), [&](const StatsRow& r) { return r.effect == effect; });
+        const bool first =
+            std::none_of(rows.begin(), rows.end(), [&](const StatsRow& r) { return r.effect == effect; });
         if (timer != timers.end() && first) row.timerMs = timer->second;
         rows.push_back(row);
     };
@@ -138,7 +140,8 @@ std::string StatsTable(const std::vector<double>& milliseconds, int frames,
         frames, frames == 1 ? "" : "s");
     std::string table = heading;
     char line[200];
-    snprintf(line, sizeof line, "  %-18s %-22s %9s %8s %9s\n", "effect", "program", "ms/frame", "share", "timer ms");
+    snprintf(line, sizeof line, "  %-18s %-22s %9s %8s %9s\n", "effect", "program", "ms/frame", "share",
+        "timer ms");
     table += line;
     double total = 0;
     for (const StatsRow& row : StatsRows(milliseconds, frames, programFiles, timers)) {

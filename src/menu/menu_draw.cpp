@@ -124,7 +124,8 @@ void FormatFigureLabel(int32_t index, const GpuFigureSet& figures, char (&label)
     if (figures.state == GpuTimerState::Missing) {
         FormatMenuText(label, "%s", IsFirstFigure(index) ? kNoGpuTimerText : "");
     } else if (item.value.asInt == TimerGame && figures.frames > 0 && figures.frameMilliseconds > 0.0f) {
-        FormatMenuText(label, "%s, %.0f fps", item.label, 1000.0 / static_cast<double>(figures.frameMilliseconds));
+        FormatMenuText(
+            label, "%s, %.0f fps", item.label, 1000.0 / static_cast<double>(figures.frameMilliseconds));
     } else {
         FormatMenuText(label, "%s", item.label);
     }
@@ -141,7 +142,8 @@ void FormatFigure(const MenuItem& item, const GpuFigureSet& figures, char (&text
         FormatMenuText(text, "%s", "-");
     } else {
         const float ms = FigureMilliseconds(item.value.asInt, figures);
-        FormatMenuText(text, "%.2f ms %.0f%%", static_cast<double>(ms), 100.0 * static_cast<double>(ms / frame));
+        FormatMenuText(
+            text, "%.2f ms %.0f%%", static_cast<double>(ms), 100.0 * static_cast<double>(ms / frame));
     }
 }
 

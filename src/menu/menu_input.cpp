@@ -109,7 +109,7 @@ bool ActionTouched(uint32_t now)
 void NoteStatsPage()
 {
     const bool shown = Menu.isOpen && Menu.inPage && Selection.first == MenuPages[kStatsPage].first;
-    if (StatsPageShown && !shown) LogGpuFigures();
+    if (StatsPageShown && !shown) LogGpuFigures(ReadGpuFigures());
     StatsPageShown = shown;
 }
 

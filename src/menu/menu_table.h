@@ -25,7 +25,7 @@ struct MenuRow {
     ConfigEntry** setting;
     float minimum;
     float maximum;
-    float step; // of a Float item: what a held Add or Minus changes it by in its first second
+    float step;         // of a Float item: what a held Add or Minus changes it by in its first second
     int32_t figure = 0; // Figure rows: the figure shown
 };
 
@@ -61,7 +61,8 @@ inline constexpr MenuItemKind kInt = MenuItemKind::Int;
 #define LV_MENU_NUMBER(label, kind, entry, minimum, ...)                                                     \
     menurow::Number(label, MenuItemKind::kind, &(entry), minimum, __VA_ARGS__),
 #define LV_MENU_PAGE(page, label) menurow::Header(label), LV_MENU_PAGE_##page(LV_MENU_TOGGLE, LV_MENU_NUMBER)
-#define LV_STATS_FIGURE(id, entry, kind, page, label) menurow::Figure(label, static_cast<int32_t>(EffectId::id)),
+#define LV_STATS_FIGURE(id, entry, kind, page, label)                                                        \
+    menurow::Figure(label, static_cast<int32_t>(EffectId::id)),
 inline constexpr char kStatsPageLabel[] = "Stats";
 // The placeholder, a link to each page of the effect table and to the Stats page, "Save Config",
 // then the pages. The Stats page is no effect's: a row per timer of the mod's, the mod's total and

@@ -35,9 +35,9 @@
         "Fast path left out: %s could not be used; the effects run as designed")                             \
     X(FastPathTargetsMissing, Error,                                                                         \
         "Fast path left out: its %dx%d textures could not be made; the effects run as designed")             \
-    X(GpuTimeOfEffect, Info, "GPU time of %s: %.2f ms a frame, %.0f%% of the frame, over %d frames")        \
+    X(GpuTimeOfEffect, Info, "GPU time of %s: %.2f ms a frame, %.0f%% of the frame, over %d frames")         \
     X(GpuTimeOfFrame, Info,                                                                                  \
-        "GPU time of the frame: %.2f ms, the mod %.2f ms, the game %.2f ms; %.1f frames a second")            \
+        "GPU time of the frame: %.2f ms, the mod %.2f ms, the game %.2f ms; %.1f frames a second")           \
     X(GpuTimeNotMeasured, Info, "GPU time: no frame measured yet")                                           \
     X(GpuTimerMissing, Info, "GPU time: %s")
 

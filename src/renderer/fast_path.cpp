@@ -45,7 +45,8 @@ GpuTimer PixelTimer(const FrameEffects& on)
 {
     if (PixelEffectCountOf(PixelEffectsOf(on)) == 1) {
         for (int effect = 0; effect < kEffectCount; ++effect) {
-            if (EffectRows[effect].kind == StageKind::PerPixel && on.on[effect]) return static_cast<GpuTimer>(effect);
+            if (EffectRows[effect].kind == StageKind::PerPixel && on.on[effect])
+                return static_cast<GpuTimer>(effect);
         }
     }
     return TimerCombined;

@@ -111,7 +111,8 @@ void ReadBack(const TimedFrame& frame)
     Publish();
     // With Misc/Stats on the log has the figures of every kAveragedFrames frames, for whoever times
     // the mod without its page.
-    if (++GpuTimers.framesRead % kAveragedFrames == 0 && ReadSwitch(MiscStats)) LogGpuFigures();
+    if (++GpuTimers.framesRead % kAveragedFrames == 0 && ReadSwitch(MiscStats))
+        LogGpuFigures(GpuTimers.figures);
 }
 
 // Oldest first, the frame just ended last; a frame whose results are not all there yet stops the
@@ -168,7 +169,8 @@ void TimeGpuFrame()
     const uint64_t now = NowNs();
     if (GpuTimers.inFrame) {
         GpuTimers.ring[GpuTimers.recording].ended = true;
-        GpuTimers.ring[GpuTimers.recording].intervalMs = static_cast<float>(static_cast<double>(now - GpuTimers.frameStartNs) / 1e6);
+        GpuTimers.ring[GpuTimers.recording].intervalMs =
+            static_cast<float>(static_cast<double>(now - GpuTimers.frameStartNs) / 1e6);
     }
     ReadBackEnded();
     GpuTimers.recording = (GpuTimers.recording + 1) % kRingFrames;
@@ -197,6 +199,6 @@ void StopGpuTimers()
 {
     if (GpuTimers.figures.state != GpuTimerState::Running) return;
     EndRunningQuery();
-    // The frame that GpuTimers.timing stops in has no end: its GpuTimers.figures are dropped.
+    // The frame that timing stops in has no end: its figures are dropped.
     GpuTimers.inFrame = false;
 }

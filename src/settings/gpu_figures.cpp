@@ -52,15 +52,18 @@ void PublishGpuFigures(const GpuFigureSet& figures)
 
 GpuFigureSet ReadGpuFigures()
 {
-    // A write takes a few stores; a reader that keeps meeting one gives up on consistency rather
-    // than hold the game's frame.
-    GpuFigureSet figures{};
+    // A write takes a few stores; a reader that keeps meeting one gives up rather than hold the
+    // game's frame, and takes the set it read whole last time.
+    static GpuFigureSet lastWhole{};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const uint32_t before = published.sequence.load(std::memory_order_acquire);
-        figures = ReadOnce();
-        if (before % 2 == 0 && published.sequence.load(std::memory_order_relaxed) == before) break;
+        const GpuFigureSet figures = ReadOnce();
+        if (before % 2 == 0 && published.sequence.load(std::memory_order_relaxed) == before) {
+            lastWhole = figures;
+            break;
+        }
     }
-    return figures;
+    return lastWhole;
 }
 
 float ModMilliseconds(const GpuFigureSet& figures)
@@ -77,9 +80,8 @@ float FrameGpuMilliseconds(const GpuFigureSet& figures)
 
 bool GpuTimingWanted() { return StatsPageShown || ReadSwitch(MiscStats); }
 
-void LogGpuFigures()
+void LogGpuFigures(const GpuFigureSet& figures)
 {
-    const GpuFigureSet figures = ReadGpuFigures();
     if (figures.state == GpuTimerState::Missing) {
         logline::GpuTimerMissing(kNoGpuTimerText);
         return;

@@ -29,14 +29,14 @@ enum class GpuTimerState : int32_t {
 
 struct GpuFigureSet {
     GpuTimerState state;
-    int32_t frames;                    // measured frames in the averages, up to kAveragedFrames
+    int32_t frames;                     // measured frames in the averages, up to kAveragedFrames
     float milliseconds[kGpuTimerCount]; // each timer's GPU time per frame
-    float frameMilliseconds;           // time from one frame to the next, for the frame rate
+    float frameMilliseconds;            // time from one frame to the next, for the frame rate
 };
 
 // Render thread: publishes a new set.
 void PublishGpuFigures(const GpuFigureSet& figures);
-// Game thread: the set published last (state Unknown and no frames before the first).
+// Game thread only: the set published last (state Unknown and no frames before the first).
 GpuFigureSet ReadGpuFigures();
 
 // The mod's total and the whole frame (the mod's and the game's), in milliseconds.
@@ -49,4 +49,4 @@ extern bool StatsPageShown;
 bool GpuTimingWanted();
 
 // The figures in the log, a line per timer of the mod's and one for the frame.
-void LogGpuFigures();
+void LogGpuFigures(const GpuFigureSet& figures);

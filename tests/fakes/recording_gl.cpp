@@ -26,7 +26,8 @@ bool failGen = false;
 bool programLinks = true;
 int32_t maxTextureSize = 4096;
 std::map<std::pair<uint32_t, std::string>, int32_t> uniformLocations;
-constexpr char kListsTimer[] = "GL_OES_depth_texture GL_EXT_disjoint_timer_query GL_EXT_texture_filter_anisotropic";
+constexpr char kListsTimer[] =
+    "GL_OES_depth_texture GL_EXT_disjoint_timer_query GL_EXT_texture_filter_anisotropic";
 const char* extensions = kListsTimer;
 bool queriesAvailable = true;
 uint64_t queryNanoseconds = 1000000;

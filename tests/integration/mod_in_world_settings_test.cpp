@@ -108,7 +108,7 @@ TEST_F(ModInWorldSettings, FirstStartWritesEverySettingInBindingOrderSavingOnceP
     const int menuHook = LookupAt(events, "_Z13Render2dStuffv");
     ASSERT_TRUE(renderer > 0 && speedBlurLast > renderer && menuFirst > speedBlurLast &&
         menuLast > menuFirst && menuHook > menuLast);
-    EXPECT_EQ(SavesBetween(events, -1, renderer), 37);
+    EXPECT_EQ(SavesBetween(events, -1, renderer), 38);
     EXPECT_EQ(SavesBetween(events, speedBlurLast, menuFirst), 1);
     EXPECT_EQ(SavesBetween(events, menuLast, menuHook), 6);
 }

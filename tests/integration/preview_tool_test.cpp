@@ -763,8 +763,9 @@ TEST_F(PreviewTool, TheModsTimerFiguresAgreeWithTheToolsOwnOnBothPaths)
         SCOPED_TRACE(std::string("Misc/FastPath=") + c.fastPath);
         const std::string settings = folder / "every.ini";
         test::WriteFile(settings,
-            std::string("[Bloom]\nEnable=1\n[ColorCorrection]\nEnable=1\n[Fxaa]\nEnable=1\n[DOF]\nEnable=1\n"
-                        "[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Misc]\nTrails=1\nAnisotropy=0\nFastPath=") +
+            std::string(
+                "[Bloom]\nEnable=1\n[ColorCorrection]\nEnable=1\n[Fxaa]\nEnable=1\n[DOF]\nEnable=1\n"
+                "[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Misc]\nTrails=1\nAnisotropy=0\nFastPath=") +
                 c.fastPath + "\n");
         // Past the first 60 frames timed, whose first compiles the drawing code: the log's last
         // figures are of steady frames.

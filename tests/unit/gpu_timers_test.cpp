@@ -134,8 +134,10 @@ TEST_F(GpuTimersTest, ATimedFrameStartsEachEffectsTimerBeforeItsFirstCommandAndT
         std::vector<int64_t> timers;
     };
     const Case cases[] = {
-        {0, {Of(EffectId::Fxaa), Of(EffectId::DepthOfField), Of(EffectId::Bloom), Of(EffectId::ColorCorrection), Of(EffectId::Vignette), Of(EffectId::Emboss), Of(EffectId::Trails),
-                TimerGame}},
+        {0,
+            {Of(EffectId::Fxaa), Of(EffectId::DepthOfField), Of(EffectId::Bloom),
+                Of(EffectId::ColorCorrection), Of(EffectId::Vignette), Of(EffectId::Emboss),
+                Of(EffectId::Trails), TimerGame}},
         {1, {Of(EffectId::Fxaa), Of(EffectId::DepthOfField), Of(EffectId::Bloom), TimerCombined, TimerGame}},
     };
     for (const Case& c : cases) {
@@ -185,15 +187,16 @@ TEST_F(GpuTimersTest, TheTimersAreFoundAtTheFirstTimedFrameAndReadBackWithoutWai
     // The next frame ends the game's query and reads the frame before, whose results are there.
     recgl::Calls().clear();
     Frame();
-    const std::vector<std::string> next = {"glEndQueryEXT", "glGetQueryObjectuivEXT", "glGetQueryObjectuivEXT",
-        "glGetQueryObjectui64vEXT", "glGetQueryObjectui64vEXT", "glGetIntegerv", "glBeginQueryEXT",
-        "glEndQueryEXT", "glBeginQueryEXT"};
+    const std::vector<std::string> next = {"glEndQueryEXT", "glGetQueryObjectuivEXT",
+        "glGetQueryObjectuivEXT", "glGetQueryObjectui64vEXT", "glGetQueryObjectui64vEXT", "glGetIntegerv",
+        "glBeginQueryEXT", "glEndQueryEXT", "glBeginQueryEXT"};
     EXPECT_EQ(QueryCalls(), next);
     const GpuFigureSet figures = ReadGpuFigures();
     EXPECT_EQ(figures.frames, 1);
     const uint32_t fxaaQuery = GpuTimers.ring[1].queries[Of(EffectId::Fxaa)];
     EXPECT_FLOAT_EQ(figures.milliseconds[Of(EffectId::Fxaa)], (1e6f + static_cast<float>(fxaaQuery)) / 1e6f);
-    EXPECT_FLOAT_EQ(figures.milliseconds[TimerGame], (1e6f + static_cast<float>(fxaaQuery + TimerGame)) / 1e6f);
+    EXPECT_FLOAT_EQ(
+        figures.milliseconds[TimerGame], (1e6f + static_cast<float>(fxaaQuery + TimerGame)) / 1e6f);
     EXPECT_EQ(figures.milliseconds[Of(EffectId::Bloom)], 0.0f);
 }
 
@@ -228,7 +231,8 @@ TEST_F(GpuTimersTest, ADisjointEventDropsThatFramesFiguresAndNothingElse)
         recgl::queryNanoseconds = static_cast<uint64_t>(frame + 1) * 1000000;
         if (frame == 3) recgl::disjointPending = true; // read back in this frame: frame 2's figures
         const std::vector<Event> events = Frame();
-        EXPECT_EQ(TimersStarted(events), (std::vector<int64_t>{Of(EffectId::Fxaa), TimerGame})) << "frame " << frame;
+        EXPECT_EQ(TimersStarted(events), (std::vector<int64_t>{Of(EffectId::Fxaa), TimerGame}))
+            << "frame " << frame;
     }
     const GpuFigureSet figures = ReadGpuFigures();
     EXPECT_EQ(figures.frames, 4); // frames 0, 1, 3, 4 read back; 5 still runs
@@ -256,8 +260,9 @@ TEST_F(GpuTimersTest, WithoutTheExtensionNoQueryFunctionIsLookedUpAndTimingStops
     EXPECT_EQ(WithoutTimers(later), later);
     EXPECT_EQ(QueryCalls(), std::vector<std::string>{});
 
-    LogGpuFigures();
-    EXPECT_NE(LogText().find(testlog::Line(logtext::GpuTimerMissing, "no GPU timer on this device")), std::string::npos);
+    LogGpuFigures(ReadGpuFigures());
+    EXPECT_NE(LogText().find(testlog::Line(logtext::GpuTimerMissing, "no GPU timer on this device")),
+        std::string::npos);
 }
 
 TEST_F(GpuTimersTest, WhenTimingStopsTheRunningQueryEndsAndTheFrameItRanInIsDropped)
@@ -297,8 +302,8 @@ TEST_F(GpuTimersTest, TheFiguresAreAveragedOverTheLastSixtyFramesAndLoggedAfterE
     const std::string log = LogText();
     const double frameMs = FrameGpuMilliseconds(figures);
     const double bloomMs = figures.milliseconds[Of(EffectId::Bloom)];
-    EXPECT_NE(log.find(testlog::Line(logtext::GpuTimeOfEffect, "Bloom", bloomMs, 100.0 * bloomMs / frameMs,
-                  kAveragedFrames)),
+    EXPECT_NE(log.find(testlog::Line(
+                  logtext::GpuTimeOfEffect, "Bloom", bloomMs, 100.0 * bloomMs / frameMs, kAveragedFrames)),
         std::string::npos)
         << log;
     EXPECT_NE(log.find(testlog::Line(logtext::GpuTimeOfEffect, "FXAA", 0.0, 0.0, kAveragedFrames)),

@@ -72,8 +72,8 @@ TEST_F(MenuDraw, MainPageAt1920x1080)
     std::vector<Call> expected = Header();
     expected.push_back({"DrawRect", {kE, kH - kO, kR, kH - kO + 11 * kG, 0, 0, 0, 150}, ""});
     expected.push_back({"DrawRect", {kE, kH + kG - kO, kR, kH + 2 * kG - kO, 120, 120, 120, 255}, ""});
-    const char* labels[] = {
-        "FXAA", "ColorCorrection", "Bloom", "DOF", "Vignette", "Emboss", "Sharpen", "Misc", "Stats", "Save Config"};
+    const char* labels[] = {"FXAA", "ColorCorrection", "Bloom", "DOF", "Vignette", "Emboss", "Sharpen",
+        "Misc", "Stats", "Save Config"};
     for (int row = 1; row <= 10; ++row) AddText(expected, kXText, row, labels[row - 1]);
     for (int row = 1; row <= 10; ++row) AddText(expected, kXValue, row, row < 10 ? ">" : "");
     ExpectCalls(menuhost::calls, expected);
@@ -188,17 +188,17 @@ TEST_F(MenuDraw, StatsPageShowsTheFiguresOrSaysThereIsNoTimer)
     };
     const Case cases[] = {
         {"measured", figures,
-            {"FXAA", "Depth of field", "Bloom", "Sharpen", "Colour correction", "Vignette", "Emboss", "Trails",
-                "Per-pixel (fast)", "Mod total", "Game frame, 40 fps", "2.00 ms 10%", "0.00 ms 0%",
+            {"FXAA", "Depth of field", "Bloom", "Sharpen", "Colour correction", "Vignette", "Emboss",
+                "Trails", "Per-pixel (fast)", "Mod total", "Game frame, 40 fps", "2.00 ms 10%", "0.00 ms 0%",
                 "3.00 ms 15%", "0.00 ms 0%", "0.00 ms 0%", "0.00 ms 0%", "0.00 ms 0%", "0.00 ms 0%",
                 "0.00 ms 0%", "5.00 ms 25%", "15.00 ms 75%"}},
         {"nothing read back yet", none,
-            {"FXAA", "Depth of field", "Bloom", "Sharpen", "Colour correction", "Vignette", "Emboss", "Trails",
-                "Per-pixel (fast)", "Mod total", "Game frame", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-",
-                "-"}},
+            {"FXAA", "Depth of field", "Bloom", "Sharpen", "Colour correction", "Vignette", "Emboss",
+                "Trails", "Per-pixel (fast)", "Mod total", "Game frame", "-", "-", "-", "-", "-", "-", "-",
+                "-", "-", "-", "-"}},
         {"no timer", missing,
-            {"no GPU timer on this device", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-                "", "", "", ""}},
+            {"no GPU timer on this device", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

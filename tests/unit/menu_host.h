@@ -12,10 +12,10 @@
 #include "fake_aml.h"
 #include "host/host_symbols.h"
 #include "menu/menu_model.h"
-#include "settings/gpu_figures.h"
 #include "modframe/modinfo.h"
 #include "settings/config.h"
 #include "settings/effect_settings.h"
+#include "settings/gpu_figures.h"
 #include "wiring/setup.h"
 
 namespace menuhost {

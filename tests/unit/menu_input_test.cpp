@@ -540,7 +540,8 @@ TEST_F(MenuStatsPage, IsTimedWhileShownAndLogsItsFiguresOnceWhenLeft)
     const auto lines = [&] {
         const std::string log = testfiles::ReadFile(folder + kLogFileName);
         int count = 0;
-        for (size_t at = log.find("]: GPU time"); at != std::string::npos; at = log.find("]: GPU time", at + 1))
+        for (size_t at = log.find("]: GPU time"); at != std::string::npos;
+             at = log.find("]: GPU time", at + 1))
             ++count;
         return count;
     };
