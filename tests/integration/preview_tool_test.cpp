@@ -756,7 +756,9 @@ TEST_F(PreviewTool, TheModsTimerFiguresAgreeWithTheToolsOwnOnBothPaths)
         std::vector<std::string> effects;
     };
     const Case cases[] = {
-        {"0", {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss", "Trails"}},
+        {"0",
+            {"FXAA", "Depth of field", "Bloom", "Sharpen", "Colour correction", "Vignette", "Emboss",
+                "Trails"}},
         {"1", {"FXAA", "Depth of field", "Bloom", "Per-pixel (fast)"}},
     };
     for (const Case& c : cases) {
@@ -764,9 +766,9 @@ TEST_F(PreviewTool, TheModsTimerFiguresAgreeWithTheToolsOwnOnBothPaths)
         const std::string settings = folder / "every.ini";
         test::WriteFile(settings,
             std::string(
-                "[Bloom]\nEnable=1\n[ColorCorrection]\nEnable=1\n[Fxaa]\nEnable=1\n[DOF]\nEnable=1\n"
-                "[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Misc]\nTrails=1\nAnisotropy=0\nFastPath=") +
-                c.fastPath + "\n");
+                "[Bloom]\nEnable=1\n[ColorCorrection]\nEnable=1\n[Fxaa]\nEnable=1\n[DOF]\nEnable=1\n") +
+                "[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Sharpen]\nEnable=1\n" +
+                "[Misc]\nTrails=1\nAnisotropy=0\nFastPath=" + c.fastPath + "\n");
         // Past the first 60 frames timed, whose first compiles the drawing code: the log's last
         // figures are of steady frames.
         const test::ProgramResult result = Preview({"--settings", settings, "--stats", "--size", "640x360",
