@@ -170,8 +170,7 @@ float FormatValue(const MenuItem& item, const GpuFigureSet& figures, char (&text
 
 void DrawRows(const MenuLayout& l, char (&text)[kMenuTextBytes])
 {
-    const bool stats = Menu.inPage && Selection.first == MenuPages[kStatsPage].first;
-    const GpuFigureSet figures = stats ? ReadGpuFigures() : GpuFigureSet{};
+    const GpuFigureSet figures = OnStatsPage() ? ReadGpuFigures() : GpuFigureSet{};
     char label[kMenuTextBytes];
     for (int32_t i = Selection.first; i < Selection.end; ++i) {
         SetColor({255, 255, 255, 255});

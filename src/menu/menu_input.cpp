@@ -108,7 +108,7 @@ bool ActionTouched(uint32_t now)
 // The frames are timed while the Stats page is shown; its figures go to the log once it is not.
 void NoteStatsPage()
 {
-    const bool shown = Menu.isOpen && Menu.inPage && Selection.first == MenuPages[kStatsPage].first;
+    const bool shown = Menu.isOpen && OnStatsPage();
     if (StatsPageShown && !shown) LogGpuFigures(ReadGpuFigures());
     StatsPageShown = shown;
 }

@@ -16,6 +16,7 @@ int32_t SelectedItemIndex()
     return Menu.inPage ? Selection.cursor + Selection.rowOffset : Selection.cursor;
 }
 int32_t MenuRowOf(int32_t index) { return Menu.inPage ? index - Selection.rowOffset : index; }
+bool OnStatsPage() { return Menu.inPage && Selection.first == MenuPages[kStatsPage].first; }
 
 namespace {
 
