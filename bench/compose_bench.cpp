@@ -83,6 +83,7 @@ struct Floor {
     float fxaaTexel[3], fxaaSettings[3];
     float dofStepX[2], dofStepY[2], dofSettings[3];
     float darken[2], blurX[3], blurY[3], bloom[2];
+    float sharpen[1], sharpenSize[2];
     float colour[4], hue[1];
     float vignette[2];
     float embossSize[2], emboss[3];
@@ -122,6 +123,9 @@ void MakeFloor()
     f.blurY[2] = radius;
     f.bloom[0] = ReadFloat(BloomPower);
     f.bloom[1] = ReadFloat(BloomChroma);
+    f.sharpen[0] = ReadFloat(SharpenStrength);
+    f.sharpenSize[0] = w;
+    f.sharpenSize[1] = h;
     std::copy(colour, colour + 4, f.colour);
     f.hue[0] = static_cast<float>(ReadInt(ColorCorrectionHue)) / 255.0f;
     f.vignette[0] = ReadFloat(VignettePower);
@@ -201,6 +205,14 @@ template <typename Push> void BareFrame(Floor& f, Push push)
     push(ActiveTexture, GL_TEXTURE0);
     host::emu_CustomShaderSet(p.bloom);
     host::emu_CustomShaderUniform(p.bloom, SettingsSlot, 2, f.bloom);
+    Quad();
+    host::emu_CustomShaderSet(nullptr);
+
+    push(BindTexture, kSceneCopyTexture);
+    push(CopyScreen, 0);
+    host::emu_CustomShaderSet(p.sharpen);
+    host::emu_CustomShaderUniform(p.sharpen, SettingsSlot, 1, f.sharpen);
+    host::emu_CustomShaderUniform(p.sharpen, ResolutionSlot, 2, f.sharpenSize);
     Quad();
     host::emu_CustomShaderSet(nullptr);
 

@@ -30,7 +30,7 @@ const std::vector<EffectProgram>& EffectProgramTable()
     // of the max span (8), the neighbour it blends with. Each blur's standard deviation is a
     // share of the screen height (bloom's times the radius). Depth of field: the sharp copy and
     // its eight neighbours for the light level, the blurred copy, the depth. Emboss: its centre
-    // and two neighbours.
+    // and two neighbours. Sharpen: its centre and four neighbours.
     static const std::vector<EffectProgram> table = {
         {&EffectProgramHandles::grading, "grading.glsl", {{DiffuseUnit, [](int) { return 1; }}}},
         {&EffectProgramHandles::fxaa, "fxaa.glsl", {{DiffuseUnit, [](int) { return 10 + 4 * 8; }}}},
@@ -52,6 +52,7 @@ const std::vector<EffectProgram>& EffectProgramTable()
         {&EffectProgramHandles::emboss, "emboss.glsl", {{DiffuseUnit, [](int) { return 3; }}}},
         {&EffectProgramHandles::trails, "trails.glsl",
             {{DiffuseUnit, [](int) { return 1; }}, {PrevFrameTextureUnit, [](int) { return 1; }}}},
+        {&EffectProgramHandles::sharpen, "sharpen.glsl", {{DiffuseUnit, [](int) { return 5; }}}},
     };
     return table;
 }

@@ -45,14 +45,8 @@ FastTarget BloomStage(FastTarget from, bool last)
             BlurDown(BlurTargetHeight()));
     }
 
-    const FastTarget to = NextTarget(from, last);
-    DrawFrom(to, ReadSwitch(BloomDebug) ? BlurTarget : from);
-    BindOnUnit(BlurTextureUnit, BlurTarget);
-    SelectTextureUnit(DiffuseUnit);
-    UseEffectProgram(p.bloom);
-    SetProgramUniforms(p.bloom, BloomUniforms());
-    DrawFullscreenQuad();
-    return to;
+    return DrawWithBlurredLayer(NextTarget(from, last), ReadSwitch(BloomDebug) ? BlurTarget : from,
+        BlurTarget, false, p.bloom, BloomUniforms);
 }
 
 bool BloomSwitchedOn(const ConfigEntry* enable)

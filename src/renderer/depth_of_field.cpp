@@ -33,16 +33,7 @@ FastTarget DofStage(FastTarget from, bool last)
         RunBlur(BlurSurface::SmallTargets, p.dofBlur, DofBlurPassCount, BlurAcross(BlurTargetWidth()),
             BlurDown(BlurTargetHeight()));
     }
-    const FastTarget to = NextTarget(from, last);
-    DrawFrom(to, from);
-    BindOnUnit(BlurTextureUnit, blurred);
-    SelectTextureUnit(DepthTextureUnit);
-    PushRenderCommand(BindTexture, kDepthTexture);
-    SelectTextureUnit(DiffuseUnit);
-    UseEffectProgram(p.dof);
-    SetProgramUniforms(p.dof, DofUniforms());
-    DrawFullscreenQuad();
-    return to;
+    return DrawWithBlurredLayer(NextTarget(from, last), from, blurred, true, p.dof, DofUniforms);
 }
 
 // Also during a cutscene when OnlyOnCutscene is on.

@@ -35,6 +35,22 @@ FastTarget Halve(FastTarget from, int halvings)
     return at;
 }
 
+FastTarget DrawWithBlurredLayer(FastTarget to, FastTarget source, FastTarget blurred, bool depth,
+    CustomShaderHandle program, ProgramUniforms (*uniforms)())
+{
+    DrawFrom(to, source);
+    BindOnUnit(BlurTextureUnit, blurred);
+    if (depth) {
+        SelectTextureUnit(DepthTextureUnit);
+        PushRenderCommand(BindTexture, kDepthTexture);
+    }
+    SelectTextureUnit(DiffuseUnit);
+    UseEffectProgram(program);
+    SetProgramUniforms(program, uniforms());
+    DrawFullscreenQuad();
+    return to;
+}
+
 int32_t BlurTargetWidth() { return FastTargetSide(BlurTarget, host::ScreenWidth()); }
 int32_t BlurTargetHeight() { return FastTargetSide(BlurTarget, host::ScreenHeight()); }
 

@@ -20,6 +20,10 @@ void DrawFrom(FastTarget target, FastTarget source);
 void BindOnUnit(TextureUnit unit, FastTarget target);
 // Halves `from` `halvings` times along the chain; the last target reached.
 FastTarget Halve(FastTarget from, int halvings);
+// A blur chain's last draw into `to`: `program` reads `source` on unit 0, `blurred` on unit 10
+// and, with `depth`, the depth texture on unit 11. Returns `to`.
+FastTarget DrawWithBlurredLayer(FastTarget to, FastTarget source, FastTarget blurred, bool depth,
+    CustomShaderHandle program, ProgramUniforms (*uniforms)());
 // The sides of BlurTarget at this screen size. The blurs step one texel of it: their width is a
 // share of the height of the target they draw into, which is the screen's share too, so a blur
 // reaches as far on screen as on the path as designed.

@@ -143,17 +143,21 @@ inline constexpr bool PerPixelEffectsComeLast()
 }
 static_assert(PerPixelEffectsComeLast());
 
-// Every page is some effect's: a page nothing is tuned on would be a link to nowhere.
-inline constexpr bool EveryPageTunesAnEffect()
+// True when each of the `count` values 0 to count - 1 is `of` some row of `rows`.
+template <typename Row, int N, typename Of>
+constexpr bool EachIsOfARow(const Row (&rows)[N], int count, Of of)
 {
-    for (int page = 0; page < kMenuPageIdCount; ++page) {
-        bool used = false;
-        for (const EffectRow& row : EffectRows) used = used || static_cast<int>(row.page) == page;
-        if (!used) return false;
+    for (int value = 0; value < count; ++value) {
+        bool found = false;
+        for (const Row& row : rows) found = found || of(row) == value;
+        if (!found) return false;
     }
     return true;
 }
-static_assert(EveryPageTunesAnEffect());
+
+// Every page is some effect's: a page nothing is tuned on would be a link to nowhere.
+static_assert(EachIsOfARow(
+    EffectRows, kMenuPageIdCount, [](const EffectRow& row) { return static_cast<int>(row.page); }));
 
 // The programs in the order they are made, with the effect whose statistics row they count for.
 struct ProgramRow {
@@ -169,13 +173,5 @@ inline constexpr ProgramRow ProgramRows[] = {LV_EFFECT_PROGRAMS(LV_PROGRAM_ROW)}
 inline constexpr int kProgramCount = sizeof ProgramRows / sizeof ProgramRows[0];
 
 // Every effect draws with a program of its own.
-inline constexpr bool EveryEffectHasAProgram()
-{
-    for (int effect = 0; effect < kEffectCount; ++effect) {
-        bool found = false;
-        for (const ProgramRow& row : ProgramRows) found = found || static_cast<int>(row.effect) == effect;
-        if (!found) return false;
-    }
-    return true;
-}
-static_assert(EveryEffectHasAProgram());
+static_assert(EachIsOfARow(
+    ProgramRows, kEffectCount, [](const ProgramRow& row) { return static_cast<int>(row.effect); }));

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1268,6 +1269,228 @@ TEST_F(EffectsImage, WithoutItsProgramTheFastPathSaysSoOnceAndTheEffectsRunAsDes
     const size_t at = fallen.log.find(line);
     ASSERT_NE(at, std::string::npos) << fallen.log;
     EXPECT_EQ(fallen.log.find(line, at + 1), std::string::npos) << fallen.log;
+}
+
+// --- sharpen ---------------------------------------------------------------------------------
+
+// Colour images rows bottom-up, written top row first as PNG wants.
+void WriteColourPng(const std::string& path, const Image& image)
+{
+    std::vector<unsigned char> bytes(image.pixels.size() * 3);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                bytes[(static_cast<size_t>(image.height - 1 - y) * image.width + x) * 3 + c] =
+                    static_cast<unsigned char>(
+                        std::lround(std::clamp(image.at(x, y)[c], 0.0f, 1.0f) * 255.0f));
+            }
+        }
+    }
+    stbi_write_png(path.c_str(), image.width, image.height, 3, bytes.data(), image.width * 3);
+}
+
+// A sharp test picture of one of several kinds, each with flat areas: strokes of text-like
+// detail, gratings of several pitches, discs and soft ramps, and noise texture of a few pixels'
+// grain. `seed` moves and colours them.
+Image SharpPicture(int kind, unsigned seed)
+{
+    Image image;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
+    uint32_t state = seed * 2654435761u + 1u;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    const Rgb paper = {0.3f + 0.4f * next(), 0.3f + 0.4f * next(), 0.3f + 0.4f * next()};
+    const Rgb ink = {0.1f + 0.8f * next(), 0.1f + 0.8f * next(), 0.1f + 0.8f * next()};
+    std::vector<float> noise(image.pixels.size());
+    for (float& n : noise) n = next();
+    const float phase = next() * 6.2831853f;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            float amount = 0;                                        // of ink over the paper
+            const bool busy = x >= kWidth / 4 && x < 3 * kWidth / 4; // the outer quarters stay flat
+            if (busy && kind == 0) {
+                amount = ((x / 3 + y / 7 + static_cast<int>(seed)) % 5 == 0 || (y % 11) < 2) ? 1.0f : 0.0f;
+            } else if (busy && kind == 1) {
+                const float pitch = 2.5f + 0.05f * static_cast<float>(y);
+                amount = 0.5f + 0.5f * std::sin(6.2831853f * static_cast<float>(x) / pitch + phase);
+            } else if (busy && kind == 2) {
+                const float dx = static_cast<float>(x - kWidth / 2), dy = static_cast<float>(y - kHeight / 2);
+                amount = std::hypot(dx, dy) < 30.0f + 10.0f * std::sin(phase)
+                    ? 1.0f
+                    : static_cast<float>(y) / kHeight;
+            } else if (busy) {
+                // Noise of a grain of two pixels.
+                amount = noise[static_cast<size_t>(y / 2 * 2) * kWidth + static_cast<size_t>(x / 2 * 2)];
+            }
+            for (int c = 0; c < 3; ++c)
+                image.pixels[static_cast<size_t>(y) * kWidth + x][c] =
+                    paper[c] + (ink[c] - paper[c]) * amount;
+        }
+    }
+    return image;
+}
+
+// The picture blurred by a Gaussian of `sigma` pixels, edges clamped, at 8 bits.
+Image Blurred(const Image& sharp, float sigma)
+{
+    constexpr int kReach = 3;
+    float weights[2 * kReach + 1];
+    float total = 0;
+    for (int i = -kReach; i <= kReach; ++i)
+        total += weights[i + kReach] = std::exp(-0.5f * i * i / (sigma * sigma));
+    for (float& w : weights) w /= total;
+    const auto pass = [&](const Image& in, int dx, int dy) {
+        Image out = in;
+        for (int y = 0; y < in.height; ++y) {
+            for (int x = 0; x < in.width; ++x) {
+                Rgb sum = {0, 0, 0};
+                for (int i = -kReach; i <= kReach; ++i) {
+                    const Rgb& c = in.at(
+                        std::clamp(x + i * dx, 0, in.width - 1), std::clamp(y + i * dy, 0, in.height - 1));
+                    for (int k = 0; k < 3; ++k) sum[k] += weights[i + kReach] * c[k];
+                }
+                out.pixels[static_cast<size_t>(y) * in.width + x] = sum;
+            }
+        }
+        return out;
+    };
+    Image out = pass(pass(sharp, 1, 0), 0, 1);
+    for (Rgb& c : out.pixels) {
+        for (float& v : c) v = std::round(v * 255.0f) / 255.0f;
+    }
+    return out;
+}
+
+struct SharpenFigures {
+    double blurredError = 0, sharpenedError = 0; // mean absolute, in levels
+    float halo = 0;                              // largest step outside the sharp 3x3 range, levels
+    float flatChange = 0;                        // largest change where the sharp 5x5 is flat, levels
+};
+
+SharpenFigures Measure(const Image& sharp, const Image& blurred, const Image& out)
+{
+    SharpenFigures f;
+    long count = 0;
+    for (int y = 2; y < kHeight - 2; ++y) {
+        for (int x = 2; x < kWidth - 2; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const float original = sharp.at(x, y)[c];
+                f.blurredError += std::fabs(blurred.at(x, y)[c] - original) * 255.0;
+                f.sharpenedError += std::fabs(out.at(x, y)[c] - original) * 255.0;
+                ++count;
+                float low = 1, high = 0;
+                bool flat = true;
+                for (int j = -2; j <= 2; ++j) {
+                    for (int i = -2; i <= 2; ++i) {
+                        const float v = sharp.at(x + i, y + j)[c];
+                        flat = flat && std::fabs(v - original) < 1e-6f;
+                        if (std::abs(i) <= 1 && std::abs(j) <= 1) {
+                            low = std::min(low, v);
+                            high = std::max(high, v);
+                        }
+                    }
+                }
+                const float value = out.at(x, y)[c];
+                f.halo = std::max(f.halo, std::max(value - high, low - value) * 255.0f);
+                if (flat)
+                    f.flatChange = std::max(f.flatChange, std::fabs(value - blurred.at(x, y)[c]) * 255.0f);
+            }
+        }
+    }
+    f.blurredError /= static_cast<double>(count);
+    f.sharpenedError /= static_cast<double>(count);
+    return f;
+}
+
+// Tuned on the pictures of seeds 0 and 1; the figures are of seeds 2 and 3, on both paths (with
+// colour correction at its neutral settings beside it, so that the fast path draws both at once).
+// The mean error is over every picture together: the soft ramps of one kind give little to gain.
+TEST_F(EffectsImage, SharpenBringsASoftenedPictureBackTowardsTheSharpOneWithoutHalos)
+{
+    double blurredError[2] = {}, sharpenedError[2] = {};
+    for (int kind = 0; kind < 4; ++kind) {
+        for (const unsigned seed : {2u, 3u}) {
+            const Image sharp = SharpPicture(kind, seed);
+            const Image blurred = Blurred(sharp, 0.7f);
+            RunSetup setup("");
+            setup.backdrop = folder / ("soft-" + std::to_string(kind) + "-" + std::to_string(seed) + ".png");
+            WriteColourPng(setup.backdrop, blurred);
+            for (const bool fast : {false, true}) {
+                SCOPED_TRACE("picture " + std::to_string(kind) + ", seed " + std::to_string(seed) +
+                    (fast ? ", fast path" : ", as designed"));
+                setup.settings = OnPath("[Sharpen]\nEnable=1\n[ColorCorrection]\nEnable=1\n", fast);
+                const Rendered out = Render(setup);
+                ASSERT_TRUE(Valid(out));
+                const SharpenFigures f = Measure(sharp, blurred, out.frame);
+                blurredError[fast] += f.blurredError;
+                sharpenedError[fast] += f.sharpenedError;
+                Figure(std::string("sharpen, picture ") + std::to_string(kind) + " seed " +
+                    std::to_string(seed) + (fast ? " (fast path)" : " (as designed)") + ": mean error " +
+                    Text(float(f.blurredError)) + " levels blurred, " + Text(float(f.sharpenedError)) +
+                    " sharpened (" + Text(float(100.0 * (1.0 - f.sharpenedError / f.blurredError))) +
+                    " % less); halo " + Text(f.halo) + " levels; flat areas " + Text(f.flatChange) +
+                    " levels");
+                EXPECT_LE(f.halo, 8.0f);
+                EXPECT_LE(f.flatChange, 1.0f);
+                EXPECT_EQ(out.log.find("Fast path left out"), std::string::npos) << out.log;
+            }
+        }
+    }
+    for (const bool fast : {false, true}) {
+        const double gain = 1.0 - sharpenedError[fast] / blurredError[fast];
+        Figure(std::string("sharpen, every picture") + (fast ? " (fast path)" : " (as designed)") +
+            ": mean error " + Text(float(100.0 * gain)) + " % below the blurred input's");
+        EXPECT_GE(gain, 0.25);
+    }
+}
+
+// An edit to a per-pixel effect's own file shows on both paths: each file's effect, tinted red in
+// a copied shader folder, tints the frame as designed and on the fast path, where the five are
+// one draw.
+TEST_F(EffectsImage, AnEditToAPerPixelEffectsFileShowsOnBothPaths)
+{
+    const std::string perPixel = "[Sharpen]\nEnable=1\n[ColorCorrection]\nEnable=1\n[Vignette]\nEnable=1\n"
+                                 "[Emboss]\nEnable=1\n[Misc]\nTrails=1\n";
+    const auto greenShare = [](const Image& image) {
+        const Rgb mean = MeanColour(image, kWhole);
+        return mean[1] / std::max(mean[0], 1e-3f);
+    };
+    float plain[2] = {};
+    for (const bool fast : {false, true}) {
+        const Rendered out = Render(OnPath(perPixel, fast));
+        ASSERT_TRUE(Valid(out));
+        plain[fast] = greenShare(out.frame);
+    }
+    for (const char* file :
+        {"sharpen.glsl", "colorCorrection.glsl", "vignette.glsl", "emboss.glsl", "trails.glsl"}) {
+        for (const bool fast : {false, true}) {
+            SCOPED_TRACE(std::string(file) + (fast ? " on the fast path" : " as designed"));
+            RunSetup setup(OnPath(perPixel, fast));
+            setup.editShaders = [file](const std::string& shaders) {
+                std::string text = test::ReadFile(shaders + file);
+                const size_t effect = text.find("vec3 Effect(");
+                const size_t end = text.find("// EFFECT_END", effect);
+                ASSERT_TRUE(effect != std::string::npos && end != std::string::npos);
+                text.insert(end,
+                    "vec3 Effect(vec3 color, vec2 at) { return vec3(1.0, 0.2, 0.2) * Untinted(color, at); "
+                    "}\n");
+                text.replace(effect, strlen("vec3 Effect("), "vec3 Untinted(");
+                fs::remove(shaders + file);
+                test::WriteFile(shaders + file, text);
+            };
+            const Rendered out = Render(setup);
+            ASSERT_TRUE(Valid(out));
+            const float share = greenShare(out.frame);
+            Figure(std::string(file) + " tinted" + (fast ? ", fast path" : ", as designed") +
+                ": green against red " + Text(share) + ", untinted " + Text(plain[fast]));
+            EXPECT_LT(share, 0.5f * plain[fast]);
+            EXPECT_EQ(out.log.find("Fast path left out"), std::string::npos) << out.log;
+        }
+    }
 }
 
 } // namespace
