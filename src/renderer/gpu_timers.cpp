@@ -110,8 +110,8 @@ void ReadBack(const TimedFrame& frame)
     if (GpuTimers.averagedCount < kAveragedFrames) ++GpuTimers.averagedCount;
     Publish();
     // With Misc/Stats on the log has the figures of every kAveragedFrames frames, for whoever times
-    // the mod without its page.
-    if (++GpuTimers.framesRead % kAveragedFrames == 0 && ReadSwitch(MiscStats))
+    // the mod without its page. The dispatcher serves packets from before the settings are bound.
+    if (++GpuTimers.framesRead % kAveragedFrames == 0 && MiscStats != nullptr && ReadSwitch(MiscStats))
         LogGpuFigures(GpuTimers.figures);
 }
 
