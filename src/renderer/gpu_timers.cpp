@@ -140,6 +140,7 @@ void EndRunningQuery()
 void StartFrameTiming()
 {
     const bool wanted = GpuTimingWanted();
+    if (!wanted && !GpuTimers.timing) return;
     // Found missing: nothing is queued for it again, and nothing runs on the render thread.
     if (wanted && ReadGpuFigures().state == GpuTimerState::Missing) {
         GpuTimers.timing = false;
@@ -153,12 +154,7 @@ void StartFrameTiming()
     GpuTimers.timing = wanted;
 }
 
-void TimeNext(GpuTimer timer)
-{
-    if (GpuTimers.timing) PushRenderCommand(StartTimer, timer);
-}
-
-void EndFrameTiming() { TimeNext(TimerGame); }
+void QueueTimer(GpuTimer timer) { PushRenderCommand(StartTimer, timer); }
 
 void TimeGpuFrame()
 {

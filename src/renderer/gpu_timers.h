@@ -53,10 +53,14 @@ extern GpuTimerRecord GpuTimers;
 // Game thread: the compositor's side. At the start of a frame's effects: whether this frame is
 // timed (it queues the frame's start, or the end of timing when it stops).
 void StartFrameTiming();
-// From here on the draws queued belong to `timer` (nothing while the frame is not timed).
-void TimeNext(GpuTimer timer);
+// From here on the draws queued belong to `timer`. Inline: a frame that is not timed pays one test.
+void QueueTimer(GpuTimer timer);
+inline void TimeNext(GpuTimer timer)
+{
+    if (GpuTimers.timing) QueueTimer(timer);
+}
 // After the frame's effects: the game's own work runs from here to the next frame's effects.
-void EndFrameTiming();
+inline void EndFrameTiming() { TimeNext(TimerGame); }
 
 // Render thread: the actions of the TimeFrame, StartTimer and StopTimers commands.
 void TimeGpuFrame();

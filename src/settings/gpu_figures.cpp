@@ -78,8 +78,6 @@ float FrameGpuMilliseconds(const GpuFigureSet& figures)
     return ModMilliseconds(figures) + figures.milliseconds[TimerGame];
 }
 
-bool GpuTimingWanted() { return StatsPageShown || ReadSwitch(MiscStats); }
-
 void LogGpuFigures(const GpuFigureSet& figures)
 {
     if (figures.state == GpuTimerState::Missing) {

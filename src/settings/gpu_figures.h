@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "settings/effect_settings.h"
 #include "settings/effect_table.h"
 
 // One timer per effect of the effect table, numbered as its EffectId; one for the fast path's
@@ -46,7 +47,7 @@ float FrameGpuMilliseconds(const GpuFigureSet& figures);
 // Set by the menu while its Stats page is shown. Game thread.
 extern bool StatsPageShown;
 // Whether the frames are to be timed: the page is shown or Misc/Stats is on. Game thread.
-bool GpuTimingWanted();
+inline bool GpuTimingWanted() { return StatsPageShown || ReadSwitch(MiscStats); }
 
 // The figures in the log, a line per timer of the mod's and one for the frame.
 void LogGpuFigures(const GpuFigureSet& figures);
