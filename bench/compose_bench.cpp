@@ -13,6 +13,7 @@
 
 #include "bench/bare_push.h"
 #include "bench/bench_util.h"
+#include "bench/effect_passes.h"
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "recording_host.h"
@@ -340,7 +341,7 @@ void RunComposeBench()
 
     // The fast path, its program given and its targets made at this size, against the path as
     // designed.
-    SetPixelProgram(kPixelEffectSets - 1, rechost::MakeProgram(name));
+    for (const bench::CombinedDraw& draw : bench::CombinedDraws()) SetPixelProgram(draw.effects, draw.handle);
     FastTargetsSize.store(PackedSize(screen.width, screen.height));
     const auto onPath = [](bool fast) {
         return [fast](int frames) {
@@ -352,7 +353,7 @@ void RunComposeBench()
     bench::PrintRatio("ComposeFrame, fast path / as designed",
         bench::Compare(onPath(true), onPath(false), kFramesPerRound), 1.0);
     FastTargetsSize.store(0);
-    SetPixelProgram(kPixelEffectSets - 1, nullptr);
+    for (const bench::CombinedDraw& draw : bench::CombinedDraws()) SetPixelProgram(draw.effects, nullptr);
 
     EffectPrograms.handles = programsBefore;
     for (size_t i = 0; i < std::size(kEffectSwitches); ++i) (*kEffectSwitches[i])->SetBool(wasOn[i]);

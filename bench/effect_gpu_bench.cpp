@@ -138,15 +138,18 @@ public:
             floors_[handle] = rechost::MakeProgram(static_cast<int32_t>(floor));
             SetUpProgram(floors_[handle], floor);
         }
-        // The fast path's per-pixel program for every per-pixel effect, assembled as the mod does.
-        std::string vertex, fragment;
+        // The fast path's per-pixel programs with every per-pixel effect on, assembled as the mod
+        // assembles them.
         const std::string pack = LV_SHADER_DIR;
         fake_aml::SetDataFolder(pack.substr(0, pack.size() - std::string("shaders/").size()).c_str());
-        const bool assembled = AssemblePixelProgram(kPixelEffectSets - 1, vertex, fragment);
+        for (const bench::CombinedDraw& draw : bench::CombinedDraws()) {
+            std::string vertex, fragment;
+            const bool assembled = AssemblePixelProgram(draw.effects, vertex, fragment);
+            const GLuint program = assembled ? Link(kCombinedShaderFile, vertex, fragment) : 0;
+            if (program == 0) return false;
+            SetUpProgram(draw.handle, program);
+        }
         fake_aml::SetDataFolder("./");
-        const GLuint program = assembled ? Link(kCombinedShaderFile, vertex, fragment) : 0;
-        if (program == 0) return false;
-        SetUpProgram(bench::CombinedProgram(), program);
         return true;
     }
     CustomShaderHandle FloorOf(CustomShaderHandle handle) const

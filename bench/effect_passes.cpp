@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "recording_host.h"
 #include "renderer/compositor.h"
@@ -57,20 +58,49 @@ const std::vector<EffectProgram>& EffectProgramTable()
     return table;
 }
 
-const EffectProgram& CombinedEffectProgram()
+const std::vector<CombinedDraw>& CombinedDraws()
 {
-    // With every per-pixel effect on: emboss reads the image as sharpen, colour correction and
-    // vignette leave it at three points, and sharpen reads five texels for each; trails one of
-    // the previous frame.
-    static const EffectProgram combined = {nullptr, "combined.glsl",
-        {{DiffuseUnit, [](int) { return 3 * 5; }}, {PrevFrameTextureUnit, [](int) { return 1; }}}};
-    return combined;
+    // Each effect of a draw reads the image as the ones before it leave it, at as many points as
+    // its own program fetches; trails reads the previous frame once.
+    static const std::vector<CombinedDraw> draws = [] {
+        std::vector<CombinedDraw> made;
+        PixelEffectSet sets[kPixelEffectCount];
+        const int count = PixelDrawsOf(kPixelEffectSets - 1, sets);
+        for (int draw = 0; draw < count; ++draw) {
+            if (PixelEffectCountOf(sets[draw]) < 2) continue;
+            std::vector<const EffectProgram*> programs;
+            bool trails = false;
+            for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+                if ((sets[draw] & (1u << effect)) == 0) continue;
+                trails = trails || PixelEffects[effect] == EffectId::Trails;
+                for (const ProgramRow& row : ProgramRows) {
+                    if (row.effect != PixelEffects[effect]) continue;
+                    for (const EffectProgram& program : EffectProgramTable()) {
+                        if (std::string(program.file) == row.file) programs.push_back(&program);
+                    }
+                }
+            }
+            EffectProgram program = {
+                nullptr, kCombinedShaderFile, {{DiffuseUnit, [programs](int height) {
+                                                    int fetches = 1;
+                                                    for (const EffectProgram* each : programs)
+                                                        fetches *= each->taps[0].taps(height);
+                                                    return fetches;
+                                                }}}};
+            if (trails) program.taps.push_back({PrevFrameTextureUnit, [](int) { return 1; }});
+            made.push_back({sets[draw], rechost::MakeProgram(200 + draw), program});
+        }
+        return made;
+    }();
+    return draws;
 }
 
 const EffectProgram* ProgramOf(CustomShaderHandle handle)
 {
     if (handle == nullptr) return nullptr;
-    if (handle == CombinedProgram()) return &CombinedEffectProgram();
+    for (const CombinedDraw& draw : CombinedDraws()) {
+        if (handle == draw.handle) return &draw.program;
+    }
     for (const EffectProgram& program : EffectProgramTable()) {
         if (EffectPrograms.handles.*program.handle == handle) return &program;
     }
@@ -85,12 +115,6 @@ const std::vector<Effect>& Effects()
     return effects;
 }
 
-CustomShaderHandle CombinedProgram()
-{
-    static const CustomShaderHandle combined = rechost::MakeProgram(100 + kProgramCount);
-    return combined;
-}
-
 void MakeEffectPrograms()
 {
     static EffectProgramHandles made = {};
@@ -100,7 +124,7 @@ void MakeEffectPrograms()
             made.*program.handle = rechost::MakeProgram(name++);
     }
     EffectPrograms.handles = made;
-    SetPixelProgram(kPixelEffectSets - 1, CombinedProgram());
+    for (const CombinedDraw& draw : CombinedDraws()) SetPixelProgram(draw.effects, draw.handle);
 }
 
 namespace {

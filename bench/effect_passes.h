@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "host/host_layout.h"
 #include "renderer/effect_programs.h"
+#include "renderer/per_pixel.h"
 #include "settings/config.h"
 
 namespace bench {
@@ -26,7 +28,7 @@ struct PassStep {
 // fetches them on a screen of the given height with the settings as they stand.
 struct SamplerTaps {
     TextureUnit unit;
-    int (*taps)(int height);
+    std::function<int(int height)> taps;
 };
 
 struct EffectProgram {
@@ -38,10 +40,14 @@ struct EffectProgram {
 };
 // Every program a pass draws with, and grading, which none does.
 const std::vector<EffectProgram>& EffectProgramTable();
-// The fast path's per-pixel program with every per-pixel effect on, drawn only on that path, and
-// its handle.
-const EffectProgram& CombinedEffectProgram();
-CustomShaderHandle CombinedProgram();
+// The fast path's per-pixel draws of two or more effects with every per-pixel effect on, drawn
+// only on that path: each one's effects, handle and fetches.
+struct CombinedDraw {
+    PixelEffectSet effects;
+    CustomShaderHandle handle;
+    EffectProgram program;
+};
+const std::vector<CombinedDraw>& CombinedDraws();
 // The table's row of a handle in EffectPrograms (or of the per-pixel program), or null.
 const EffectProgram* ProgramOf(CustomShaderHandle handle);
 

@@ -56,7 +56,7 @@ bool BloomSwitchedOn(const ConfigEntry* enable)
 
 } // namespace
 
-const EffectPass BloomPass = {RenderBloom, BloomUniforms, BloomStage, BloomSwitchedOn};
+const EffectPass BloomPass = {RenderBloom, BloomUniforms, BloomStage, BloomSwitchedOn, false};
 
 // Lowered at night: only a positive balance changes it.
 float BloomDarknessNow()

@@ -31,7 +31,7 @@ void ComposeDesignedFrame(const FrameEffects& on)
 void RenderVignette() { RenderSingleDraw(EffectPrograms.handles.vignette, VignetteUniforms); }
 
 // A per-pixel effect: on the fast path the per-pixel draw takes it.
-const EffectPass VignettePass = {RenderVignette, VignetteUniforms, nullptr, nullptr};
+const EffectPass VignettePass = {RenderVignette, VignetteUniforms, nullptr, nullptr, false};
 
 const EffectPass& PassOf(EffectId effect) { return *kPasses[static_cast<int>(effect)]; }
 

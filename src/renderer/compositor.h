@@ -30,6 +30,8 @@ struct EffectPass {
     FastTarget (*fastStage)(FastTarget from, bool last);
     // Whether it runs, from its switch in the table; null: when the switch is on.
     bool (*switchedOn)(const ConfigEntry* tableSwitch);
+    // A per-pixel effect that reads the image around each pixel too.
+    bool readsAround;
 };
 // Each effect's, defined in its pass's source as <id>Pass.
 #define LV_DECLARE_EFFECT_PASS(id, entry, kind, page, label) extern const EffectPass id##Pass;

@@ -44,7 +44,7 @@ bool DofSwitchedOn(const ConfigEntry* enable)
 
 } // namespace
 
-const EffectPass DepthOfFieldPass = {RenderDepthOfField, DofUniforms, DofStage, DofSwitchedOn};
+const EffectPass DepthOfFieldPass = {RenderDepthOfField, DofUniforms, DofStage, DofSwitchedOn, false};
 
 void RenderDepthOfField()
 {

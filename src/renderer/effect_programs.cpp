@@ -104,6 +104,14 @@ void CreateEffectPrograms()
     }
 }
 
+CustomShaderHandle ProgramOf(EffectId effect)
+{
+    for (int program = 0; program < kProgramCount; ++program) {
+        if (ProgramRows[program].effect == effect) return EffectPrograms.handles.*ProgramHandleOf[program];
+    }
+    return nullptr;
+}
+
 bool EffectProgramsExist(EffectId effect)
 {
     bool exist = true;

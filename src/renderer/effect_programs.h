@@ -63,6 +63,8 @@ enum UniformSlot : uint32_t {
 // Replaces emu_SetAltRenderTarget. Game thread.
 void OnSetAltRenderTarget(int a, int b);
 void CreateEffectPrograms();
+// The handle of the effect's first program in the table (a per-pixel effect has only one).
+CustomShaderHandle ProgramOf(EffectId effect);
 // Programs made after the others, at first use or by the fast path: the host names them above
 // the range of the others. Published for the render thread, which sets each up at its first
 // selection as it does the others.

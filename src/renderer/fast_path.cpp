@@ -56,74 +56,76 @@ int32_t BlurTargetHeight() { return FastTargetSide(BlurTarget, host::ScreenHeigh
 
 namespace {
 
-// The per-pixel draw's timer: its one effect's, or the assembled program's.
-GpuTimer PixelTimer(const FrameEffects& on)
+// A per-pixel draw's timer: its one effect's, or the assembled programs' (consecutive draws of
+// them are timed as one).
+GpuTimer PixelTimer(PixelEffectSet effects)
 {
-    if (PixelEffectCountOf(PixelEffectsOf(on)) == 1) {
-        for (int effect = 0; effect < kEffectCount; ++effect) {
-            if (EffectRows[effect].kind == StageKind::PerPixel && on.on[effect])
-                return static_cast<GpuTimer>(effect);
+    if (PixelEffectCountOf(effects) == 1) {
+        for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+            if ((effects & (1u << effect)) != 0) return static_cast<GpuTimer>(PixelEffects[effect]);
         }
     }
     return TimerCombined;
 }
 
 // The first stage's timer, which the targets' making and the frame copy count for.
-GpuTimer FirstStageTimer(const FrameEffects& on)
+GpuTimer FirstStageTimer(const FrameEffects& on, PixelEffectSet firstDraw)
 {
     for (int effect = 0; effect < kEffectCount; ++effect) {
         if (on.on[effect] && PassOf(static_cast<EffectId>(effect)).fastStage != nullptr)
             return static_cast<GpuTimer>(effect);
     }
-    return PixelTimer(on);
+    return PixelTimer(firstDraw);
 }
 
-// The per-pixel effects in one draw into the host's framebuffer: with one of them on, its own
-// program; with more, the program assembled for them from their files.
-void PixelStage(FastTarget from, const FrameEffects& on, CustomShaderHandle assembled)
+// One draw of per-pixel effects, from `from` into `to`: with one effect, its own program; with
+// more, the program assembled for them from their files.
+void PixelStage(FastTarget from, FastTarget to, PixelEffectSet effects, CustomShaderHandle assembled)
 {
-    DrawFrom(HostTarget, from);
-    if (on[EffectId::Trails]) {
+    const bool trails = (effects & PixelBitOf(EffectId::Trails)) != 0;
+    DrawFrom(to, from);
+    if (trails) {
         SelectTextureUnit(PrevFrameTextureUnit);
         PushRenderCommand(BindTexture, kPrevFrameTexture);
         SelectTextureUnit(DiffuseUnit);
     }
-    const PixelEffectSet effects = PixelEffectsOf(on);
     if (assembled != nullptr) {
         UseEffectProgram(assembled);
         SetPixelUniforms(assembled, effects);
     } else {
-        for (int program = 0; program < kProgramCount; ++program) {
-            const EffectId effect = ProgramRows[program].effect;
-            if (effect == EffectId::None ||
-                EffectRows[static_cast<int>(effect)].kind != StageKind::PerPixel || !on[effect])
-                continue;
-            const CustomShaderHandle handle = EffectPrograms.handles.*ProgramHandleOf[program];
+        for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+            if ((effects & (1u << effect)) == 0) continue;
+            const CustomShaderHandle handle = ProgramOf(PixelEffects[effect]);
             UseEffectProgram(handle);
-            SetProgramUniforms(handle, PassOf(effect).uniforms());
+            SetProgramUniforms(handle, PassOf(PixelEffects[effect]).uniforms());
         }
     }
     DrawFullscreenQuad();
-    if (on[EffectId::Trails]) KeepFrame();
+    if (trails) KeepFrame();
 }
 
 } // namespace
 
 bool ComposeFastFrame(const FrameEffects& on)
 {
-    const PixelEffectSet effects = PixelEffectsOf(on);
-    const bool pixel = effects != 0;
-    int stages = pixel;
+    PixelEffectSet draws[kPixelEffectCount];
+    const int pixelDraws = PixelDrawsOf(PixelEffectsOf(on), draws);
+    int stages = pixelDraws;
     for (int effect = 0; effect < kEffectCount; ++effect)
         stages += on.on[effect] && PassOf(static_cast<EffectId>(effect)).fastStage != nullptr;
     if (stages == 0) return true;
     if (FastPathFailed.load(std::memory_order_acquire)) return false;
-    // Its per-pixel program and its targets are made in the same frame; until both are there, the
+    // Its per-pixel programs and its targets are made in the same frame; until all are there, the
     // frame runs as designed.
-    const bool assemble = PixelEffectCountOf(effects) > 1;
-    const CustomShaderHandle assembled = assemble ? PixelProgram(effects) : nullptr;
+    CustomShaderHandle assembled[kPixelEffectCount] = {};
+    bool programsReady = true;
+    for (int draw = 0; draw < pixelDraws; ++draw) {
+        if (PixelEffectCountOf(draws[draw]) < 2) continue;
+        assembled[draw] = PixelProgram(draws[draw]);
+        programsReady = programsReady && assembled[draw] != nullptr;
+    }
     if (FastPathFailed.load(std::memory_order_relaxed)) return false;
-    const GpuTimer first = FirstStageTimer(on);
+    const GpuTimer first = FirstStageTimer(on, pixelDraws > 0 ? draws[0] : 0);
     const auto timeStage = [first](GpuTimer timer) {
         if (timer != first) TimeNext(timer);
     };
@@ -131,8 +133,7 @@ bool ComposeFastFrame(const FrameEffects& on)
     PushRenderCommand(StartFastFrame);
     // No targets (0) at a frame of no size is no match either.
     const uint32_t made = FastTargetsSize.load(std::memory_order_acquire);
-    if ((assemble && assembled == nullptr) || made == 0 ||
-        made != PackedSize(host::ScreenWidth(), host::ScreenHeight()))
+    if (!programsReady || made == 0 || made != PackedSize(host::ScreenWidth(), host::ScreenHeight()))
         return false;
 
     // The one copy of the host's framebuffer; from here on each stage draws into the next target,
@@ -146,9 +147,11 @@ bool ComposeFastFrame(const FrameEffects& on)
         timeStage(static_cast<GpuTimer>(effect));
         at = stage(at, --stages == 0);
     }
-    if (pixel) {
-        timeStage(PixelTimer(on));
-        PixelStage(at, on, assembled);
+    for (int draw = 0; draw < pixelDraws; ++draw) {
+        timeStage(PixelTimer(draws[draw]));
+        const FastTarget to = NextTarget(at, --stages == 0);
+        PixelStage(at, to, draws[draw], assembled[draw]);
+        at = to;
     }
     ClearEffectProgram();
     return true;

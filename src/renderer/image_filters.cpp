@@ -30,11 +30,12 @@ void RenderSharpen() { RenderSingleDraw(EffectPrograms.handles.sharpen, SharpenU
 
 } // namespace
 
-const EffectPass FxaaPass = {RenderFxaa, FxaaUniforms, FxaaStage, nullptr};
+const EffectPass FxaaPass = {RenderFxaa, FxaaUniforms, FxaaStage, nullptr, false};
 // The per-pixel effects: on the fast path the per-pixel draw takes them.
-const EffectPass SharpenPass = {RenderSharpen, SharpenUniforms, nullptr, nullptr};
-const EffectPass ColorCorrectionPass = {RenderColorCorrection, ColorCorrectionUniforms, nullptr, nullptr};
-const EffectPass EmbossPass = {RenderEmboss, EmbossUniforms, nullptr, nullptr};
+const EffectPass SharpenPass = {RenderSharpen, SharpenUniforms, nullptr, nullptr, true};
+const EffectPass ColorCorrectionPass = {
+    RenderColorCorrection, ColorCorrectionUniforms, nullptr, nullptr, false};
+const EffectPass EmbossPass = {RenderEmboss, EmbossUniforms, nullptr, nullptr, true};
 
 void RenderFxaa() { RenderSingleDraw(EffectPrograms.handles.fxaa, FxaaUniforms); }
 

@@ -199,6 +199,23 @@ PixelEffectSet PixelEffectsOf(const FrameEffects& on)
 
 int PixelEffectCountOf(PixelEffectSet effects) { return __builtin_popcount(effects); }
 
+int PixelDrawsOf(PixelEffectSet effects, PixelEffectSet (&draws)[kPixelEffectCount])
+{
+    int count = 0;
+    bool readsAround = false; // an effect of the draw so far does
+    for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+        if ((effects & (1u << effect)) == 0) continue;
+        const bool reads = PassOf(PixelEffects[effect]).readsAround;
+        if (count == 0 || (reads && readsAround)) {
+            draws[count++] = 0;
+            readsAround = false;
+        }
+        draws[count - 1] |= 1u << effect;
+        readsAround = readsAround || reads;
+    }
+    return count;
+}
+
 bool AssemblePixelProgram(PixelEffectSet effects, std::string& vertex, std::string& fragment)
 {
     PixelLayout layout;

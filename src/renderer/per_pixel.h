@@ -34,8 +34,21 @@ inline constexpr std::array<EffectId, kPixelEffectCount> PixelEffectIds()
 }
 inline constexpr std::array<EffectId, kPixelEffectCount> PixelEffects = PixelEffectIds();
 
+// The bit of a per-pixel effect in a set.
+inline constexpr PixelEffectSet PixelBitOf(EffectId effect)
+{
+    for (int bit = 0; bit < kPixelEffectCount; ++bit) {
+        if (PixelEffects[bit] == effect) return 1u << bit;
+    }
+    return 0;
+}
+
 PixelEffectSet PixelEffectsOf(const FrameEffects& on);
 int PixelEffectCountOf(PixelEffectSet effects);
+// The draws a set takes, in order, into `draws`; their count. A draw ends before an effect that
+// reads around each pixel when one before it in the draw does too: in one draw the later one
+// would run the earlier one again at every point it reads.
+int PixelDrawsOf(PixelEffectSet effects, PixelEffectSet (&draws)[kPixelEffectCount]);
 
 // The program of a set of two or more, made the first time it is asked for. Null while the frame
 // cannot be drawn with it: the render thread has not yet checked that it compiled and linked, or

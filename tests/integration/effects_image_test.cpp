@@ -1194,6 +1194,8 @@ TEST_F(EffectsImage, TheFastPathLooksLikeThePathAsDesigned)
         {"depth of field alone", "[DOF]\nEnable=1\n", nullptr, 35},
         {"colour correction, vignette, emboss, trails", perPixel, nullptr, 0},
         {"colour correction, vignette, emboss, trails, screenshot", perPixel, &screenshot, 0},
+        // Sharpen amplifies the rounding of the 8-bit copies between passes that the one draw skips.
+        {"sharpen and the others, in two draws", "[Sharpen]\nEnable=1\n" + perPixel, nullptr, 45},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -795,6 +795,27 @@ TEST_F(PreviewTool, TheModsTimerFiguresAgreeWithTheToolsOwnOnBothPaths)
     }
 }
 
+// Programs the mod makes after its start (Sharpen's, the fast path's per-pixel ones) are named
+// by the order its log gives them, whichever comes first.
+TEST_F(PreviewTool, StatsNameTheProgramsMadeLaterFromTheLog)
+{
+    struct Case {
+        const char* settings;
+        const char* effect;
+    };
+    for (const Case& c : {Case{"[Sharpen]\nEnable=1\n[Vignette]\nEnable=1\n", "Sharpen"},
+             Case{"[Sharpen]\nEnable=1\n[Vignette]\nEnable=1\n[Misc]\nFastPath=1\n", "Per-pixel (fast)"}}) {
+        SCOPED_TRACE(c.settings);
+        const std::string settings = folder / "stats.ini";
+        test::WriteFile(settings, c.settings);
+        const test::ProgramResult result = Preview({"--stats", "--settings", settings, "--size", "64x36",
+            "--frames", "4", "--save", "none", "--no-compare"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find("  " + std::string(c.effect) + " "), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("  other "), std::string::npos) << result.out;
+    }
+}
+
 TEST_F(PreviewTool, WithoutTheModItWritesOnlyFrames)
 {
     const test::ProgramResult result = Preview({"--no-mod", "--size", "32x32", "--frames", "3"});

@@ -310,6 +310,27 @@ TEST_F(FastPathTest, AnAssembledProgramIsDrawnWithOnlyOnceTheRenderThreadFoundIt
     fake_aml::SetDataFolder("./");
 }
 
+// A per-pixel effect that reads around each pixel after another that does starts a draw of its
+// own: sharpen and colour correction from A into B, emboss alone from B into the host's.
+TEST_F(FastPathTest, TheSecondEffectThatReadsAroundEachPixelStartsADrawOfItsOwn)
+{
+    SwitchOn({SharpenEnable, ColorCorrectionEnable, EmbossEnable});
+    TargetsMade();
+    const EffectProgramHandles& p = EffectPrograms.handles;
+    EffectPrograms.handles.sharpen = rechost::MakeProgram(112);
+    ComposeFrame(hostArg);
+    Sequence s;
+    s.Set(hostArg).Add(Packet(StartFastFrame)).Add(Packet(BindTarget, FullTargetA)).Copy();
+    s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Set(combined);
+    s.Uniform(combined, 0, {0.5f, 1280.0f, 720.0f, 0.0f})
+        .Uniform(combined, 1, {0.0f, 1.0f, 1.0f, 1.0f})
+        .Quad();
+    s.Add(Packet(DrawInto, HostTarget, FullTargetB)).Set(p.emboss);
+    s.Uniform(p.emboss, 0, {1280.0f, 720.0f}).Uniform(p.emboss, 3, {0.15f, 1.0f, 90.0f}).Quad().Clear();
+    EXPECT_EQ(rechost::Events(), s.events);
+    SharpenEnable->nValue = ColorCorrectionEnable->nValue = EmbossEnable->nValue = 0;
+}
+
 void HostSetAltRenderTarget(int, int) { }
 
 TEST_F(FastPathTest, EachAltRenderTargetKeepsTheTargetsOnTheFastPathAndRemakesThemAsDesigned)
