@@ -94,6 +94,19 @@ void CheckCalls(const uint8_t* payload)
     case KeepTargets:
         FUZZ_CHECK(!calls.empty() && calls.front() == recgl::Call{"glGetIntegerv", {GL_VIEWPORT}});
         break;
+    case TimeFrame:
+    case StartTimer:
+    case StopTimers:
+        // Only the timer extension's calls, looked up through EGL the first time.
+        for (const recgl::Call& call : calls) {
+            const bool query = call.name == "glGenQueriesEXT" || call.name == "glBeginQueryEXT" ||
+                call.name == "glEndQueryEXT" || call.name == "glGetQueryObjectuivEXT" ||
+                call.name == "glGetQueryObjectui64vEXT";
+            FUZZ_CHECK(query || call.name.rfind("eglGetProcAddress ", 0) == 0 ||
+                call == recgl::Call{"glGetString", {GL_EXTENSIONS}} ||
+                call == recgl::Call{"glGetIntegerv", {GL_GPU_DISJOINT_EXT}});
+        }
+        break;
     default:
         FUZZ_CHECK(calls.empty()); // consumed and ignored
         break;

@@ -46,6 +46,7 @@ inline constexpr FirstRunSetting kFirstRunSettings[] = {
     {"Misc", "FastPath", "0"},
     {"Sharpen", "Enable", "0"},
     {"Sharpen", "Strength", "0.500000"},
+    {"Misc", "Stats", "0"},
     {"Misc", "SpeedFX", "0"},
     {"Menu", "Widget_Add", "62"},
     {"Menu", "Widget_Minus", "63"},

@@ -1,6 +1,6 @@
 # Lists a player's package and checks it: cmake -DPACKAGE=<folder> -DSOURCE_DIR=... [-DREADELF=...]
 # -P tests/package_check.cmake. The folder holds the ARM library exporting OnModLoad, the thirteen
-# shader files as in shaders/, the default settings file with all 44 keys and an install text
+# shader files as in shaders/, the default settings file with all 45 keys and an install text
 # that names every file; the .zip beside it holds the same files.
 foreach(path PACKAGE SOURCE_DIR)
   get_filename_component(${path} "${${path}}" ABSOLUTE)
@@ -53,7 +53,7 @@ foreach(shader IN LISTS source_shaders)
   endif()
 endforeach()
 
-# The settings file: nine sections, 44 keys, every value set.
+# The settings file: nine sections, 45 keys, every value set.
 file(STRINGS "${PACKAGE}/morvek.Lumenvista.ini" lines)
 set(sections 0)
 set(keys 0)
@@ -66,8 +66,8 @@ foreach(line IN LISTS lines)
     problem("morvek.Lumenvista.ini has an unexpected line: ${line}")
   endif()
 endforeach()
-if(NOT sections EQUAL 9 OR NOT keys EQUAL 44)
-  problem("morvek.Lumenvista.ini has ${sections} sections and ${keys} keys, not 9 and 44")
+if(NOT sections EQUAL 9 OR NOT keys EQUAL 45)
+  problem("morvek.Lumenvista.ini has ${sections} sections and ${keys} keys, not 9 and 45")
 endif()
 
 # The install text names every file it tells where to put.

@@ -144,4 +144,8 @@ GAME_STANDIN_EXPORT void GameStandInMeasureShaderTimes(bool on);
 // created i-th (0: the first emu_CustomShaderCreate), up to `capacity` values; returns how many
 // there are.
 GAME_STANDIN_EXPORT int GameStandInShaderTimes(double* milliseconds, int capacity);
+// While measuring, packets of command 29 whose first word (a mod's command type) lies in
+// first..last are not finished on their own: their GL work joins the next packet's, so that a mod's
+// GPU-timer commands add no flush of their own to what is measured. None at first.
+GAME_STANDIN_EXPORT void GameStandInJoinModCommands(uint32_t first, uint32_t last);
 }

@@ -172,6 +172,7 @@ void PrintSummary(const Plan& plan, const SessionResult& result, const std::vect
         if (name == kSideBySideName)
             printf("  %s  the last frame without (left) and with (right) the mod\n", name.c_str());
         if (name == kLogFileName) printf("  %s  the mod's log\n", name.c_str());
+        if (name == kStatsCsvName) printf("  %s  the statistics below, a row per program\n", name.c_str());
         if (name == kConfigFileName)
             printf("  %s  the settings at the end of the run (%s)\n", name.c_str(),
                 result.saves.lastFailed      ? "the last save through the menu failed: not what it saved"
@@ -240,7 +241,9 @@ int PrepareSession(Plan& plan, OutputFolder& out)
     const std::string shaders = ShaderFolder(plan);
     if (!MakeDataFolder(out.staging(), shaders, session.data, error)) return Fail(error);
     if (o.withMod && !CheckModPaths(o.out, session, shaders, error)) return Fail(error);
-    if (!WriteIntoFile(out.staging() + kConfigFileName, plan.settingsText, error))
+    // While it measures, the mod times its effects too, for the table's timer column.
+    const std::string settingsText = session.stats ? WithModTimers(plan.settingsText) : plan.settingsText;
+    if (!WriteIntoFile(out.staging() + kConfigFileName, settingsText, error))
         return Fail("cannot copy the settings file '" + plan.settings + "': " + error);
     return 0;
 }
@@ -307,10 +310,24 @@ int Finish(const Plan& plan, OutputFolder& out, const SessionResult& result,
     const std::string saved = (staged ? out.staging() : out.folder() + "/") + kConfigFileName;
     const int saving = SaveBack(plan, result, saved, !staged);
     if (plan.session.stats) {
-        const std::vector<std::string> files = ProgramFilesOfLog(out.folder() + "/" + kLogFileName);
-        fputs(StatsTable(result.shaderTimes, result.measuredFrames, files).c_str(), stdout);
+        const std::string log = out.folder() + "/" + kLogFileName;
+        fputs(StatsTable(
+                  result.shaderTimes, result.measuredFrames, ProgramFilesOfLog(log), TimerFiguresOfLog(log))
+                  .c_str(),
+            stdout);
     }
     return !moved || saving != 0 || shadersFailed ? 1 : 0;
+}
+
+// The statistics as a file too; the run's settings without the timers it turned on.
+bool WriteStats(const Plan& plan, const SessionResult& result, std::string& error)
+{
+    const std::string folder = plan.session.folder;
+    const std::string log = folder + kLogFileName;
+    const std::string csv =
+        StatsCsv(result.shaderTimes, result.measuredFrames, ProgramFilesOfLog(log), TimerFiguresOfLog(log));
+    return WriteIntoFile(folder + kStatsCsvName, csv, error) &&
+        RestoreModTimers(folder + kConfigFileName, plan.settingsText, error);
 }
 
 int Run(Plan& plan)
@@ -338,6 +355,10 @@ int Run(Plan& plan)
     if (o.withMod) {
         written.emplace_back(kLogFileName);
         if (!settingsInOut) written.emplace_back(kConfigFileName);
+    }
+    if (plan.session.stats) {
+        if (!WriteStats(plan, result, error)) return Fail(error);
+        written.emplace_back(kStatsCsvName);
     }
     // From here on the run completes: a stop would leave a half-moved output.
     if (StopRequested()) return Stopped();

@@ -50,13 +50,14 @@ What to write, into the output folder (files of the same name are replaced):
                     with a step (0-last:30), last, all or none, comma-separated, each within the
                     run [0-last:30,last]
   --no-compare      no before-after.png (it takes a second run, without the mod)
-  --stats           print each effect's share of the render-thread time per frame (the run
-                    without the mod then waits until it is done)
+  --stats           print each effect's share of the render-thread time per frame, with the
+                    mod's own GPU timer figures beside it, and write the table as stats.csv
+                    (the run without the mod then waits until it is done)
   --help            this text
 
 Besides the frames: before-after.png (the last frame without and with the mod),
-morvek.Lumenvista.log (the mod's log) and morvek.Lumenvista.ini (the settings as they are at
-the end of the run).
+morvek.Lumenvista.log (the mod's log), morvek.Lumenvista.ini (the settings as they are at
+the end of the run) and, with --stats, stats.csv.
 
 Session script: one command per line; '#' starts a comment; frames count from 0.
   at 10: hold menu      from frame 10 on: hold the menu widget (until released)

@@ -8,6 +8,7 @@
 #include "aml_standin.h"
 #include "ini_store.h"
 #include "progress.h"
+#include "renderer/render_thread/render_commands.h"
 #include "standin_game.h"
 #include "stop.h"
 #include "world.h"
@@ -53,7 +54,11 @@ bool RunFrames(const SessionSetup& setup, const WidgetIds& widgets, SessionResul
     // The first frame compiles the mod's programs: the statistics start after it.
     const int statsStart = setup.stats ? (setup.frames > 1 ? 1 : 0) : -1;
     for (int frame = 0; frame < setup.frames;) {
-        if (frame == statsStart) GameStandInMeasureShaderTimes(true);
+        if (frame == statsStart) {
+            // The mod's GPU timers (Misc/Stats) are measured with the work they time.
+            GameStandInJoinModCommands(TimeFrame, StopTimers);
+            GameStandInMeasureShaderTimes(true);
+        }
         const int next = NextStop(setup, frame, statsStart);
         ApplySessionState(StateAt(setup.script, widgets, frame));
         if (!EnterFrames()) {

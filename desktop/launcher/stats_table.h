@@ -2,18 +2,45 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
 // The shader files of the mod's programs in the order it made them, as its log names them.
 std::vector<std::string> ProgramFilesOfLog(const std::string& logFile);
 
+// The mod's own GPU timer figures in its log (its last set, written with Misc/Stats on), in ms a
+// frame: by statistics label, and the game's frame as kGameRow; empty without them.
+inline constexpr char kGameRow[] = "the game";
+std::map<std::string, double> TimerFiguresOfLog(const std::string& logFile);
+
+// One row of the table: a program's render-thread time per frame and share, and the mod's timer
+// figure for its effect on the effect's first row (-1 elsewhere, and where there is none).
+struct StatsRow {
+    std::string effect;
+    std::string program;
+    double milliseconds;
+    double share; // percent
+    double timerMs;
+};
 // `milliseconds` as the game stand-in measures them: [0] the game's own work, [1 + i] the mod's
 // program created i-th; over `frames` frames. `programFiles` names the programs in that order;
-// without it, the programs the mod makes at its start are taken to come first, in its order.
-std::string StatsTable(
-    const std::vector<double>& milliseconds, int frames, const std::vector<std::string>& programFiles = {});
+// without it, the programs the mod makes at its start are taken to come first, in its order. A
+// row for the game, then one per program drawn.
+std::vector<StatsRow> StatsRows(const std::vector<double>& milliseconds, int frames,
+    const std::vector<std::string>& programFiles, const std::map<std::string, double>& timers);
+// The rows as a table, with a total, and as the file stats.csv: a header row, then one row per row.
+std::string StatsTable(const std::vector<double>& milliseconds, int frames,
+    const std::vector<std::string>& programFiles = {}, const std::map<std::string, double>& timers = {});
+std::string StatsCsv(const std::vector<double>& milliseconds, int frames,
+    const std::vector<std::string>& programFiles, const std::map<std::string, double>& timers);
+inline constexpr char kStatsCsvName[] = "stats.csv";
 // The same in one line: the render thread's time per frame, then the game's and each effect's
 // (its programs together) with its share, in the order the mod created them.
 std::string StatsLine(
     const std::vector<double>& milliseconds, int frames, const std::vector<std::string>& programFiles = {});
+
+// The settings with the mod's GPU timers on (Misc/Stats=1), for a run that measures; and the
+// settings file afterwards given back the value of Misc/Stats that `settingsText` has.
+std::string WithModTimers(const std::string& settingsText);
+bool RestoreModTimers(const std::string& settingsFile, const std::string& settingsText, std::string& error);

@@ -4,6 +4,7 @@
 
 #include "host/host_symbols.h"
 #include "menu/menu_model.h"
+#include "settings/gpu_figures.h"
 
 void FormatMenuText(char (&text)[kMenuTextBytes], const char* format, ...)
 {
@@ -17,6 +18,8 @@ namespace {
 
 // The value text's 16-bit buffer, terminator included.
 constexpr int kValueTextChars = 20;
+// The Stats page's rows are longer than a setting's: smaller, they stay within the panel.
+constexpr float kFigureScale = 0.8f;
 
 void SetColor(CRGBA colour) { Menu.CFont_SetColor(&colour); }
 void SetDropColor(CRGBA colour) { Menu.CFont_SetDropColor(&colour); }
@@ -34,24 +37,6 @@ void Print(float x, float y, const char* text, char (&buffer)[kMenuTextBytes])
 {
     Menu.AsciiToGxtChar(text, AsGxt(buffer));
     Menu.CFont_PrintString(x, y, AsGxt(buffer));
-}
-
-// The value text of an item by its kind and flags, and how far left of the number column it goes.
-float FormatValue(const MenuItem& item, char (&text)[kMenuTextBytes])
-{
-    if (item.kind == MenuItemKind::Float) {
-        FormatMenuText(text, "%.2f", static_cast<double>(item.value.asFloat));
-    } else if (item.kind == MenuItemKind::Int) {
-        FormatMenuText(text, "%i", item.value.asInt);
-    } else if (item.isAction) {
-        FormatMenuText(text, "%s", "");
-    } else if (item.isLink) {
-        FormatMenuText(text, "%s", item.isBack ? "<" : ">");
-    } else {
-        FormatMenuText(text, "%s", item.value.asBool ? "ENABLE" : "DISABLE");
-        return 30.0f;
-    }
-    return 0.0f;
 }
 
 // Where the menu's parts go, from the screen size; lengths scale with the shorter side, as on a
@@ -124,18 +109,81 @@ void DrawBands(const MenuLayout& layout)
     FillRect(layout.left, cursorTop, layout.right, cursorTop + layout.rowHeight, {120, 120, 120, 255});
 }
 
+bool IsFirstFigure(int32_t index) { return Menu.items[index - 1].kind != MenuItemKind::Figure; }
+
+float FigureMilliseconds(int32_t figure, const GpuFigureSet& figures)
+{
+    return figure == kModTotalFigure ? ModMilliseconds(figures) : figures.milliseconds[figure];
+}
+
+// A Stats page row's label: the timer's name, the game's frame with the frame rate. Without a GPU
+// timer the page's first row says so and the others stay empty.
+void FormatFigureLabel(int32_t index, const GpuFigureSet& figures, char (&label)[kMenuTextBytes])
+{
+    const MenuItem& item = Menu.items[index];
+    if (figures.state == GpuTimerState::Missing) {
+        FormatMenuText(label, "%s", IsFirstFigure(index) ? kNoGpuTimerText : "");
+    } else if (item.value.asInt == TimerGame && figures.frames > 0 && figures.frameMilliseconds > 0.0f) {
+        FormatMenuText(
+            label, "%s, %.0f fps", item.label, 1000.0 / static_cast<double>(figures.frameMilliseconds));
+    } else {
+        FormatMenuText(label, "%s", item.label);
+    }
+}
+
+// Its value: the GPU time in milliseconds a frame and the share of the frame's, "-" before the
+// first frame is read back.
+void FormatFigure(const MenuItem& item, const GpuFigureSet& figures, char (&text)[kMenuTextBytes])
+{
+    const float frame = FrameGpuMilliseconds(figures);
+    if (figures.state == GpuTimerState::Missing) {
+        FormatMenuText(text, "%s", "");
+    } else if (figures.frames == 0 || frame <= 0.0f) {
+        FormatMenuText(text, "%s", "-");
+    } else {
+        const float ms = FigureMilliseconds(item.value.asInt, figures);
+        FormatMenuText(
+            text, "%.2f ms %.0f%%", static_cast<double>(ms), 100.0 * static_cast<double>(ms / frame));
+    }
+}
+
+// The value text of an item by its kind and flags (a figure's from the figures), and how far left
+// of the number column it goes.
+float FormatValue(const MenuItem& item, const GpuFigureSet& figures, char (&text)[kMenuTextBytes])
+{
+    if (item.kind == MenuItemKind::Figure) {
+        FormatFigure(item, figures, text);
+    } else if (item.kind == MenuItemKind::Float) {
+        FormatMenuText(text, "%.2f", static_cast<double>(item.value.asFloat));
+    } else if (item.kind == MenuItemKind::Int) {
+        FormatMenuText(text, "%i", item.value.asInt);
+    } else if (item.isAction) {
+        FormatMenuText(text, "%s", "");
+    } else if (item.isLink) {
+        FormatMenuText(text, "%s", item.isBack ? "<" : ">");
+    } else {
+        FormatMenuText(text, "%s", item.value.asBool ? "ENABLE" : "DISABLE");
+        return 30.0f;
+    }
+    return 0.0f;
+}
+
 void DrawRows(const MenuLayout& layout, char (&text)[kMenuTextBytes])
 {
+    const GpuFigureSet figures = OnStatsPage() ? ReadGpuFigures() : GpuFigureSet{};
+    char label[kMenuTextBytes];
     for (int32_t i = Selection.first; i < Selection.end; ++i) {
         SetColor({255, 255, 255, 255});
-        Menu.CFont_SetScale(1.0f);
-        Print(layout.xText, layout.textY(MenuRowOf(i)), Menu.items[i].label, text);
+        const bool figure = Menu.items[i].kind == MenuItemKind::Figure;
+        Menu.CFont_SetScale(figure ? kFigureScale : 1.0f);
+        if (figure) FormatFigureLabel(i, figures, label);
+        Print(layout.xText, layout.textY(MenuRowOf(i)), figure ? label : Menu.items[i].label, text);
     }
     uint16_t valueText[kValueTextChars];
     for (int32_t i = Selection.first; i < Selection.end; ++i) {
         SetColor({255, 255, 255, 255});
-        Menu.CFont_SetScale(1.0f);
-        const float left = FormatValue(Menu.items[i], text);
+        Menu.CFont_SetScale(Menu.items[i].kind == MenuItemKind::Figure ? kFigureScale : 1.0f);
+        const float left = FormatValue(Menu.items[i], figures, text);
         // Cut to what the 16-bit buffer holds: only a huge float edited into the store is longer.
         text[kValueTextChars - 1] = '\0';
         Menu.AsciiToGxtChar(text, valueText);

@@ -6,6 +6,7 @@
 #include "modframe/modinfo.h"
 #include "settings/config.h"
 #include "settings/effect_settings.h"
+#include "settings/gpu_figures.h"
 
 namespace {
 
@@ -104,6 +105,14 @@ bool ActionTouched(uint32_t now)
         (IsWidgetTouched(Menu.widgetMinus) && ActionWaitOver(now));
 }
 
+// The frames are timed while the Stats page is shown; its figures go to the log once it is not.
+void NoteStatsPage()
+{
+    const bool shown = Menu.isOpen && OnStatsPage();
+    if (StatsPageShown && !shown) LogGpuFigures(ReadGpuFigures());
+    StatsPageShown = shown;
+}
+
 } // namespace
 
 bool IsWidgetTouched(const ConfigEntry* widget)
@@ -161,8 +170,10 @@ void MenuRender2dStuff()
     }
     if (IsWidgetTouched(Menu.widgetExitMenu)) Menu.isOpen = false;
     Menu.CPlayerInfo_MakePlayerSafe(Menu.players, false, kPlayerSafeValue);
-    if (!Menu.isOpen) return;
-    Menu.CPlayerInfo_MakePlayerSafe(Menu.players, true, kPlayerSafeValue);
-    DrawMenu();
-    HandleMenuInput();
+    if (Menu.isOpen) {
+        Menu.CPlayerInfo_MakePlayerSafe(Menu.players, true, kPlayerSafeValue);
+        DrawMenu();
+        HandleMenuInput();
+    }
+    NoteStatsPage();
 }

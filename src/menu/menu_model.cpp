@@ -16,6 +16,7 @@ int32_t SelectedItemIndex()
     return Menu.inPage ? Selection.cursor + Selection.rowOffset : Selection.cursor;
 }
 int32_t MenuRowOf(int32_t index) { return Menu.inPage ? index - Selection.rowOffset : index; }
+bool OnStatsPage() { return Menu.inPage && Selection.first == MenuPages[kStatsPage].first; }
 
 namespace {
 
@@ -30,6 +31,10 @@ MenuValue BoundOf(const MenuRow& row, float bound)
 MenuValue StartValueOf(const MenuRow& row)
 {
     MenuValue value{}; // links, headers and the action start false
+    if (row.kind == MenuItemKind::Figure) {
+        value.asInt = row.figure;
+        return value;
+    }
     if (row.setting == nullptr) {
         if (row.kind == MenuItemKind::Int) value.asInt = 1; // the placeholder
         return value;

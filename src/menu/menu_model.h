@@ -63,6 +63,8 @@ int32_t MenuRowCount();
 int32_t SelectedItemIndex();
 // The row in which table index `index` is drawn.
 int32_t MenuRowOf(int32_t index);
+// Whether the page shown is the Stats page.
+bool OnStatsPage();
 
 // Resolves the menu's host symbols, binds the widget settings and builds the item table. Returns
 // the host function that the menu hooks, Render2dStuff; null when the host or the store lacks

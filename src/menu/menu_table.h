@@ -8,8 +8,12 @@
 #include <iterator>
 
 #include "settings/effect_settings.h"
+#include "settings/gpu_figures.h"
 
-enum class MenuItemKind : int32_t { Int = 0, Float = 1, Bool = 2 };
+// Figure: a measured figure of the Stats page, which no input changes; its value is the figure's
+// number (a GpuTimer, or kModTotalFigure).
+enum class MenuItemKind : int32_t { Int = 0, Float = 1, Bool = 2, Figure = 3 };
+inline constexpr int32_t kModTotalFigure = kGpuTimerCount;
 
 // Bounds are of the item's kind; every integer bound is exact in a float.
 struct MenuRow {
@@ -21,7 +25,8 @@ struct MenuRow {
     ConfigEntry** setting;
     float minimum;
     float maximum;
-    float step; // of a Float item: what a held Add or Minus changes it by in its first second
+    float step;         // of a Float item: what a held Add or Minus changes it by in its first second
+    int32_t figure = 0; // Figure rows: the figure shown
 };
 
 namespace menurow {
@@ -43,6 +48,10 @@ constexpr MenuRow Number(const char* label, MenuItemKind kind, ConfigEntry** set
 {
     return {label, kind, false, false, false, setting, minimum, maximum, step};
 }
+constexpr MenuRow Figure(const char* label, int32_t figure)
+{
+    return {label, MenuItemKind::Figure, false, false, false, nullptr, 0, 0, 0, figure};
+}
 inline constexpr MenuItemKind kInt = MenuItemKind::Int;
 
 } // namespace menurow
@@ -52,15 +61,27 @@ inline constexpr MenuItemKind kInt = MenuItemKind::Int;
 #define LV_MENU_NUMBER(label, kind, entry, minimum, ...)                                                     \
     menurow::Number(label, MenuItemKind::kind, &(entry), minimum, __VA_ARGS__),
 #define LV_MENU_PAGE(page, label) menurow::Header(label), LV_MENU_PAGE_##page(LV_MENU_TOGGLE, LV_MENU_NUMBER)
-// The placeholder, a link to each page of the effect table, "Save Config", then the pages.
+#define LV_STATS_FIGURE(id, entry, kind, page, label)                                                        \
+    menurow::Figure(label, static_cast<int32_t>(EffectId::id)),
+inline constexpr char kStatsPageLabel[] = "Stats";
+// The placeholder, a link to each page of the effect table and to the Stats page, "Save Config",
+// then the pages. The Stats page is no effect's: a row per timer of the mod's, the mod's total and
+// the game's frame.
 // clang-format off
 inline constexpr MenuRow MenuRows[] = {
     {"Text", menurow::kInt, false, false, false, nullptr, 0, 0, 0},
     LV_MENU_PAGES(LV_MENU_LINK)
+    menurow::Link(kStatsPageLabel),
     {"Save Config", MenuItemKind::Bool, false, false, true, nullptr, 0, 0, 0},
     LV_MENU_PAGES(LV_MENU_PAGE)
+    menurow::Header(kStatsPageLabel),
+    LV_EFFECTS(LV_STATS_FIGURE)
+    menurow::Figure(kCombinedStatsLabel, TimerCombined),
+    menurow::Figure("Mod total", kModTotalFigure),
+    menurow::Figure("Game frame", TimerGame),
 };
 // clang-format on
+#undef LV_STATS_FIGURE
 #undef LV_MENU_PAGE
 #undef LV_MENU_NUMBER
 #undef LV_MENU_TOGGLE
@@ -87,7 +108,9 @@ struct MenuPage {
     int32_t rowOffset;
 };
 inline constexpr int kMenuPageCount = menurow::CountPages();
-static_assert(kMenuPageCount == kMenuPageIdCount);
+// The effect table's pages, then the Stats page.
+static_assert(kMenuPageCount == kMenuPageIdCount + 1);
+inline constexpr int kStatsPage = kMenuPageIdCount;
 
 namespace menurow {
 

@@ -11,6 +11,7 @@ using GLsizei = int32_t;
 using GLfloat = float;
 using GLubyte = uint8_t;
 using GLchar = char;
+using GLuint64 = uint64_t;
 
 // X(result, name, parameters)
 #define LV_GLES_FUNCTIONS(X)                                                                                 \
@@ -50,6 +51,10 @@ LV_GLES_FUNCTIONS(LV_GLES_DECLARE)
 }
 #undef LV_GLES_DECLARE
 
+// EGL's lookup of extension functions, which the mod never links: a device may lack them.
+using GlExtensionFunction = void (*)();
+extern "C" GlExtensionFunction eglGetProcAddress(const char* name);
+
 inline constexpr GLenum GL_TEXTURE_2D = 3553;
 inline constexpr GLenum GL_TEXTURE0 = 33984;
 inline constexpr GLenum GL_VIEWPORT = 2978;
@@ -81,3 +86,9 @@ inline constexpr GLenum GL_LINK_STATUS = 35714;
 // The anisotropic-filtering extension's two enums.
 inline constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY_EXT = 34046;
 inline constexpr GLenum GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT = 34047;
+inline constexpr GLenum GL_EXTENSIONS = 7939;
+// GL_EXT_disjoint_timer_query's enums; its functions come through eglGetProcAddress.
+inline constexpr GLenum GL_TIME_ELAPSED_EXT = 35007;
+inline constexpr GLenum GL_QUERY_RESULT_EXT = 34918;
+inline constexpr GLenum GL_QUERY_RESULT_AVAILABLE_EXT = 34919;
+inline constexpr GLenum GL_GPU_DISJOINT_EXT = 36795;

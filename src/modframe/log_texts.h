@@ -34,7 +34,12 @@
     X(FastPathProgramMissing, Error,                                                                         \
         "Fast path left out: %s could not be used; the effects run as designed")                             \
     X(FastPathTargetsMissing, Error,                                                                         \
-        "Fast path left out: its %dx%d textures could not be made; the effects run as designed")
+        "Fast path left out: its %dx%d textures could not be made; the effects run as designed")             \
+    X(GpuTimeOfEffect, Info, "GPU time of %s: %.2f ms a frame, %.0f%% of the frame, over %d frames")         \
+    X(GpuTimeOfFrame, Info,                                                                                  \
+        "GPU time of the frame: %.2f ms, the mod %.2f ms, the game %.2f ms; %.1f frames a second")           \
+    X(GpuTimeNotMeasured, Info, "GPU time: no frame measured yet")                                           \
+    X(GpuTimerMissing, Info, "GPU time: %s")
 
 #define LV_LOG_WRITER_Plain Log
 #define LV_LOG_WRITER_Info LogInfo

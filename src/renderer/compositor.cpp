@@ -4,6 +4,7 @@
 #include "host/thread_check.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
+#include "renderer/frame_timing.h"
 #include "renderer/passes.h"
 #include "renderer/render_thread/frame_targets.h"
 #include "renderer/render_thread/render_commands.h"
@@ -15,6 +16,16 @@ namespace {
 #define LV_EFFECT_PASS(id, entry, kind, page, label) &id##Pass,
 const EffectPass* const kPasses[kEffectCount] = {LV_EFFECTS(LV_EFFECT_PASS)};
 #undef LV_EFFECT_PASS
+
+void ComposeDesignedFrame(const FrameEffects& on)
+{
+    for (int effect = 0; effect < kEffectCount; ++effect) {
+        if (!on.on[effect]) continue;
+        TimeNext(static_cast<GpuTimer>(effect));
+        kPasses[effect]->render();
+    }
+    if (on[EffectId::Trails]) KeepFrame();
+}
 
 } // namespace
 
@@ -46,12 +57,10 @@ void ComposeFrame(void* arg)
     RendererHost.emu_CustomShaderSet(arg);
 
     const FrameEffects on = EffectsOfFrame();
+    StartFrameTiming();
     // Until the fast path's targets exist at this screen size, the frame runs as designed.
-    if (ReadSwitch(MiscFastPath) && ComposeFastFrame(on)) return;
-    for (int effect = 0; effect < kEffectCount; ++effect) {
-        if (on.on[effect]) kPasses[effect]->render();
-    }
-    if (on[EffectId::Trails]) KeepFrame();
+    if (!ReadSwitch(MiscFastPath) || !ComposeFastFrame(on)) ComposeDesignedFrame(on);
+    EndFrameTiming();
 }
 
 void CaptureFrame()

@@ -2,6 +2,7 @@
 
 #include "host/render_channel.h"
 #include "renderer/effect_programs.h"
+#include "renderer/frame_timing.h"
 #include "renderer/passes.h"
 #include "renderer/per_pixel.h"
 #include "renderer/render_thread/fast_targets.h"
@@ -56,6 +57,28 @@ int32_t BlurTargetHeight() { return FastTargetSide(BlurTarget, ScreenHeight()); 
 
 namespace {
 
+// A per-pixel draw's timer: its one effect's, or the assembled programs' (consecutive draws of
+// them are timed as one).
+GpuTimer PixelTimer(PixelEffectSet effects)
+{
+    if (PixelEffectCountOf(effects) == 1) {
+        for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+            if ((effects & (1u << effect)) != 0) return static_cast<GpuTimer>(PixelEffects[effect]);
+        }
+    }
+    return TimerCombined;
+}
+
+// The first stage's timer, which the targets' making and the frame copy count for.
+GpuTimer FirstStageTimer(const FrameEffects& on, PixelEffectSet firstDraw)
+{
+    for (int effect = 0; effect < kEffectCount; ++effect) {
+        if (on.on[effect] && PassOf(static_cast<EffectId>(effect)).fastStage != nullptr)
+            return static_cast<GpuTimer>(effect);
+    }
+    return PixelTimer(firstDraw);
+}
+
 // One draw of per-pixel effects, from `from` into `to`: with one effect, its own program; with
 // more, the program assembled for them from their files.
 void PixelStage(FastTarget from, FastTarget to, PixelEffectSet effects, CustomShaderHandle assembled)
@@ -103,6 +126,11 @@ bool ComposeFastFrame(const FrameEffects& on)
         programsReady = programsReady && assembled[draw] != nullptr;
     }
     if (FastPathFailed.load(std::memory_order_relaxed)) return false;
+    const GpuTimer first = FirstStageTimer(on, pixelDraws > 0 ? draws[0] : 0);
+    const auto timeStage = [first](GpuTimer timer) {
+        if (timer != first) TimeNext(timer);
+    };
+    TimeNext(first);
     PushRenderCommand(StartFastFrame);
     // No targets (0) at a frame of no size is no match either.
     const uint32_t made = FastTargetsSize.load(std::memory_order_acquire);
@@ -115,9 +143,12 @@ bool ComposeFastFrame(const FrameEffects& on)
     FastTarget at = FullTargetA;
     for (int effect = 0; effect < kEffectCount; ++effect) {
         const auto stage = PassOf(static_cast<EffectId>(effect)).fastStage;
-        if (on.on[effect] && stage != nullptr) at = stage(at, --stages == 0);
+        if (!on.on[effect] || stage == nullptr) continue;
+        timeStage(static_cast<GpuTimer>(effect));
+        at = stage(at, --stages == 0);
     }
     for (int draw = 0; draw < pixelDraws; ++draw) {
+        timeStage(PixelTimer(draws[draw]));
         const FastTarget to = NextTarget(at, --stages == 0);
         PixelStage(at, to, draws[draw], assembled[draw]);
         at = to;

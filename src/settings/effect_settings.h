@@ -56,7 +56,9 @@ struct SettingDef {
     X(MiscAnisotropy, "Misc", "Anisotropy", Int, 4.0f)                                                       \
     /* The second path through the effects: fewer copies, reduced-resolution blurs, one per-pixel pass. */   \
     X(MiscFastPath, "Misc", "FastPath", Bool, 0.0f)                                                          \
-    LV_LATER_EFFECT_SETTINGS(X)
+    LV_LATER_EFFECT_SETTINGS(X)                                                                              \
+    /* GPU timings of the effects while the menu's Stats page is closed too; after every effect's. */        \
+    X(MiscStats, "Misc", "Stats", Bool, 0.0f)
 
 // NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is the name declared
 #define LV_DECLARE_EFFECT_SETTING(entry, section, key, kind, defaultValue) extern ConfigEntry* entry;

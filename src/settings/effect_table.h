@@ -99,7 +99,8 @@ inline constexpr char kCombinedStatsLabel[] = "Per-pixel (fast)";
     NUMBER("Anisotropy", Int, MiscAnisotropy, 0, 16)                                                         \
     TOGGLE("Trails", MiscTrails)                                                                             \
     NUMBER("TrailsIntensity", Float, MiscTrailsIntensity, 0, 1)                                              \
-    TOGGLE("FastPath", MiscFastPath)
+    TOGGLE("FastPath", MiscFastPath)                                                                         \
+    TOGGLE("Stats", MiscStats)
 
 // The settings that later effects add, bound after every other effect setting, in this order:
 // X(entry global, section, key, kind, default), as in the settings table.

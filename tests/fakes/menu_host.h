@@ -15,6 +15,7 @@
 #include "modframe/modinfo.h"
 #include "settings/config.h"
 #include "settings/effect_settings.h"
+#include "settings/gpu_figures.h"
 #include "wiring/setup.h"
 
 namespace menuhost {
@@ -127,6 +128,7 @@ inline constexpr int kExit = 55;
 class MenuFixture : public testing::Test {
 protected:
     void SetUp() override { Start({}); }
+    void TearDown() override { StatsPageShown = false; }
 
     // A load with the store holding `stored`: the settings are bound, the menu is set up (the
     // fake loader is given no host symbol, so nothing is hooked) and then wired to the doubles.
@@ -138,6 +140,7 @@ protected:
         BindEffectSettings();
         Menu = SettingsMenu{};
         Selection = MenuSelection{};
+        StatsPageShown = false;
         SetUpMenu();
         menuhost::Install();
         fake_aml::Reset(false);

@@ -1,5 +1,6 @@
 #include "recording_gl.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "modframe/gles.h"
@@ -25,9 +26,17 @@ bool failGen = false;
 bool programLinks = true;
 int32_t maxTextureSize = 4096;
 std::map<std::pair<uint32_t, std::string>, int32_t> uniformLocations;
+constexpr char kListsTimer[] =
+    "GL_OES_depth_texture GL_EXT_disjoint_timer_query GL_EXT_texture_filter_anisotropic";
+const char* extensions = kListsTimer;
+bool queriesAvailable = true;
+uint64_t queryNanoseconds = 1000000;
+bool disjointPending = false;
 
 namespace {
 std::vector<Call> calls;
+std::map<uint32_t, uint64_t> endedQueries; // name: its result
+uint32_t runningQuery = 0;
 void Record(const char* name, std::initializer_list<int64_t> args) { calls.push_back({name, args}); }
 } // namespace
 
@@ -42,6 +51,12 @@ void Reset()
     nextName = 1;
     failGen = false;
     programLinks = true;
+    extensions = kListsTimer;
+    queriesAvailable = true;
+    queryNanoseconds = 1000000;
+    disjointPending = false;
+    endedQueries.clear();
+    runningQuery = 0;
 }
 
 } // namespace recgl
@@ -84,6 +99,10 @@ void glGetIntegerv(GLenum name, GLint* values)
     if (name == GL_DRAW_FRAMEBUFFER_BINDING) values[0] = recgl::drawFramebuffer;
     if (name == GL_READ_FRAMEBUFFER_BINDING) values[0] = recgl::readFramebuffer;
     if (name == GL_MAX_TEXTURE_SIZE) values[0] = recgl::maxTextureSize;
+    if (name == GL_GPU_DISJOINT_EXT) {
+        values[0] = recgl::disjointPending ? 1 : 0;
+        recgl::disjointPending = false;
+    }
 }
 void glGetFloatv(GLenum name, GLfloat* values)
 {
@@ -93,7 +112,7 @@ void glGetFloatv(GLenum name, GLfloat* values)
 const GLubyte* glGetString(GLenum name)
 {
     Record("glGetString", {name});
-    return reinterpret_cast<const GLubyte*>(recgl::version);
+    return reinterpret_cast<const GLubyte*>(name == GL_EXTENSIONS ? recgl::extensions : recgl::version);
 }
 GLint glGetUniformLocation(GLuint program, const GLchar* name)
 {
@@ -146,4 +165,59 @@ void glBlitFramebuffer(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint
 {
     Record("glBlitFramebuffer", {srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter});
 }
+}
+
+namespace {
+
+void GenQueries(GLsizei n, GLuint* names)
+{
+    for (GLsizei i = 0; i < n; ++i) names[i] = recgl::nextName++;
+    Record("glGenQueriesEXT", {n, names[0]});
+}
+void BeginQuery(GLenum target, GLuint name)
+{
+    Record("glBeginQueryEXT", {target, name});
+    recgl::endedQueries.erase(name);
+    recgl::runningQuery = name;
+}
+void EndQuery(GLenum target)
+{
+    Record("glEndQueryEXT", {target});
+    recgl::endedQueries[recgl::runningQuery] = recgl::queryNanoseconds + recgl::runningQuery;
+    recgl::runningQuery = 0;
+}
+void GetQueryObjectuiv(GLuint name, GLenum parameter, GLuint* value)
+{
+    Record("glGetQueryObjectuivEXT", {name, parameter});
+    if (parameter == GL_QUERY_RESULT_AVAILABLE_EXT)
+        *value = recgl::queriesAvailable && recgl::endedQueries.count(name) != 0 ? 1 : 0;
+}
+void GetQueryObjectui64v(GLuint name, GLenum parameter, GLuint64* value)
+{
+    Record("glGetQueryObjectui64vEXT", {name, parameter});
+    const auto ended = recgl::endedQueries.find(name);
+    if (parameter == GL_QUERY_RESULT_EXT && ended != recgl::endedQueries.end()) *value = ended->second;
+}
+
+template <typename Fn> GlExtensionFunction AsExtension(Fn function)
+{
+    return reinterpret_cast<GlExtensionFunction>(function);
+}
+
+} // namespace
+
+extern "C" GlExtensionFunction eglGetProcAddress(const char* name)
+{
+    recgl::Calls().push_back({std::string("eglGetProcAddress ") + name, {}});
+    const std::pair<const char*, GlExtensionFunction> functions[] = {
+        {"glGenQueriesEXT", AsExtension(GenQueries)},
+        {"glBeginQueryEXT", AsExtension(BeginQuery)},
+        {"glEndQueryEXT", AsExtension(EndQuery)},
+        {"glGetQueryObjectuivEXT", AsExtension(GetQueryObjectuiv)},
+        {"glGetQueryObjectui64vEXT", AsExtension(GetQueryObjectui64v)},
+    };
+    for (const auto& [known, function] : functions) {
+        if (strcmp(known, name) == 0) return function;
+    }
+    return nullptr;
 }

@@ -41,4 +41,15 @@ extern int32_t maxTextureSize;
 // Uniform locations by (program, name); absent names answer -1.
 extern std::map<std::pair<uint32_t, std::string>, int32_t> uniformLocations;
 
+// What glGetString(GL_EXTENSIONS) answers; it lists GL_EXT_disjoint_timer_query after Reset, and
+// eglGetProcAddress gives that extension's functions (recorded like the others), null for others.
+extern const char* extensions;
+// Time-elapsed queries: each is available once ended while `queriesAvailable`, and its result is
+// queryNanoseconds + its name as they were when it ended; a query never ended is never available.
+extern bool queriesAvailable;
+extern uint64_t queryNanoseconds;
+// The next glGetIntegerv(GL_GPU_DISJOINT_EXT) answers 1 (then 0 again, as the flag is cleared
+// by reading it).
+extern bool disjointPending;
+
 } // namespace recgl

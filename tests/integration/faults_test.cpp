@@ -50,9 +50,9 @@ const char* const kBaseSettings[][3] = {{"Bloom", "Enable", "0"}, {"Bloom", "Dar
     {"Emboss", "Power", "0.150000"}, {"Emboss", "Offset", "1.000000"}, {"Emboss", "Angle", "90.000000"},
     {"Misc", "Trails", "0"}, {"Misc", "TrailsIntensity", "0.300000"}, {"Misc", "Anisotropy", "4"},
     {"Misc", "FastPath", "0"}, {"Sharpen", "Enable", "0"}, {"Sharpen", "Strength", "0.500000"},
-    {"Misc", "SpeedFX", "1"}, {"Menu", "Widget_Add", "62"}, {"Menu", "Widget_Minus", "63"},
-    {"Menu", "Widget_Up", "53"}, {"Menu", "Widget_Down", "52"}, {"Menu", "Widget_Menu", "70"},
-    {"Menu", "Widget_ExitMenu", "55"}};
+    {"Misc", "Stats", "0"}, {"Misc", "SpeedFX", "1"}, {"Menu", "Widget_Add", "62"},
+    {"Menu", "Widget_Minus", "63"}, {"Menu", "Widget_Up", "53"}, {"Menu", "Widget_Down", "52"},
+    {"Menu", "Widget_Menu", "70"}, {"Menu", "Widget_ExitMenu", "55"}};
 
 // The base file with some values replaced and extra lines at the end of their section.
 std::string SettingsText(const std::vector<std::vector<std::string>>& replaced = {},

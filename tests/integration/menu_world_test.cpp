@@ -370,7 +370,7 @@ TEST_F(MenuWorld, BloomTurnedOnAndRaisedFromTheMenuShowsAndIsSavedOnRequest)
         const std::vector<GameStandInCall>& calls;
         int rows;
         int emptyValueRow; // "Save Config" shows no value
-    } pages[] = {{mainPage, openCalls, 10, 9}, {bloomOff, pageCalls, 10, -1}};
+    } pages[] = {{mainPage, openCalls, 11, 10}, {bloomOff, pageCalls, 10, -1}};
     for (const auto& page : pages) {
         for (int row = 1; row < page.rows; ++row) {
             EXPECT_GT(CountTextPixels(page.image, layout.Labels(row)), 20) << "row " << row;

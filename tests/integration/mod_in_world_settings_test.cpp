@@ -94,7 +94,7 @@ TEST_F(ModInWorldSettings, FirstStartWritesEverySettingInBindingOrderSavingOnceP
     EXPECT_EQ(text, SerialiseIni(expected));
 
     const std::vector<Event> events = Events();
-    EXPECT_EQ(CountOf(events, AmlStandInSaveStore), 44);
+    EXPECT_EQ(CountOf(events, AmlStandInSaveStore), 45);
     for (const Event& event : events) {
         if (event.kind != AmlStandInSaveStore) continue;
         EXPECT_EQ(event.name, "morvek.Lumenvista");
@@ -108,7 +108,7 @@ TEST_F(ModInWorldSettings, FirstStartWritesEverySettingInBindingOrderSavingOnceP
     const int menuHook = LookupAt(events, "_Z13Render2dStuffv");
     ASSERT_TRUE(renderer > 0 && speedBlurLast > renderer && menuFirst > speedBlurLast &&
         menuLast > menuFirst && menuHook > menuLast);
-    EXPECT_EQ(SavesBetween(events, -1, renderer), 37);
+    EXPECT_EQ(SavesBetween(events, -1, renderer), 38);
     EXPECT_EQ(SavesBetween(events, speedBlurLast, menuFirst), 1);
     EXPECT_EQ(SavesBetween(events, menuLast, menuHook), 6);
 }

@@ -332,7 +332,7 @@ TEST_F(PreviewTool, TheDemoWritesWhatItSays)
     EXPECT_EQ(log.rfind(testlog::Title(), 0), 0u) << log;
     EXPECT_NE(log.find(testlog::Line(logtext::Compiling, "fxaa.glsl")), std::string::npos) << log;
     const std::string settings = test::ReadFile(out + "/morvek.Lumenvista.ini");
-    EXPECT_EQ(KeyCount(settings), 44) << settings;
+    EXPECT_EQ(KeyCount(settings), 45) << settings;
     EXPECT_EQ(IniValue(settings, "Vignette", "Enable"), "1") << settings;
 
     // The demo's vignette darkens the lower corners of the "after" half against the "before"
@@ -453,7 +453,7 @@ TEST_F(PreviewTool, TheUsersSettingsChangeOnlyWhenTheSessionSaves)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(test::ReadFile(user), userText);
     const std::string unsaved = test::ReadFile(folder / "unsaved/morvek.Lumenvista.ini");
-    EXPECT_EQ(KeyCount(unsaved), 44) << unsaved;
+    EXPECT_EQ(KeyCount(unsaved), 45) << unsaved;
     EXPECT_EQ(IniValue(unsaved, "Fxaa", "Enable"), "0") << unsaved;
     EXPECT_NE(result.out.find("not saved in the session"), std::string::npos) << result.out;
 
@@ -638,7 +638,7 @@ TEST_F(PreviewTool, ASaveReachesTheUsersFileWholeOrNotAtAll)
         const std::string user = test::ReadFile(folder / c.settings);
         if (c.written) {
             EXPECT_EQ(IniValue(user, "Fxaa", "Enable"), "1") << user;
-            EXPECT_EQ(KeyCount(user), 44) << user;
+            EXPECT_EQ(KeyCount(user), 45) << user;
         } else {
             EXPECT_EQ(user, c.text);
         }
@@ -716,7 +716,7 @@ TEST_F(PreviewTool, SavingKeepsTheUsersRemarksAndOrder)
     EXPECT_EQ(saved.rfind("; my settings\n[Vignette]\n", 0), 0u) << saved;
     EXPECT_NE(saved.find("; softer\nPower=0.300000\n"), std::string::npos) << saved;
     EXPECT_LT(saved.find("[Vignette]"), saved.find("[Fxaa]")) << saved;
-    EXPECT_EQ(KeyCount(saved), 44) << saved;
+    EXPECT_EQ(KeyCount(saved), 45) << saved;
 }
 
 // Whether a process still runs with `text` in its command line.
@@ -918,7 +918,7 @@ TEST_F(PreviewTool, StatsShowTheEffectsThatRun)
         Preview({"--stats", "--size", "64x36", "--frames", "4", "--save", "none", "--no-compare"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // The demo settings: FXAA, colour correction, vignette and bloom, nothing else.
-    const std::regex row("  (.{18}) .{22} +[0-9.]+ +([0-9.]+)%");
+    const std::regex row("  (.{18}) .{22} +[0-9.]+ +([0-9.]+)%(?: +[0-9.]+)?");
     std::map<std::string, double> shares;
     double total = 0;
     std::istringstream lines(result.out);
@@ -937,6 +937,69 @@ TEST_F(PreviewTool, StatsShowTheEffectsThatRun)
     for (const char* effect : {"Grading", "Depth of field", "Emboss", "Trails"})
         EXPECT_EQ(shares.count(effect), 0u) << result.out;
     EXPECT_NEAR(total, 100.0, 1.0) << result.out;
+}
+
+// The rows of stats.csv, which holds no quoted field but the game's program.
+std::vector<std::vector<std::string>> CsvRows(const std::string& text)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        line = std::regex_replace(line, std::regex("\"[^\"]*\""), "quoted");
+        std::vector<std::string> fields;
+        std::istringstream cells(line + ",");
+        for (std::string field; std::getline(cells, field, ',');) fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// The mod's GPU timers against the tool's own figures, every effect on, on both paths: each
+// effect's timer figure within a factor of 1.5 of the tool's time for it (its programs together).
+TEST_F(PreviewTool, TheModsTimerFiguresAgreeWithTheToolsOwnOnBothPaths)
+{
+    struct Case {
+        const char* fastPath;
+        std::vector<std::string> effects;
+    };
+    const Case cases[] = {
+        {"0",
+            {"FXAA", "Depth of field", "Bloom", "Sharpen", "Colour correction", "Vignette", "Emboss",
+                "Trails"}},
+        {"1", {"FXAA", "Depth of field", "Bloom", "Per-pixel (fast)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("Misc/FastPath=") + c.fastPath);
+        const std::string settings = folder / "every.ini";
+        test::WriteFile(settings,
+            std::string(
+                "[Bloom]\nEnable=1\n[ColorCorrection]\nEnable=1\n[Fxaa]\nEnable=1\n[DOF]\nEnable=1\n") +
+                "[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Sharpen]\nEnable=1\n" +
+                "[Misc]\nTrails=1\nAnisotropy=0\nFastPath=" + c.fastPath + "\n");
+        // Past the first 60 frames timed, whose first compiles the drawing code: the log's last
+        // figures are of steady frames.
+        const test::ProgramResult result = Preview({"--settings", settings, "--stats", "--size", "640x360",
+            "--frames", "125", "--save", "none", "--no-compare"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<std::vector<std::string>> rows = CsvRows(test::ReadFile(out + "/stats.csv"));
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"effect", "program", "ms", "share", "timer_ms"}));
+        std::map<std::string, double> tool, timer;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].size(), 5u) << i;
+            tool[rows[i][0]] += atof(rows[i][2].c_str());
+            if (!rows[i][4].empty()) timer[rows[i][0]] = atof(rows[i][4].c_str());
+        }
+        EXPECT_GT(timer["the game"], 0.0) << result.out;
+        for (const std::string& effect : c.effects) {
+            ASSERT_GT(tool[effect], 0.0) << effect << "\n" << result.out;
+            const double ratio = timer[effect] / tool[effect];
+            EXPECT_GT(ratio, 1 / 1.5) << effect << "\n" << result.out;
+            EXPECT_LT(ratio, 1.5) << effect << "\n" << result.out;
+        }
+        // The run timed with Misc/Stats on; the settings it leaves say what the user's file said.
+        EXPECT_EQ(IniValue(test::ReadFile(out + "/morvek.Lumenvista.ini"), "Misc", "Stats"), "0");
+    }
 }
 
 // Programs the mod makes after its start (Sharpen's, the fast path's per-pixel ones) are named

@@ -37,9 +37,9 @@ struct Page {
     int rows; // end - rowOffset
 };
 constexpr Page kPages[] = {{"FXAA", 6}, {"ColorCorrection", 8}, {"Bloom", 10}, {"DOF", 8}, {"Vignette", 5},
-    {"Emboss", 6}, {"Sharpen", 4}, {"Misc", 6}};
-constexpr int kMainRows = 10;
-constexpr int kSaveRow = 9;
+    {"Emboss", 6}, {"Sharpen", 4}, {"Misc", 7}, {"Stats", 13}};
+constexpr int kMainRows = 11;
+constexpr int kSaveRow = 10;
 
 enum class Kind { Bool, Int, Float };
 
@@ -88,11 +88,12 @@ constexpr Bounded kMenuSettings[] = {
     {"Misc", "FastPath", Kind::Bool, 0, 1},
     {"Sharpen", "Enable", Kind::Bool, 0, 1},
     {"Sharpen", "Strength", Kind::Float, 0, 1},
+    {"Misc", "Stats", Kind::Bool, 0, 1},
 };
 // Keys the menu does not offer; with the ones above, every key of the settings file.
 const char* const kOtherKeys[][2] = {{"Misc", "SpeedFX"}, {"Menu", "Widget_Add"}, {"Menu", "Widget_Minus"},
     {"Menu", "Widget_Up"}, {"Menu", "Widget_Down"}, {"Menu", "Widget_Menu"}, {"Menu", "Widget_ExitMenu"}};
-constexpr size_t kKeyCount = 44;
+constexpr size_t kKeyCount = 45;
 static_assert(
     sizeof kMenuSettings / sizeof kMenuSettings[0] + sizeof kOtherKeys / sizeof kOtherKeys[0] == kKeyCount);
 
@@ -207,7 +208,7 @@ public:
     // reopening the menu and saving now and then.
     void Round()
     {
-        std::vector<int> order{0, 1, 2, 3, 4, 5, 6};
+        std::vector<int> order{0, 1, 2, 3, 4, 5, 6, 7, 8};
         std::shuffle(order.begin(), order.end(), random_);
         for (const int page : order) {
             EnterPage(page);

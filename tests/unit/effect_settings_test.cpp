@@ -20,7 +20,7 @@ using testing::ElementsAreArray;
 using testing::IsEmpty;
 
 constexpr int kRowCount = sizeof kFirstRunSettings / sizeof kFirstRunSettings[0];
-static_assert(kRowCount == 44);
+static_assert(kRowCount == 45);
 
 fake_aml::Store FirstRunStore()
 {
@@ -50,7 +50,7 @@ protected:
         }
     }
 
-    // The 44 bindings of start-up, in its order; the effect settings land in their globals.
+    // The 45 bindings of start-up, in its order; the effect settings land in their globals.
     void BindAll()
     {
         GiveBackGlobals();
@@ -159,6 +159,7 @@ TEST_F(EffectSettings, EachGlobalHoldsItsOwnSetting)
         {"Misc/FastPath", MiscFastPath},
         {"Sharpen/Enable", SharpenEnable},
         {"Sharpen/Strength", SharpenStrength},
+        {"Misc/Stats", MiscStats},
     };
     ASSERT_EQ(globals.size(), static_cast<size_t>(kEffectSettingCount));
     for (const auto& [name, entry] : globals) {

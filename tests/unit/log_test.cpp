@@ -184,10 +184,16 @@ std::vector<std::string> Pieces(const logtext::LogLine& line)
     std::string text = std::string(line.prefix) + line.format;
     if (!text.empty() && text.back() == '\n') text.pop_back();
     std::vector<std::string> pieces;
-    size_t start = 0;
-    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', start)) {
+    size_t start = 0, from = 0;
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', from)) {
+        // "%%" is a '%' of the text; a conversion ends at its letter, past flags and precision.
+        if (text.compare(at, 2, "%%") == 0) {
+            text.erase(at, 1);
+            from = at + 1;
+            continue;
+        }
         pieces.push_back(text.substr(start, at - start));
-        start = at + 2;
+        start = from = text.find_first_not_of("0123456789.-+ #", at + 1) + 1;
     }
     pieces.push_back(text.substr(start));
     return pieces;

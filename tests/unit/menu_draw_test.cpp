@@ -7,6 +7,7 @@
 
 #include "menu/menu_model.h"
 #include "menu_host.h"
+#include "settings/gpu_figures.h"
 
 namespace {
 
@@ -69,12 +70,12 @@ TEST_F(MenuDraw, MainPageAt1920x1080)
 {
     DrawMenu();
     std::vector<Call> expected = Header();
-    expected.push_back({"DrawRect", {kE, kH - kO, kR, kH - kO + 10 * kG, 0, 0, 0, 150}, ""});
+    expected.push_back({"DrawRect", {kE, kH - kO, kR, kH - kO + 11 * kG, 0, 0, 0, 150}, ""});
     expected.push_back({"DrawRect", {kE, kH + kG - kO, kR, kH + 2 * kG - kO, 120, 120, 120, 255}, ""});
-    const char* labels[] = {
-        "FXAA", "ColorCorrection", "Bloom", "DOF", "Vignette", "Emboss", "Sharpen", "Misc", "Save Config"};
-    for (int row = 1; row <= 9; ++row) AddText(expected, kXText, row, labels[row - 1]);
-    for (int row = 1; row <= 9; ++row) AddText(expected, kXValue, row, row < 9 ? ">" : "");
+    const char* labels[] = {"FXAA", "ColorCorrection", "Bloom", "DOF", "Vignette", "Emboss", "Sharpen",
+        "Misc", "Stats", "Save Config"};
+    for (int row = 1; row <= 10; ++row) AddText(expected, kXText, row, labels[row - 1]);
+    for (int row = 1; row <= 10; ++row) AddText(expected, kXValue, row, row < 10 ? ">" : "");
     ExpectCalls(menuhost::calls, expected);
 }
 
@@ -138,7 +139,7 @@ TEST_F(MenuDraw, PositionsFollowTheSmallerSideAndAreReadEachFrame)
     ExpectCalls({prints[0], prints[1]},
         {{"PrintString", {e + width / 60, f + 8 * m / 1080}, "Author: Morvek"},
             {"PrintString", {e + width / 60, f + 40 * m / 1080}, "Lumenvista"}});
-    ExpectCalls({prints[11]}, {{"PrintString", {width / 60 + r - 140, h + g - g / 2 + 10 * m / 1080}, ">"}});
+    ExpectCalls({prints[12]}, {{"PrintString", {width / 60 + r - 140, h + g - g / 2 + 10 * m / 1080}, ">"}});
 
     menuhost::screen = {0, 1920, 1080};
     menuhost::calls.clear();
@@ -161,6 +162,67 @@ TEST_F(MenuDraw, HugeFloatIsCutToTheValueBuffer)
     EXPECT_NEAR(angle.numbers[0], kXValue, 0.01);
     EXPECT_NEAR(angle.numbers[1], YRow(5), 0.01);
     for (const Call& call : menuhost::Named("AsciiToGxtChar")) EXPECT_LE(call.text.size(), 59u);
+}
+
+// The Stats page: each timer's name with its time and share of the frame, the mod's total, the
+// game's frame with the frame rate; before the first figures a "-"; without a GPU timer one line
+// that says so.
+TEST_F(MenuDraw, StatsPageShowsTheFiguresOrSaysThereIsNoTimer)
+{
+    GpuFigureSet figures{};
+    figures.state = GpuTimerState::Running;
+    figures.frames = 60;
+    figures.milliseconds[static_cast<int>(EffectId::Fxaa)] = 2.0f;
+    figures.milliseconds[static_cast<int>(EffectId::Bloom)] = 3.0f;
+    figures.milliseconds[TimerGame] = 15.0f;
+    figures.frameMilliseconds = 25.0f;
+    GpuFigureSet none = figures;
+    none.frames = 0;
+    GpuFigureSet missing{};
+    missing.state = GpuTimerState::Missing;
+
+    struct Case {
+        const char* name;
+        GpuFigureSet figures;
+        std::vector<std::string> texts; // labels, then values, of the rows after the header
+    };
+    const Case cases[] = {
+        {"measured", figures,
+            {"FXAA", "Depth of field", "Bloom", "Sharpen", "Colour correction", "Vignette", "Emboss",
+                "Trails", "Per-pixel (fast)", "Mod total", "Game frame, 40 fps", "2.00 ms 10%", "0.00 ms 0%",
+                "3.00 ms 15%", "0.00 ms 0%", "0.00 ms 0%", "0.00 ms 0%", "0.00 ms 0%", "0.00 ms 0%",
+                "0.00 ms 0%", "5.00 ms 25%", "15.00 ms 75%"}},
+        {"nothing read back yet", none,
+            {"FXAA", "Depth of field", "Bloom", "Sharpen", "Colour correction", "Vignette", "Emboss",
+                "Trails", "Per-pixel (fast)", "Mod total", "Game frame", "-", "-", "-", "-", "-", "-", "-",
+                "-", "-", "-", "-"}},
+        {"no timer", missing,
+            {"no GPU timer on this device", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                "", "", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PublishGpuFigures(c.figures);
+        ShowPage(kStatsPage + 1);
+        menuhost::calls.clear();
+        DrawMenu();
+        const std::vector<Call> prints = menuhost::Named("PrintString");
+        // The title's two lines, the header's label, eleven rows; the header's value, eleven rows.
+        ASSERT_EQ(prints.size(), 2u + 12 + 12);
+        EXPECT_EQ(prints[2].text, "Stats");
+        EXPECT_EQ(prints[14].text, "<");
+        std::vector<std::string> texts;
+        for (size_t i = 3; i < 14; ++i) texts.push_back(prints[i].text);
+        for (size_t i = 15; i < prints.size(); ++i) texts.push_back(prints[i].text);
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_NEAR(prints[15].numbers[0], kXValue, 0.01); // figures stand in the numbers' column
+        // Smaller than a setting's rows; the header as the others'.
+        const std::vector<Call> scales = menuhost::Named("SetScale");
+        ASSERT_EQ(scales.size(), 2u + 12 + 12);
+        EXPECT_EQ(scales[2].numbers[0], 1.0);
+        EXPECT_NEAR(scales[3].numbers[0], 0.8, 1e-6);
+    }
+    PublishGpuFigures({});
 }
 
 TEST(MenuText, FormatsByPrintfAndCutsAt120Bytes)

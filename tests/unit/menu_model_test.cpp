@@ -41,52 +41,66 @@ const RowCase kRows[] = {
     {6, "Emboss", Kind::Bool, "L", nullptr, 0, 0},
     {7, "Sharpen", Kind::Bool, "L", nullptr, 0, 0},
     {8, "Misc", Kind::Bool, "L", nullptr, 0, 0},
-    {9, "Save Config", Kind::Bool, "A", nullptr, 0, 0},
-    {10, "FXAA", Kind::Bool, "LB", nullptr, 0, 0},
-    {11, "Enable", Kind::Bool, "", &FxaaEnable, 0, 0},
-    {12, "MaxSpan", Kind::Float, "", &FxaaMaxSpan, 0, 16},
-    {13, "MulReduce", Kind::Float, "", &FxaaMulReduce, 0, 32},
-    {14, "MinReduce", Kind::Float, "", &FxaaMinReduce, 0, 256},
-    {15, "ColorCorrection", Kind::Bool, "LB", nullptr, 0, 0},
-    {16, "Enable", Kind::Bool, "", &ColorCorrectionEnable, 0, 0},
-    {17, "Brightness", Kind::Float, "", &ColorCorrectionBrightness, -10, 10},
-    {18, "Saturation", Kind::Float, "", &ColorCorrectionSaturation, -10, 10},
-    {19, "Contrast", Kind::Float, "", &ColorCorrectionContrast, -10, 10},
-    {20, "Gamma", Kind::Float, "", &ColorCorrectionGamma, -10, 10},
-    {21, "Hue", Kind::Int, "", &ColorCorrectionHue, 0, 255},
-    {22, "Bloom", Kind::Bool, "LB", nullptr, 0, 0},
-    {23, "Enable", Kind::Bool, "", &BloomEnable, 0, 0},
-    {24, "DebugBloom", Kind::Bool, "", &BloomDebug, 0, 0},
-    {25, "Darkness", Kind::Float, "", &BloomDarkness, -5, 5},
-    {26, "DarknessNightAdd", Kind::Float, "", &BloomDarknessNightAdd, -5, 5},
-    {27, "Chroma", Kind::Float, "", &BloomChroma, 0, 10},
-    {28, "Power", Kind::Float, "", &BloomPower, 0, 20},
-    {29, "BlurRadius", Kind::Float, "", &BloomBlurRadius, 0, 20},
-    {30, "BlurPasses", Kind::Int, "", &BloomBlurPasses, 0, 10},
-    {31, "DOF", Kind::Bool, "LB", nullptr, 0, 0},
-    {32, "Enable", Kind::Bool, "", &DofEnable, 0, 0},
-    {33, "OnlyOnCutscene", Kind::Bool, "", &DofOnlyOnCutscene, 0, 0},
-    {34, "BlurPasses", Kind::Int, "", &DofBlurPasses, 0, 10},
-    {35, "BlurDist", Kind::Float, "", &DofFocusDistance, 0, 5},
-    {36, "Near", Kind::Float, "", &DofNear, 0, 1},
-    {37, "Far", Kind::Float, "", &DofFar, 0, 1},
-    {38, "Vignette", Kind::Bool, "LB", nullptr, 0, 0},
-    {39, "Enable", Kind::Bool, "", &VignetteEnable, 0, 0},
-    {40, "Power", Kind::Float, "", &VignettePower, 0, 10},
-    {41, "Aspect", Kind::Float, "", &VignetteAspect, 0, 10},
-    {42, "Emboss", Kind::Bool, "LB", nullptr, 0, 0},
-    {43, "Enable", Kind::Bool, "", &EmbossEnable, 0, 0},
-    {44, "Power", Kind::Float, "", &EmbossPower, 0, 2},
-    {45, "Offset", Kind::Float, "", &EmbossOffset, 0, 5},
-    {46, "Angle", Kind::Float, "", &EmbossAngle, 0, 360},
-    {47, "Sharpen", Kind::Bool, "LB", nullptr, 0, 0},
-    {48, "Enable", Kind::Bool, "", &SharpenEnable, 0, 0},
-    {49, "Strength", Kind::Float, "", &SharpenStrength, 0, 1},
-    {50, "Misc", Kind::Bool, "LB", nullptr, 0, 0},
-    {51, "Anisotropy", Kind::Int, "", &MiscAnisotropy, 0, 16},
-    {52, "Trails", Kind::Bool, "", &MiscTrails, 0, 0},
-    {53, "TrailsIntensity", Kind::Float, "", &MiscTrailsIntensity, 0, 1},
-    {54, "FastPath", Kind::Bool, "", &MiscFastPath, 0, 0},
+    {9, "Stats", Kind::Bool, "L", nullptr, 0, 0},
+    {10, "Save Config", Kind::Bool, "A", nullptr, 0, 0},
+    {11, "FXAA", Kind::Bool, "LB", nullptr, 0, 0},
+    {12, "Enable", Kind::Bool, "", &FxaaEnable, 0, 0},
+    {13, "MaxSpan", Kind::Float, "", &FxaaMaxSpan, 0, 16},
+    {14, "MulReduce", Kind::Float, "", &FxaaMulReduce, 0, 32},
+    {15, "MinReduce", Kind::Float, "", &FxaaMinReduce, 0, 256},
+    {16, "ColorCorrection", Kind::Bool, "LB", nullptr, 0, 0},
+    {17, "Enable", Kind::Bool, "", &ColorCorrectionEnable, 0, 0},
+    {18, "Brightness", Kind::Float, "", &ColorCorrectionBrightness, -10, 10},
+    {19, "Saturation", Kind::Float, "", &ColorCorrectionSaturation, -10, 10},
+    {20, "Contrast", Kind::Float, "", &ColorCorrectionContrast, -10, 10},
+    {21, "Gamma", Kind::Float, "", &ColorCorrectionGamma, -10, 10},
+    {22, "Hue", Kind::Int, "", &ColorCorrectionHue, 0, 255},
+    {23, "Bloom", Kind::Bool, "LB", nullptr, 0, 0},
+    {24, "Enable", Kind::Bool, "", &BloomEnable, 0, 0},
+    {25, "DebugBloom", Kind::Bool, "", &BloomDebug, 0, 0},
+    {26, "Darkness", Kind::Float, "", &BloomDarkness, -5, 5},
+    {27, "DarknessNightAdd", Kind::Float, "", &BloomDarknessNightAdd, -5, 5},
+    {28, "Chroma", Kind::Float, "", &BloomChroma, 0, 10},
+    {29, "Power", Kind::Float, "", &BloomPower, 0, 20},
+    {30, "BlurRadius", Kind::Float, "", &BloomBlurRadius, 0, 20},
+    {31, "BlurPasses", Kind::Int, "", &BloomBlurPasses, 0, 10},
+    {32, "DOF", Kind::Bool, "LB", nullptr, 0, 0},
+    {33, "Enable", Kind::Bool, "", &DofEnable, 0, 0},
+    {34, "OnlyOnCutscene", Kind::Bool, "", &DofOnlyOnCutscene, 0, 0},
+    {35, "BlurPasses", Kind::Int, "", &DofBlurPasses, 0, 10},
+    {36, "BlurDist", Kind::Float, "", &DofFocusDistance, 0, 5},
+    {37, "Near", Kind::Float, "", &DofNear, 0, 1},
+    {38, "Far", Kind::Float, "", &DofFar, 0, 1},
+    {39, "Vignette", Kind::Bool, "LB", nullptr, 0, 0},
+    {40, "Enable", Kind::Bool, "", &VignetteEnable, 0, 0},
+    {41, "Power", Kind::Float, "", &VignettePower, 0, 10},
+    {42, "Aspect", Kind::Float, "", &VignetteAspect, 0, 10},
+    {43, "Emboss", Kind::Bool, "LB", nullptr, 0, 0},
+    {44, "Enable", Kind::Bool, "", &EmbossEnable, 0, 0},
+    {45, "Power", Kind::Float, "", &EmbossPower, 0, 2},
+    {46, "Offset", Kind::Float, "", &EmbossOffset, 0, 5},
+    {47, "Angle", Kind::Float, "", &EmbossAngle, 0, 360},
+    {48, "Sharpen", Kind::Bool, "LB", nullptr, 0, 0},
+    {49, "Enable", Kind::Bool, "", &SharpenEnable, 0, 0},
+    {50, "Strength", Kind::Float, "", &SharpenStrength, 0, 1},
+    {51, "Misc", Kind::Bool, "LB", nullptr, 0, 0},
+    {52, "Anisotropy", Kind::Int, "", &MiscAnisotropy, 0, 16},
+    {53, "Trails", Kind::Bool, "", &MiscTrails, 0, 0},
+    {54, "TrailsIntensity", Kind::Float, "", &MiscTrailsIntensity, 0, 1},
+    {55, "FastPath", Kind::Bool, "", &MiscFastPath, 0, 0},
+    {56, "Stats", Kind::Bool, "", &MiscStats, 0, 0},
+    {57, "Stats", Kind::Bool, "LB", nullptr, 0, 0},
+    {58, "FXAA", Kind::Figure, "", nullptr, 0, 0},
+    {59, "Depth of field", Kind::Figure, "", nullptr, 0, 0},
+    {60, "Bloom", Kind::Figure, "", nullptr, 0, 0},
+    {61, "Sharpen", Kind::Figure, "", nullptr, 0, 0},
+    {62, "Colour correction", Kind::Figure, "", nullptr, 0, 0},
+    {63, "Vignette", Kind::Figure, "", nullptr, 0, 0},
+    {64, "Emboss", Kind::Figure, "", nullptr, 0, 0},
+    {65, "Trails", Kind::Figure, "", nullptr, 0, 0},
+    {66, "Per-pixel (fast)", Kind::Figure, "", nullptr, 0, 0},
+    {67, "Mod total", Kind::Figure, "", nullptr, 0, 0},
+    {68, "Game frame", Kind::Figure, "", nullptr, 0, 0},
 };
 static_assert(sizeof kRows / sizeof kRows[0] == kMenuItemCount);
 
@@ -94,7 +108,7 @@ bool Has(const char* flags, char flag) { return std::string(flags).find(flag) !=
 
 using MenuModel = MenuFixture;
 
-TEST_F(MenuModel, ItemTableHoldsTheFiftyFiveRowsInOrder)
+TEST_F(MenuModel, ItemTableHoldsItsRowsInOrder)
 {
     ASSERT_EQ(Menu.items.size(), static_cast<size_t>(kMenuItemCount));
     for (const RowCase& row : kRows) {
@@ -145,8 +159,8 @@ TEST_F(MenuModel, EveryEffectSettingHasExactlyOneItem)
 
 TEST_F(MenuModel, EachPageBeginsWithTheHeaderOfItsLink)
 {
-    const MenuPage expected[kMenuPageCount] = {{10, 15, 9}, {15, 22, 14}, {22, 31, 21}, {31, 38, 30},
-        {38, 42, 37}, {42, 47, 41}, {47, 50, 46}, {50, 55, 49}};
+    const MenuPage expected[kMenuPageCount] = {{11, 16, 10}, {16, 23, 15}, {23, 32, 22}, {32, 39, 31},
+        {39, 43, 38}, {43, 48, 42}, {48, 51, 47}, {51, 57, 50}, {57, 69, 56}};
     for (int row = 1; row <= kMenuPageCount; ++row) {
         SCOPED_TRACE(row);
         const MenuPage& page = MenuPages[row - 1];
@@ -166,7 +180,7 @@ TEST(MenuSelectionRecord, StartsOnTheFirstRowOfTheMainPage)
 {
     const MenuSelection selection;
     EXPECT_EQ(selection.cursor, 1);
-    EXPECT_EQ(selection.end, 10);
+    EXPECT_EQ(selection.end, 11);
     EXPECT_EQ(selection.first, 1);
     EXPECT_EQ(selection.rowOffset, 1);
 }
@@ -175,15 +189,19 @@ TEST_F(MenuModel, ItemsTakeTheStoredValuesAsTheyAre)
 {
     Start({{{"Fxaa", "MinReduce"}, "300"}, {{"Bloom", "Enable"}, "2"}, {{"ColorCorrection", "Hue"}, "-5"},
         {{"DOF", "Far"}, "0.5"}, {{"Misc", "Trails"}, "true"}});
-    EXPECT_EQ(Item(14).value.asFloat, 300.0f); // outside its bounds, taken over unchanged
-    EXPECT_TRUE(Item(23).value.asBool);        // any non-zero integer is on
-    EXPECT_EQ(Item(21).value.asInt, -5);
-    EXPECT_EQ(Item(37).value.asFloat, 0.5f);
-    EXPECT_FALSE(Item(52).value.asBool); // "true" reads as 0
-    EXPECT_EQ(Item(12).value.asFloat, 8.0f);
-    EXPECT_EQ(Item(51).value.asInt, 4);
+    EXPECT_EQ(Item(15).value.asFloat, 300.0f); // outside its bounds, taken over unchanged
+    EXPECT_TRUE(Item(24).value.asBool);        // any non-zero integer is on
+    EXPECT_EQ(Item(22).value.asInt, -5);
+    EXPECT_EQ(Item(38).value.asFloat, 0.5f);
+    EXPECT_FALSE(Item(53).value.asBool); // "true" reads as 0
+    EXPECT_EQ(Item(13).value.asFloat, 8.0f);
+    EXPECT_EQ(Item(52).value.asInt, 4);
     EXPECT_EQ(Item(0).value.asInt, 1);
-    for (int i = 1; i <= 10; ++i) EXPECT_FALSE(Item(i).value.asBool) << i;
+    for (int i = 1; i <= 11; ++i) EXPECT_FALSE(Item(i).value.asBool) << i;
+    // A figure's value is the number of what it shows.
+    EXPECT_EQ(Item(58).value.asInt, 0);
+    EXPECT_EQ(Item(67).value.asInt, kModTotalFigure);
+    EXPECT_EQ(Item(68).value.asInt, TimerGame);
     for (const MenuPage& page : MenuPages) EXPECT_FALSE(Item(page.first).value.asBool) << page.first;
 }
 

@@ -173,7 +173,7 @@ TEST(Dispatcher, CarriesOutEachActionAndConsumesTwentyFourBytes)
         4,
         5, //
         29,
-        13, // the first type above the fast path's
+        17, // the first type above the GPU timers'
         1,
         2,
         3,

@@ -23,8 +23,19 @@ std::atomic<bool> measuring{false};
 std::vector<const void*> created;
 int current = -1;            // creation index of the selected shader; -1: the game's own shading
 int lastOfFrame = -1;        // the custom shader selected last in this frame
+bool drawn = false;          // the selected custom shader has drawn since its selection
 double pending = 0;          // shader work with no custom shader selected, in milliseconds
 std::vector<double> elapsed; // milliseconds: [0] the game's own work, [1 + i] custom shader i
+// The mod's command types whose work joins the next packet's; none at first.
+uint32_t joinedFirst = 1, joinedLast = 0;
+
+bool Joined(uint32_t command, const char* payload)
+{
+    if (command != kCommandTargetViewport) return false;
+    uint32_t type = 0;
+    std::memcpy(&type, payload, sizeof type);
+    return type >= joinedFirst && type <= joinedLast;
+}
 
 const void* PayloadPointer(const char* payload)
 {
@@ -59,6 +70,9 @@ uint64_t ShaderTimeStart() { return measuring.load(std::memory_order_relaxed) ? 
 
 // A pass copies the frame before it selects its shader, and trails keep a copy after theirs: shader
 // work between shaders goes to the next one selected, or to the frame's last one at the frame's end.
+// A mod's packets after a shader's draw prepare the next draw (a pass that keeps its shader
+// selected, as the fast path's stages do, halves the frame for the next one): they go to the shader
+// that draws next.
 void ShaderTimeEnd(uint32_t command, const char* payload, uint64_t started)
 {
     if (command == kCommandShaderCreate) {
@@ -79,13 +93,19 @@ void ShaderTimeEnd(uint32_t command, const char* payload, uint64_t started)
             pending = 0;
             lastOfFrame = current;
         }
+        drawn = false;
     }
-    if (started == 0) return;
+    if (command == kCommandImmediateDraw && current >= 0) {
+        Add(current, pending);
+        pending = 0;
+        drawn = true;
+    }
+    if (started == 0 || Joined(command, payload)) return;
     glFinish();
     const double milliseconds = static_cast<double>(Now() - started) / 1e6;
     if (!IsShaderWork(command)) {
         Add(-1, milliseconds);
-    } else if (current >= 0) {
+    } else if (current >= 0 && !(drawn && command == kCommandTargetViewport)) {
         Add(current, milliseconds);
     } else {
         pending += milliseconds;
@@ -105,4 +125,10 @@ int GameStandInShaderTimes(double* milliseconds, int capacity)
     for (int i = 0; i < capacity && i < count; ++i)
         milliseconds[i] = static_cast<size_t>(i) < elapsed.size() ? elapsed[i] : 0.0;
     return count;
+}
+
+void GameStandInJoinModCommands(uint32_t first, uint32_t last)
+{
+    joinedFirst = first;
+    joinedLast = last;
 }

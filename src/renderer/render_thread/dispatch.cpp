@@ -11,6 +11,7 @@
 #include "modframe/log_texts.h"
 #include "renderer/render_thread/fast_targets.h"
 #include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/gpu_timers.h"
 #include "renderer/render_thread/program_checks.h"
 #include "renderer/render_thread/render_commands.h"
 
@@ -61,6 +62,15 @@ void RunAction(uint32_t type, const int32_t* args)
         break;
     case CheckProgram:
         CheckProgramStatus(args[0]);
+        break;
+    case TimeFrame:
+        TimeGpuFrame();
+        break;
+    case StartTimer:
+        StartGpuTimer(args[0]);
+        break;
+    case StopTimers:
+        StopGpuTimers();
         break;
     default:
         break;

@@ -19,4 +19,8 @@ enum RenderCommandType : uint32_t {
     Downsample = 11, // from, to
     KeepTargets = 12,
     CheckProgram = 13, // place in CheckedPrograms of a program whose compile and link to check
+    // GPU timing, while the menu's Stats page is shown or Misc/Stats is on.
+    TimeFrame = 14,  // a frame's effects start: the frame before ends
+    StartTimer = 15, // timer whose query runs from here on (the one running ends)
+    StopTimers = 16,
 };
