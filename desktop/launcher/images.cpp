@@ -84,7 +84,7 @@ bool LoadPng(const std::string& path, const char* role, Image& image, std::strin
 {
     std::string data;
     if (!ReadWholeFile(path, data, error)) {
-        error = std::string("cannot read ") + role + " '" + path + "': " + error;
+        error = std::string("cannot read ") + role + " " + NamedPath(path) + ": " + error;
         return false;
     }
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -22,6 +22,7 @@
 
 #include "images.h"
 #include "inputs.h"
+#include "looks.h"
 #include "options.h"
 #include "outputs.h"
 #include "session_run.h"
@@ -73,13 +74,14 @@ int CheckInputs(Plan& plan)
 {
     Options& options = plan.options;
     std::string error;
-    plan.settings = options.settings.empty() ? plan.world.demoSettings : options.settings;
+    if (!CheckPreset(options, plan.world, error)) return UsageError(error);
+    plan.settings = SettingsFileOf(options, plan.world);
     if (!ReadWholeFile(plan.settings, plan.settingsText, error))
-        return Fail("cannot read the settings file '" + plan.settings + "': " + error);
+        return Fail("cannot read the settings file " + NamedPath(plan.settings) + ": " + error);
     if (!options.script.empty()) {
         std::string text;
         if (!ReadWholeFile(options.script, text, error))
-            return Fail("cannot read the session script '" + options.script + "': " + error);
+            return Fail("cannot read the session script " + NamedPath(options.script) + ": " + error);
         if (!ParseSessionScript(text, plan.session.script, error))
             return Fail("the session script '" + options.script + "', " + error);
         options.frames = RunFrameCount(options, plan.session.script);
@@ -261,7 +263,7 @@ int Finish(const Plan& plan, OutputFolder& out, const SessionResult& result,
     int status = 0;
     if (result.menuSaved) {
         std::string message;
-        if (SaveSettingsBack(plan.settings, plan.world.demoSettings, saved, !settingsInOut, message))
+        if (SaveLookBack(plan.settings, plan.world, saved, !settingsInOut, message))
             printf("%s\n", message.c_str());
         else
             status = Fail(message);

@@ -18,6 +18,7 @@
 #include "controls.h"
 #include "images.h"
 #include "inputs.h"
+#include "looks.h"
 #include "options.h"
 #include "outputs.h"
 #include "session_run.h"
@@ -42,7 +43,9 @@ beside it, and what each effect costs. It runs until the window is closed (or Ct
   --settings INI    the mod's settings (morvek.Lumenvista.ini) [demo.ini beside this program];
                     each "Save Config" of the menu writes the output folder's copy and, as the
                     preview tool does, this file (through a link, keeping its owner), except
-                    when it is read-only or the demo settings
+                    when it is read-only, the demo settings or a preset
+  --preset NAME     one of the named looks of desktop/presets/ as the settings (a save leaves
+                    the preset as it is)
   --image PNG       a screenshot to post-process instead of the built-in 3-D scene
   --depth PNG       the screenshot's depth image (grey: black near, white far), same size
   --size WxH        screen size, 16 to 4096 each [the screenshot's size, else 960x540]
@@ -54,7 +57,8 @@ beside it, and what each effect costs. It runs until the window is closed (or Ct
 )";
 
 // The options of the preview tool that mean the same here; the others are about a run of frames.
-constexpr const char* kValueOptions[] = {"--settings", "--image", "--depth", "--size", "--shaders", "--out"};
+constexpr const char* kValueOptions[] = {
+    "--settings", "--preset", "--image", "--depth", "--size", "--shaders", "--out"};
 constexpr double kStatusSeconds = 0.5;       // between two updates of the cost line
 constexpr double kMessageSeconds = 4.0;      // a message stays this long on the status bar
 constexpr uint32_t kFirstFrameMs = 33;       // game time of the first frame
@@ -108,10 +112,11 @@ int Fail(const std::string& error)
 bool Prepare(Play& play, std::string& error)
 {
     Options& o = play.options;
-    play.settings = o.settings.empty() ? play.world.demoSettings : o.settings;
+    if (!CheckPreset(o, play.world, error)) return false;
+    play.settings = SettingsFileOf(o, play.world);
     std::string text;
     if (!ReadWholeFile(play.settings, text, error)) {
-        error = "cannot read the settings file '" + play.settings + "': " + error;
+        error = "cannot read the settings file " + NamedPath(play.settings) + ": " + error;
         return false;
     }
     if (!CheckImages(o, error)) return false;
@@ -160,8 +165,7 @@ void TakeSaves(Play& play)
         return;
     }
     std::string message;
-    SaveSettingsBack(
-        play.settings, play.world.demoSettings, settingsInOut ? run : kept, !settingsInOut, message);
+    SaveLookBack(play.settings, play.world, settingsInOut ? run : kept, !settingsInOut, message);
     Say(play, "Save Config: " + message);
 }
 

@@ -6,6 +6,7 @@ target_link_libraries(lv_play_window_tests PRIVATE lv_preview_core aml_ini X11::
 target_compile_definitions(lv_play_window_tests PRIVATE
   LV_PLAY="$<TARGET_FILE:lumenvista-play>"
   LV_LAUNCHER="$<TARGET_FILE:lumenvista-preview>"
-  LV_DEMO_SETTINGS="${PROJECT_SOURCE_DIR}/desktop/launcher/demo.ini")
+  LV_DEMO_SETTINGS="${PROJECT_SOURCE_DIR}/desktop/launcher/demo.ini"
+  LV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(lv_play_window_tests lumenvista-play lumenvista-preview Lumenvista)
 gtest_discover_tests(lv_play_window_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)

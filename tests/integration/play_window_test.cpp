@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -369,6 +370,67 @@ TEST_F(PlayWindow, AHungGameWithoutTheModLeavesTheWindowRunningAndClosing)
     EXPECT_GE(Screenshot(), 0);
     PressCloseButton();
     ExpectCleanEnd();
+}
+
+// The commands of the README's fenced examples, in order, that run the preview tool or the play
+// window, with the other lines of their example (a copy, say); the other commands (test, package)
+// are left out.
+std::vector<std::vector<std::string>> ReadmeExamples()
+{
+    std::vector<std::vector<std::string>> examples;
+    std::istringstream lines(test::ReadFile(LV_SOURCE_DIR "/README.md"));
+    std::vector<std::string> example;
+    bool fenced = false, runsATool = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("```", 0) == 0) {
+            if (fenced && runsATool) examples.push_back(example);
+            fenced = !fenced;
+            example.clear();
+            runsATool = false;
+            continue;
+        }
+        if (!fenced) continue;
+        const bool tool =
+            line.rfind("./lumenvista preview", 0) == 0 || line.rfind("./lumenvista play", 0) == 0;
+        runsATool = runsATool || tool;
+        if (tool || line.rfind("./lumenvista", 0) != 0) example.push_back(line);
+    }
+    return examples;
+}
+
+TEST_F(PlayWindow, TheReadmesExamplesRunAsWritten)
+{
+    // A folder that looks like the repository, with a lumenvista that runs the tools as built.
+    const std::string root = folder / "repository";
+    fs::create_directory(root);
+    for (const char* name : {"desktop", "shaders"})
+        fs::create_symlink(LV_SOURCE_DIR "/" + std::string(name), root + "/" + name);
+    test::WriteFile(root + "/lumenvista",
+        std::string("#!/bin/sh\ncase \"$1\" in\n") + "preview) shift; exec '" LV_LAUNCHER "' \"$@\" ;;\n" +
+            "play) shift; exec '" LV_PLAY "' \"$@\" ;;\n" + "esac\nexit 3\n");
+    fs::permissions(root + "/lumenvista", fs::perms::owner_all);
+    const std::vector<std::vector<std::string>> examples = ReadmeExamples();
+    ASSERT_GE(examples.size(), 2u);
+    for (const std::vector<std::string>& example : examples) {
+        for (const std::string& line : example) {
+            const std::vector<std::string> shell = {"/bin/sh", "-c", "cd '" + root + "' && exec " + line};
+            if (line.rfind("./lumenvista play", 0) != 0) {
+                const pid_t pid = Spawn(shell, folder / "example.out", folder / "example.err");
+                EXPECT_EQ(WaitExit(pid), 0) << line << "\n" << test::ReadFile(folder / "example.err");
+                continue;
+            }
+            // The window runs until it is closed.
+            play = Spawn(shell, folder / "play.out", folder / "play.err");
+            EXPECT_TRUE(WaitFor([&] { return Output().find(", running\n") != std::string::npos; }))
+                << line << "\n"
+                << test::ReadFile(folder / "play.err");
+            kill(play, SIGINT);
+            EXPECT_EQ(WaitExit(play), 0) << line << "\n" << test::ReadFile(folder / "play.err");
+            play = -1;
+        }
+    }
+    // The bloom example turns bloom on in the settings it names.
+    EXPECT_EQ(IniValue(root + "/my.ini", "Bloom", "Enable"), "1") << test::ReadFile(root + "/my.ini");
 }
 
 TEST(PlayWithoutDisplay, SaysSoAndFails)
