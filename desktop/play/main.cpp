@@ -8,7 +8,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -63,7 +62,6 @@ constexpr double kStatusSeconds = 0.5;       // between two updates of the cost 
 constexpr double kMessageSeconds = 4.0;      // a message stays this long on the status bar
 constexpr uint32_t kFirstFrameMs = 33;       // game time of the first frame
 constexpr int kMinFrameMicroseconds = 16000; // at most about 60 frames a second
-constexpr uint32_t kTapSpacingMs = 250;      // the menu takes one step per 200 ms
 
 enum class Parsed { Run, Help, Error };
 
@@ -88,6 +86,18 @@ Parsed ParsePlayOptions(int argc, char** argv, Options& options, std::string& er
         : Parsed::Error;
 }
 
+// The status bar's figures: frame times and the render thread's share of each effect, over
+// kStatusSeconds.
+struct Timing {
+    Clock::time_point last, since;
+    double frameTotal = 0, windowTotal = 0;
+    int frames = 0;
+    bool started = false;  // the first frame, which compiles the mod's programs, is behind
+    bool measuring = true; // each effect's cost (T turns it off: frames then run unmeasured)
+    std::string frameLine = "measuring...", costLine;
+    bool measured = false; // costLine holds figures
+};
+
 struct Play {
     Options options;
     WorldPaths world;
@@ -97,6 +107,10 @@ struct Play {
     WidgetIds widgets;
     Drive drive;
     FrameView view = FrameView::WithMod;
+    TapQueue taps;
+    Timing timing;
+    bool running = true;
+    bool screenshot = false; // asked for in this frame
     uint32_t gameTime = 0;
     int saves = 0;
     std::string message;
@@ -188,7 +202,8 @@ std::string DriveText(const Play& play)
     snprintf(text, sizeof text, "%s, speed %.1f | camera mode %d | %s%s | ",
         s.vehicle < 0 ? "on foot" : "in a car", s.speed, s.camera, s.dayNight > 0.5f ? "night" : "day",
         s.cutscene ? " | cutscene" : "");
-    const char* views[] = {"B: with the mod", "B: left without the mod, right with it", "B: without the mod"};
+    const char* views[] = {"B: with the mod", "B: with the mod left of the line, without it right (drag it)",
+        "B: without the mod"};
     return text + std::string(play.options.withMod ? views[static_cast<int>(play.view)] : "without the mod");
 }
 
@@ -225,97 +240,118 @@ void PrintStart(const Play& play)
     fflush(stdout);
 }
 
+// One window event: a close, the window's own (a resize, the split dragged), or a key.
+void TakeEvent(Play& play, const SDL_Event& event)
+{
+    if (event.type == SDL_QUIT) play.running = false;
+    if (TakeWindowEvent(event) || event.type != SDL_KEYDOWN) return;
+    const SDL_Scancode key = event.key.keysym.scancode;
+    if (event.key.repeat == 0 && IsWidgetKey(key)) play.taps.Push(key);
+    switch (PressKey(key, event.key.repeat != 0, play.drive)) {
+    case WindowAction::BeforeAfter:
+        if (play.options.withMod) play.view = static_cast<FrameView>((static_cast<int>(play.view) + 1) % 3);
+        break;
+    case WindowAction::Screenshot:
+        play.screenshot = true;
+        break;
+    case WindowAction::Measuring:
+        play.timing.measuring = !play.timing.measuring;
+        GameStandInMeasureShaderTimes(play.timing.measuring && play.timing.started);
+        play.timing.costLine = play.timing.measuring ? "measuring..." : "measuring off (T turns it on)";
+        play.timing.measured = false;
+        break;
+    case WindowAction::None:
+        break;
+    }
+}
+
+// The events that came, also while the window waits for the frame without the mod: false once
+// the window is to close.
+bool TakeEvents(Play& play)
+{
+    for (SDL_Event event; SDL_PollEvent(&event) != 0;) TakeEvent(play, event);
+    return play.running && !StopRequested();
+}
+
+// The game time the frame takes: the real time since the last one, so that holds and the menu's
+// waits last as on a phone; the first frame a fixed one.
+uint32_t FrameTime(Play& play, Clock::time_point start)
+{
+    Timing& t = play.timing;
+    const auto frameMs = !t.started ? kFirstFrameMs
+                                    : static_cast<uint32_t>(std::clamp(Milliseconds(start - t.last), 1.0,
+                                          static_cast<double>(kMaxFrameMs)));
+    t.last = start;
+    return frameMs;
+}
+
+// The game's frame with what the keys hold, and the frame without the mod in step when it is shown;
+// that one, or null.
+const uint8_t* RunFrame(Play& play, uint32_t frameMs)
+{
+    MoveCamera(SDL_GetKeyboardState(nullptr), static_cast<float>(frameMs) / 1000.0f, play.drive);
+    play.gameTime += frameMs;
+    GameStandInSetFrameTime(frameMs);
+    GameStandInSetCameraView(play.drive.x, play.drive.z, play.drive.yaw);
+    ApplySessionState(FrameState(play, play.taps.Take(play.gameTime)));
+    const bool compare = play.view != FrameView::WithMod;
+    const auto waiting = [&play] { return TakeEvents(play); };
+    if (compare) RequestComparisonFrame(StepOf(play, frameMs), waiting);
+    GameStandInRunFrames(1);
+    TakeSaves(play);
+    const uint8_t* without = compare ? ComparisonFrame(waiting) : nullptr;
+    if (compare && without == nullptr) play.view = FrameView::WithMod;
+    return without;
+}
+
+// The measured figures of the last kStatusSeconds into the status bar's lines. The first frame
+// compiles the mod's programs: the measurement starts after it.
+void UpdateTiming(Play& play)
+{
+    Timing& t = play.timing;
+    if (!t.started) {
+        PrintStart(play);
+        GameStandInMeasureShaderTimes(t.measuring);
+        t.started = true;
+    } else if (Milliseconds(Clock::now() - t.since) < kStatusSeconds * 1000) {
+        return;
+    } else {
+        char text[96];
+        snprintf(text, sizeof text, "frame %.1f ms (%.0f a second), the window's part %.2f ms",
+            t.frameTotal / t.frames, 1000.0 * t.frames / Milliseconds(Clock::now() - t.since),
+            t.windowTotal / t.frames);
+        t.frameLine = text;
+        if (t.measuring) {
+            std::vector<double> times(static_cast<size_t>(GameStandInShaderTimes(nullptr, 0)));
+            GameStandInShaderTimes(times.data(), static_cast<int>(times.size()));
+            t.costLine = StatsLine(times, t.frames);
+            t.measured = true;
+            GameStandInMeasureShaderTimes(true);
+        }
+    }
+    t.frames = 0;
+    t.frameTotal = t.windowTotal = 0;
+    t.since = Clock::now();
+}
+
 void Loop(Play& play)
 {
-    // Keys pressed and not yet seen by a frame, one a frame, kTapSpacingMs of game time apart: a
-    // tap shorter than a frame still reaches the menu, and taps that slow frames bunch up each
-    // reach it after its wait between two steps.
-    std::deque<SDL_Scancode> pending;
-    bool tappedYet = false;
-    uint32_t lastTap = 0;
-    std::vector<SDL_Scancode> tapped;
-    Clock::time_point last = Clock::now(), statusSince = last;
-    double frameTotal = 0, windowTotal = 0;
-    int frames = 0;
-    bool measuring = false;
-    std::string frameLine = "measuring...", costLine;
-    for (bool running = true; running;) {
+    while (TakeEvents(play)) {
         const Clock::time_point start = Clock::now();
-        bool screenshot = false;
-        for (SDL_Event event; SDL_PollEvent(&event) != 0;) {
-            if (event.type == SDL_QUIT) running = false;
-            if (event.type != SDL_KEYDOWN) continue;
-            if (event.key.repeat == 0 && IsWidgetKey(event.key.keysym.scancode))
-                pending.push_back(event.key.keysym.scancode);
-            switch (PressKey(event.key.keysym.scancode, event.key.repeat != 0, play.drive)) {
-            case WindowAction::BeforeAfter:
-                if (play.options.withMod)
-                    play.view = static_cast<FrameView>((static_cast<int>(play.view) + 1) % 3);
-                break;
-            case WindowAction::Screenshot:
-                screenshot = true;
-                break;
-            case WindowAction::None:
-                break;
-            }
-        }
-        if (!running || StopRequested()) break;
-        // The game's clock follows the real one, so holds and the menu's waits last as on a phone.
-        const auto frameMs = frames == 0 && !measuring
-            ? kFirstFrameMs
-            : static_cast<uint32_t>(
-                  std::clamp(Milliseconds(start - last), 1.0, static_cast<double>(kMaxFrameMs)));
-        MoveCamera(SDL_GetKeyboardState(nullptr), static_cast<float>(frameMs) / 1000.0f, play.drive);
-        last = start;
-        play.gameTime += frameMs;
-        tapped.clear();
-        if (!pending.empty() && (!tappedYet || play.gameTime - lastTap >= kTapSpacingMs)) {
-            tapped.push_back(pending.front());
-            pending.pop_front();
-            tappedYet = true;
-            lastTap = play.gameTime;
-        }
-        GameStandInSetFrameTime(frameMs);
-        GameStandInSetCameraView(play.drive.x, play.drive.z, play.drive.yaw);
-        ApplySessionState(FrameState(play, tapped));
-        const bool compare = play.view != FrameView::WithMod;
-        if (compare) RequestComparisonFrame(StepOf(play, frameMs));
-        GameStandInRunFrames(1);
-        TakeSaves(play);
-        const uint8_t* without = compare ? ComparisonFrame() : nullptr;
-        if (compare && without == nullptr) play.view = FrameView::WithMod;
+        const uint8_t* without = RunFrame(play, FrameTime(play, start));
+        if (!play.running) break;
 
         const Clock::time_point shown = Clock::now();
         ShowFrame(GameStandInLastFrame(nullptr, nullptr), without, play.view);
-        windowTotal += Milliseconds(Clock::now() - shown);
-        if (screenshot) Screenshot(play);
-        frameTotal += Milliseconds(Clock::now() - start);
-        ++frames;
+        play.timing.windowTotal += Milliseconds(Clock::now() - shown);
+        if (play.screenshot) Screenshot(play);
+        play.screenshot = false;
+        play.timing.frameTotal += Milliseconds(Clock::now() - start);
+        ++play.timing.frames;
+        UpdateTiming(play);
 
-        // The first frame compiles the mod's programs: the measurement starts after it.
-        if (!measuring) {
-            PrintStart(play);
-            GameStandInMeasureShaderTimes(true);
-            measuring = true;
-            frames = 0;
-            frameTotal = windowTotal = 0;
-            statusSince = Clock::now();
-        } else if (Milliseconds(Clock::now() - statusSince) >= kStatusSeconds * 1000) {
-            std::vector<double> times(static_cast<size_t>(GameStandInShaderTimes(nullptr, 0)));
-            GameStandInShaderTimes(times.data(), static_cast<int>(times.size()));
-            char text[96];
-            snprintf(text, sizeof text, "frame %.1f ms (%.0f a second), the window's part %.2f ms",
-                frameTotal / frames, 1000.0 * frames / Milliseconds(Clock::now() - statusSince),
-                windowTotal / frames);
-            frameLine = text;
-            costLine = StatsLine(times, frames);
-            GameStandInMeasureShaderTimes(true);
-            frames = 0;
-            frameTotal = windowTotal = 0;
-            statusSince = Clock::now();
-        }
         const bool message = !play.message.empty() && Clock::now() < play.messageUntil;
-        SetStatus({frameLine, costLine, message ? play.message : DriveText(play)});
+        SetStatus({play.timing.frameLine, play.timing.costLine, message ? play.message : DriveText(play)});
         const auto spent =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
         if (spent < kMinFrameMicroseconds)
@@ -343,6 +379,8 @@ int Run(Play& play)
     }
     play.widgets = ReadWidgetIds(play.setup.folder + kConfigFileName);
     Loop(play);
+    if (play.timing.measured)
+        printf("the last measurement: %s; %s\n", play.timing.frameLine.c_str(), play.timing.costLine.c_str());
     GameStandInShutdown();
     CloseWindow();
     StopComparison();

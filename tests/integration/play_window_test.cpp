@@ -16,10 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "controls.h"
 #include "images.h"
 #include "ini_store.h"
 #include "stats_table.h"
 #include "test_support.h"
+#include "window.h"
 #include "x_close_window.h"
 
 namespace fs = std::filesystem;
@@ -272,6 +274,20 @@ protected:
 
     std::string Output() const { return test::ReadFile(folder / "play.out"); }
 
+    // Left of the split line (short of it) the frame with the mod, where its menu is; right of it
+    // the game alone. The HUD's clock, at the top right, shows the window's real time.
+    static void ExpectSplitAt(const Image& shot, const Image& with, const Image& without, int split)
+    {
+        ASSERT_EQ(shot.width, kWidth);
+        const double left = Psnr(shot, with, 0, 0, split - 1, kHeight);
+        EXPECT_GT(left, 30.0);
+        EXPECT_GT(left, Psnr(shot, without, 0, 0, split - 1, kHeight) + 3.0);
+        const int below = kHeight / 4, right = kWidth - split - 1;
+        const double rightPart = Psnr(shot, without, split + 1, below, right, kHeight - below);
+        EXPECT_GT(rightPart, 30.0);
+        EXPECT_GT(rightPart, Psnr(shot, with, split + 1, below, right, kHeight - below) + 3.0);
+    }
+
     test::Folder folder;
     VirtualDisplay display{folder};
     const std::string out = folder / "out";
@@ -329,7 +345,7 @@ TEST_F(PlayWindow, TheFrameWithoutTheModRunsInStepAndSigintClosesTheWindow)
 {
     Start({});
     if (HasFatalFailure()) return;
-    Press("b"); // the frame without the mod on the left, with it on the right
+    Press("b"); // the frame with the mod left of the split line, at the middle, without it right
     const int frame = Screenshot();
     ASSERT_GE(frame, 0);
     kill(play, SIGINT);
@@ -342,16 +358,30 @@ TEST_F(PlayWindow, TheFrameWithoutTheModRunsInStepAndSigintClosesTheWindow)
     ASSERT_EQ(shot.width, kWidth);
     const Image without = PreviewFrame("without", frame, {"--no-mod"});
     const Image with = PreviewFrame("with", frame, {});
-    // The left half (short of the divider) is the game alone, the right half the demo's effects;
-    // the HUD's clock is in the right half's top.
-    const int half = kWidth / 2;
-    const double left = Psnr(shot, without, 0, 0, half - 1, kHeight);
-    EXPECT_GT(left, 30.0);
-    EXPECT_GT(left, Psnr(shot, with, 0, 0, half - 1, kHeight) + 3.0);
-    const int below = kHeight / 4;
-    const double right = Psnr(shot, with, half + 1, below, half - 1, kHeight - below);
-    EXPECT_GT(right, 30.0);
-    EXPECT_GT(right, Psnr(shot, without, half + 1, below, half - 1, kHeight - below) + 3.0);
+    ExpectSplitAt(shot, with, without, kWidth / 2);
+}
+
+TEST_F(PlayWindow, TheSplitLineFollowsTheMouse)
+{
+    Start({});
+    if (HasFatalFailure()) return;
+    Press("b");
+    // Sized by hand, tall enough for the frame at its size above the status bar.
+    Xdotool({"windowsize", "--sync", window, std::to_string(kWidth), "480"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Dragged from the middle to a quarter of the frame's width.
+    Xdotool({"mousemove", "--window", window, std::to_string(kWidth / 2), std::to_string(kHeight / 2),
+        "mousedown", "1", "mousemove", "--window", window, std::to_string(kWidth / 4),
+        std::to_string(kHeight / 2), "mouseup", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int frame = Screenshot();
+    ASSERT_GE(frame, 0);
+    PressCloseButton();
+    ExpectCleanEnd();
+    char name[32];
+    snprintf(name, sizeof name, "/play-%04d.png", frame);
+    ExpectSplitAt(ReadPicture(out + name), PreviewFrame("with", frame, {}),
+        PreviewFrame("without", frame, {"--no-mod"}), kWidth / 4);
 }
 
 TEST_F(PlayWindow, AHungGameWithoutTheModLeavesTheWindowRunningAndClosing)
@@ -364,12 +394,133 @@ TEST_F(PlayWindow, AHungGameWithoutTheModLeavesTheWindowRunningAndClosing)
     Press("b");
     EXPECT_TRUE(WaitFor([&] {
         return test::ReadFile(folder / "play.err")
-                   .find("lumenvista-play: the game without the mod did not answer within 30 s; the frame "
+                   .find("lumenvista-play: the game without the mod did not answer within 3 s; the frame "
                          "without the mod is off") != std::string::npos;
     })) << test::ReadFile(folder / "play.err");
     EXPECT_GE(Screenshot(), 0);
     PressCloseButton();
     ExpectCleanEnd();
+}
+
+TEST_F(PlayWindow, WhileItWaitsForAHungGameWithoutTheModTheWindowStillCloses)
+{
+    Start({});
+    if (HasFatalFailure()) return;
+    const std::vector<pid_t> children = ChildrenOf(play);
+    ASSERT_EQ(children.size(), 1u);
+    kill(children[0], SIGSTOP);
+    Xdotool({"key", "b"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // it waits for the child's frame now
+    const Clock::time_point closed = Clock::now();
+    PressCloseButton();
+    ExpectCleanEnd();
+    // Well within the frame's deadline: the close was taken while it waited.
+    EXPECT_LT(Clock::now() - closed, std::chrono::milliseconds(2500));
+    EXPECT_EQ(test::ReadFile(folder / "play.err").find("did not answer"), std::string::npos)
+        << test::ReadFile(folder / "play.err");
+}
+
+// Every effect on, on a picture that stays still, so that any two frames are alike.
+TEST_F(PlayWindow, TheWindowResizesTheFrameScalesToFitAndEveryEffectHasItsCost)
+{
+    Image picture;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+            const bool lamp = (x - 200) * (x - 200) + (y - 60) * (y - 60) < 400;
+            p[0] = static_cast<uint8_t>(lamp ? 255 : 40 + x / 2);
+            p[1] = static_cast<uint8_t>(lamp ? 240 : 60 + y);
+            p[2] = static_cast<uint8_t>(lamp ? 200 : 120);
+            p[3] = 255;
+        }
+    }
+    std::string error;
+    ASSERT_TRUE(WritePng(folder / "still.png", picture, error)) << error;
+    test::WriteFile(folder / "every.ini",
+        "[Bloom]\nEnable=1\n[ColorCorrection]\nEnable=1\n[Fxaa]\nEnable=1\n[DOF]\nEnable=1\n"
+        "[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Misc]\nTrails=1\n");
+    Start({"--image", folder / "still.png", "--settings", folder / "every.ini"});
+    if (HasFatalFailure()) return;
+    constexpr int kWide = 640, kTall = 400;
+    // On the screen whole (a window beyond its edge cannot be read back).
+    Xdotool({"windowmove", "--sync", window, "0", "0"});
+    Xdotool({"windowsize", "--sync", window, std::to_string(kWide), std::to_string(kTall)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // a cost line, and frames at the size
+    const int frame = Screenshot();
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(CaptureWindow(display.name().c_str(), std::stoul(window), width, height, pixels));
+    PressCloseButton();
+    ExpectCleanEnd();
+    ASSERT_EQ(width, kWide);
+    ASSERT_EQ(height, kTall);
+    char name[32];
+    snprintf(name, sizeof name, "/play-%04d.png", frame);
+    const Image shot = ReadPicture(out + name);
+
+    // The status bar spans the bottom (its left margin is its grey); above it the frame, scaled to
+    // fill the rest with its aspect, at the top, centred across, black beside it.
+    const auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; };
+    int barTop = 0;
+    while (barTop < height && !(at(1, barTop)[0] == 0x20 && at(1, barTop)[1] == 0x20)) ++barTop;
+    ASSERT_GT(barTop, kHeight);
+    ASSERT_LT(barTop, height);
+    const double scale = std::min(static_cast<double>(width) / kWidth, static_cast<double>(barTop) / kHeight);
+    const int shownWidth = static_cast<int>(kWidth * scale), shownHeight = static_cast<int>(kHeight * scale);
+    const int left = (width - shownWidth) / 2, top = 0;
+    EXPECT_GT(scale, 1.5);
+    EXPECT_LE(shownHeight, barTop);
+    EXPECT_EQ(at(left / 2, barTop / 2)[0] + at(left / 2, barTop / 2)[1] + at(left / 2, barTop / 2)[2], 0);
+    // Each pixel of the frame at its place, scaled.
+    double squares = 0;
+    int count = 0;
+    for (int y = 2; y < kHeight - 2; ++y) {
+        for (int x = 2; x < kWidth - 2; ++x) {
+            const uint8_t* windowPixel =
+                at(left + static_cast<int>((x + 0.5) * scale), top + static_cast<int>((y + 0.5) * scale));
+            const uint8_t* framePixel = &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 4];
+            for (int c = 0; c < 3; ++c) squares += std::pow(windowPixel[c] - framePixel[c], 2.0);
+            count += 3;
+        }
+    }
+    EXPECT_GT(10.0 * std::log10(255.0 * 255.0 * count / std::max(squares, 1.0)), 25.0);
+
+    // The cost of every effect, as it was last shown.
+    const std::string output = Output();
+    const size_t last = output.find("the last measurement: ");
+    ASSERT_NE(last, std::string::npos) << output;
+    const std::string measured = output.substr(last, output.find('\n', last) - last);
+    for (const char* effect :
+        {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss", "Trails"})
+        EXPECT_NE(measured.find(std::string(effect) + " "), std::string::npos) << effect << ": " << measured;
+    // The window wraps the line onto as many rows as it needs, each within the bar.
+    const std::string cost = measured.substr(measured.find("render thread"));
+    const std::vector<std::string> rows = WrapStatusLine(cost, kWidth - 12);
+    EXPECT_GE(rows.size(), 3u);
+    std::string joined;
+    for (const std::string& row : rows) {
+        EXPECT_LE(LabelWidth(15.0f, row.c_str()), kWidth - 12) << row;
+        joined += (joined.empty() ? "" : " ") + row;
+    }
+    EXPECT_EQ(joined, cost);
+}
+
+TEST(PlayTaps, KeepAboutASecondsWorthEachInAFrameOfItsOwnAStepApart)
+{
+    TapQueue taps;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(taps.Push(SDL_SCANCODE_DOWN), i < static_cast<int>(TapQueue::kMaxTaps));
+    EXPECT_EQ(taps.size(), TapQueue::kMaxTaps);
+    // Frames of 100 ms: the first tap at once, each other one a spacing after the one before.
+    std::vector<uint32_t> tappedAt;
+    for (uint32_t time = 100; time <= 3000; time += 100)
+        if (!taps.Take(time).empty()) tappedAt.push_back(time);
+    EXPECT_EQ(tappedAt, (std::vector<uint32_t>{100, 400, 700, 1000}));
+    EXPECT_TRUE(taps.Push(SDL_SCANCODE_UP));
+    EXPECT_EQ(taps.Take(3100), std::vector<SDL_Scancode>{SDL_SCANCODE_UP});
 }
 
 // The commands of the README's fenced examples, in order, that run the preview tool or the play
