@@ -18,6 +18,7 @@
 #include "images.h"
 #include "inputs.h"
 #include "looks.h"
+#include "mod_settings.h"
 #include "options.h"
 #include "outputs.h"
 #include "session_run.h"
@@ -111,6 +112,7 @@ struct Play {
     Timing timing;
     bool running = true;
     bool screenshot = false; // asked for in this frame
+    bool closing = false;    // a close waits for the answer to kClosePrompt
     uint32_t gameTime = 0;
     int saves = 0;
     std::string message;
@@ -240,12 +242,52 @@ void PrintStart(const Play& play)
     fflush(stdout);
 }
 
+constexpr const char kClosePrompt[] =
+    "The settings changed since the last \"Save Config\": Enter saves them and closes, Delete closes "
+    "without them, Esc goes on";
+
+// A close ends the window, unless the mod holds settings it has not saved: the window then asks.
+void Close(Play& play)
+{
+    if (!ModSettingsChanged()) {
+        play.running = false;
+        return;
+    }
+    play.closing = true;
+    Say(play, kClosePrompt);
+}
+
+// The answer to the close's question, by key; true when the key was one.
+bool AnswerClose(Play& play, SDL_Scancode key)
+{
+    switch (key) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        SaveModSettings();
+        TakeSaves(play);
+        play.running = false;
+        break;
+    case SDL_SCANCODE_DELETE:
+        Say(play, "closed without the changed settings");
+        play.running = false;
+        break;
+    case SDL_SCANCODE_ESCAPE:
+        Say(play, "going on; the changed settings are not saved");
+        break;
+    default:
+        return false;
+    }
+    play.closing = false;
+    return true;
+}
+
 // One window event: a close, the window's own (a resize, the split dragged), or a key.
 void TakeEvent(Play& play, const SDL_Event& event)
 {
-    if (event.type == SDL_QUIT) play.running = false;
+    if (event.type == SDL_QUIT) Close(play);
     if (TakeWindowEvent(event) || event.type != SDL_KEYDOWN) return;
     const SDL_Scancode key = event.key.keysym.scancode;
+    if (play.closing && AnswerClose(play, key)) return;
     if (event.key.repeat == 0 && IsWidgetKey(key)) play.taps.Push(key);
     switch (PressKey(key, event.key.repeat != 0, play.drive)) {
     case WindowAction::BeforeAfter:
@@ -351,7 +393,10 @@ void Loop(Play& play)
         UpdateTiming(play);
 
         const bool message = !play.message.empty() && Clock::now() < play.messageUntil;
-        SetStatus({play.timing.frameLine, play.timing.costLine, message ? play.message : DriveText(play)});
+        SetStatus({play.timing.frameLine, play.timing.costLine,
+            play.closing  ? kClosePrompt
+                : message ? play.message
+                          : DriveText(play)});
         const auto spent =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
         if (spent < kMinFrameMicroseconds)
@@ -378,6 +423,9 @@ int Run(Play& play)
         return Fail(error);
     }
     play.widgets = ReadWidgetIds(play.setup.folder + kConfigFileName);
+    if (play.options.withMod && !FindModSettings(play.world.mods, kModId))
+        fprintf(stderr,
+            "lumenvista-play: the mod's settings cannot be seen: a close will not ask to save them\n");
     Loop(play);
     if (play.timing.measured)
         printf("the last measurement: %s; %s\n", play.timing.frameLine.c_str(), play.timing.costLine.c_str());

@@ -341,6 +341,36 @@ TEST_F(PlayWindow, TheMenuTurnsBloomOnAndSavesAndTheScreenshotShowsThePreviewsFr
     EXPECT_GT(same, Psnr(shot, off, 0, 0, kWidth, kHeight) + 3.0);
 }
 
+TEST_F(PlayWindow, ACloseWithSettingsNotSavedAsksFirst)
+{
+    const std::string mine = folder / "my.ini";
+    test::WriteFile(mine, test::ReadFile(LV_DEMO_SETTINGS));
+    Start({"--settings", mine});
+    if (HasFatalFailure()) return;
+    // FXAA off in the menu, not saved: the FXAA page opens on its header, Enable below it.
+    for (const char* key : {"m", "equal", "Down", "equal", "Escape"}) Press(key);
+    // The window asks on its status bar (and its standard output) and runs on until answered.
+    const auto asked = [&](size_t from) {
+        return WaitFor(
+            [&] { return Output().find("Enter saves them and closes", from) != std::string::npos; });
+    };
+    size_t before = Output().size();
+    PressCloseButton();
+    ASSERT_TRUE(asked(before)) << Output();
+    Press("Escape"); // go on
+    EXPECT_EQ(waitpid(play, nullptr, WNOHANG), 0) << "it closed although asked to go on";
+    EXPECT_EQ(IniValue(mine, "Fxaa", "Enable"), "1");
+    before = Output().size();
+    PressCloseButton();
+    ASSERT_TRUE(asked(before)) << Output();
+    Xdotool({"key", "Return"}); // save and close
+    ExpectCleanEnd();
+    EXPECT_EQ(IniValue(mine, "Fxaa", "Enable"), "0") << Output();
+    EXPECT_NE(
+        Output().find("Save Config: the saved settings were copied to '" + mine + "'"), std::string::npos)
+        << Output();
+}
+
 TEST_F(PlayWindow, TheFrameWithoutTheModRunsInStepAndSigintClosesTheWindow)
 {
     Start({});
