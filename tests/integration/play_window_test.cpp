@@ -341,6 +341,36 @@ TEST_F(PlayWindow, TheMenuTurnsBloomOnAndSavesAndTheScreenshotShowsThePreviewsFr
     EXPECT_GT(same, Psnr(shot, off, 0, 0, kWidth, kHeight) + 3.0);
 }
 
+TEST_F(PlayWindow, APresetLoadsAndASaveLeavesItAsItIs)
+{
+    const std::string preset = LV_SOURCE_DIR "/desktop/presets/performance.ini";
+    const std::string presetText = test::ReadFile(preset);
+    Start({"--preset", "performance"});
+    if (HasFatalFailure()) return;
+    const int frame = Screenshot();
+    ASSERT_GE(frame, 0);
+    // FXAA off on its page (a save without a change writes nothing), back to the main page, up from
+    // its first row to "Save Config", save.
+    for (const char* key : {"m", "equal", "Down", "equal", "Up", "minus", "Up", "equal", "Escape"})
+        Press(key);
+    EXPECT_TRUE(WaitFor([&] { return Output().find("Save Config: the preset '") != std::string::npos; }))
+        << Output();
+    PressCloseButton();
+    ExpectCleanEnd();
+    EXPECT_EQ(test::ReadFile(preset), presetText);
+    EXPECT_EQ(IniValue(out + "/morvek.Lumenvista.ini", "Misc", "FastPath"), "1");
+    EXPECT_EQ(IniValue(out + "/morvek.Lumenvista.ini", "Fxaa", "Enable"), "0");
+
+    char name[32];
+    snprintf(name, sizeof name, "/play-%04d.png", frame);
+    const Image shot = ReadPicture(out + name);
+    const Image performance = PreviewFrame("performance", frame, {"--preset", "performance"});
+    const Image demo = PreviewFrame("demo", frame, {});
+    const double same = Psnr(shot, performance, 0, 0, kWidth, kHeight);
+    EXPECT_GT(same, 30.0);
+    EXPECT_GT(same, Psnr(shot, demo, 0, 0, kWidth, kHeight) + 3.0);
+}
+
 TEST_F(PlayWindow, ACloseWithSettingsNotSavedAsksFirst)
 {
     const std::string mine = folder / "my.ini";
