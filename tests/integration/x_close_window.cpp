@@ -21,11 +21,19 @@ bool SendCloseMessage(const char* display, unsigned long window)
     return sent;
 }
 
+namespace {
+
+// Xlib's own handler ends the process, and the test's clean-up with it.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+} // namespace
+
 bool CaptureWindow(
     const char* display, unsigned long window, int& width, int& height, std::vector<uint8_t>& rgba)
 {
     Display* x = XOpenDisplay(display);
     if (x == nullptr) return false;
+    XSetErrorHandler(IgnoreError);
     XWindowAttributes attributes{};
     XImage* image = nullptr;
     if (XGetWindowAttributes(x, window, &attributes) != 0)
