@@ -7,6 +7,7 @@
 #include "bench/bench_util.h"
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
+#include "renderer/render_thread/render_commands.h"
 
 namespace {
 
@@ -46,11 +47,11 @@ void RunChannelBench()
     queueView.position = BufferStart();
     queueView.limit = 0xFFFFFFFFu - 4096;
     queueObject = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&queueView));
-    host::renderQueue = &queueObject;
-    host::OS_MutexObtain = NoHostCall;
-    host::OS_MutexRelease = NoHostCall;
-    host::RenderQueue_Process = NoHostCall;
-    host::RenderQueue_Flush = NoHostCall;
+    ChannelHost.renderQueue = &queueObject;
+    ChannelHost.OS_MutexObtain = NoHostCall;
+    ChannelHost.OS_MutexRelease = NoHostCall;
+    ChannelHost.RenderQueue_Process = NoHostCall;
+    ChannelHost.RenderQueue_Flush = NoHostCall;
 
     bench::PrintSection("render channel (game thread)");
     bench::PrintHeader();

@@ -13,14 +13,15 @@
 
 #include "bench/bare_push.h"
 #include "bench/bench_util.h"
-#include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "recording_host.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
-#include "renderer/fast_targets.h"
-#include "renderer/frame_targets.h"
+#include "renderer/render_thread/fast_targets.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/renderer_host.h"
 #include "settings/effect_settings.h"
 
 namespace {
@@ -56,19 +57,19 @@ void InstallNoOpHost()
     queue.view.cursor = BufferStart();
     queue.view.limit = 0xFFFFFFFFu - 4096;
     queueObject = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&queue.view));
-    host::renderQueue = &queueObject;
-    host::OS_MutexObtain = NoHostCall;
-    host::OS_MutexRelease = NoHostCall;
-    host::RenderQueue_Process = NoHostCall;
-    host::RenderQueue_Flush = NoHostCall;
-    host::RsGlobal = &screen;
-    host::CCutsceneMgr_ms_running = &noCutscene;
-    host::emu_CustomShaderSet = NoShaderSet;
-    host::emu_CustomShaderUniform = NoUniform;
-    host::emu_glBegin = NoBegin;
-    host::emu_glEnd = NoEnd;
-    host::SetTargetCoords = NoTargetCoords;
-    host::GetDayNightBalance = NoBalance;
+    ChannelHost.renderQueue = &queueObject;
+    ChannelHost.OS_MutexObtain = NoHostCall;
+    ChannelHost.OS_MutexRelease = NoHostCall;
+    ChannelHost.RenderQueue_Process = NoHostCall;
+    ChannelHost.RenderQueue_Flush = NoHostCall;
+    RendererHost.RsGlobal = &screen;
+    RendererHost.CCutsceneMgr_ms_running = &noCutscene;
+    RendererHost.emu_CustomShaderSet = NoShaderSet;
+    RendererHost.emu_CustomShaderUniform = NoUniform;
+    RendererHost.emu_glBegin = NoBegin;
+    RendererHost.emu_glEnd = NoEnd;
+    RendererHost.SetTargetCoords = NoTargetCoords;
+    RendererHost.GetDayNightBalance = NoBalance;
 }
 
 ConfigEntry** const kEffectSwitches[] = {&FxaaEnable, &DofEnable, &BloomEnable, &ColorCorrectionEnable,
@@ -132,9 +133,9 @@ void MakeFloor()
 
 inline void Quad()
 {
-    host::emu_glBegin(5);
-    host::SetTargetCoords(true);
-    host::emu_glEnd();
+    RendererHost.emu_glBegin(5);
+    RendererHost.SetTargetCoords(true);
+    RendererHost.emu_glEnd();
 }
 
 // The frame as the settings' defaults with every effect on make it: two blur pairs each for depth
@@ -142,54 +143,54 @@ inline void Quad()
 template <typename Push> void BareFrame(Floor& f, Push push)
 {
     const EffectProgramHandles& p = f.p;
-    host::emu_CustomShaderSet(nullptr);
+    RendererHost.emu_CustomShaderSet(nullptr);
 
     push(BindTexture, kSceneCopyTexture);
     push(CopyScreen, 0);
-    host::emu_CustomShaderSet(p.fxaa);
-    host::emu_CustomShaderUniform(p.fxaa, TexelDeltaSlot, 3, f.fxaaTexel);
-    host::emu_CustomShaderUniform(p.fxaa, SettingsSlot, 3, f.fxaaSettings);
+    RendererHost.emu_CustomShaderSet(p.fxaa);
+    RendererHost.emu_CustomShaderUniform(p.fxaa, TexelDeltaSlot, 3, f.fxaaTexel);
+    RendererHost.emu_CustomShaderUniform(p.fxaa, SettingsSlot, 3, f.fxaaSettings);
     Quad();
-    host::emu_CustomShaderSet(nullptr);
+    RendererHost.emu_CustomShaderSet(nullptr);
 
     push(BindTexture, kSceneCopyTexture);
     push(CopyScreen, 0);
-    host::emu_CustomShaderSet(p.dofBlur);
+    RendererHost.emu_CustomShaderSet(p.dofBlur);
     push(BindTexture, kBlurTexture);
     push(CopyScreen, 0);
     for (int pair = 0; pair < 2; ++pair) {
-        host::emu_CustomShaderUniform(p.dofBlur, BlurSlot, 2, f.dofStepX);
+        RendererHost.emu_CustomShaderUniform(p.dofBlur, BlurSlot, 2, f.dofStepX);
         Quad();
         push(CopyScreen, 0);
-        host::emu_CustomShaderUniform(p.dofBlur, BlurSlot, 2, f.dofStepY);
+        RendererHost.emu_CustomShaderUniform(p.dofBlur, BlurSlot, 2, f.dofStepY);
         Quad();
         push(CopyScreen, 0);
     }
-    host::emu_CustomShaderSet(p.dof);
+    RendererHost.emu_CustomShaderSet(p.dof);
     push(BindTexture, kSceneCopyTexture);
     push(ActiveTexture, GL_TEXTURE0 + BlurTextureUnit);
     push(BindTexture, kBlurTexture);
     push(ActiveTexture, GL_TEXTURE0 + DepthTextureUnit);
     push(BindTexture, kDepthTexture);
     push(ActiveTexture, GL_TEXTURE0);
-    host::emu_CustomShaderUniform(p.dof, SettingsSlot, 3, f.dofSettings);
+    RendererHost.emu_CustomShaderUniform(p.dof, SettingsSlot, 3, f.dofSettings);
     Quad();
-    host::emu_CustomShaderSet(nullptr);
+    RendererHost.emu_CustomShaderSet(nullptr);
 
     push(BindTexture, kSceneCopyTexture);
     push(CopyScreen, 0);
-    host::GetDayNightBalance();
-    host::emu_CustomShaderSet(p.bloomDarken);
-    host::emu_CustomShaderUniform(p.bloomDarken, SettingsSlot, 2, f.darken);
+    RendererHost.GetDayNightBalance();
+    RendererHost.emu_CustomShaderSet(p.bloomDarken);
+    RendererHost.emu_CustomShaderUniform(p.bloomDarken, SettingsSlot, 2, f.darken);
     Quad();
     push(BindTexture, kBlurTexture);
     push(CopyScreen, 0);
-    host::emu_CustomShaderSet(p.bloomBlur);
+    RendererHost.emu_CustomShaderSet(p.bloomBlur);
     for (int pair = 0; pair < 2; ++pair) {
-        host::emu_CustomShaderUniform(p.bloomBlur, BlurSlot, 3, f.blurX);
+        RendererHost.emu_CustomShaderUniform(p.bloomBlur, BlurSlot, 3, f.blurX);
         Quad();
         push(CopyScreen, 0);
-        host::emu_CustomShaderUniform(p.bloomBlur, BlurSlot, 3, f.blurY);
+        RendererHost.emu_CustomShaderUniform(p.bloomBlur, BlurSlot, 3, f.blurY);
         Quad();
         push(CopyScreen, 0);
     }
@@ -197,44 +198,44 @@ template <typename Push> void BareFrame(Floor& f, Push push)
     push(ActiveTexture, GL_TEXTURE0 + BlurTextureUnit);
     push(BindTexture, kBlurTexture);
     push(ActiveTexture, GL_TEXTURE0);
-    host::emu_CustomShaderSet(p.bloom);
-    host::emu_CustomShaderUniform(p.bloom, SettingsSlot, 2, f.bloom);
+    RendererHost.emu_CustomShaderSet(p.bloom);
+    RendererHost.emu_CustomShaderUniform(p.bloom, SettingsSlot, 2, f.bloom);
     Quad();
-    host::emu_CustomShaderSet(nullptr);
+    RendererHost.emu_CustomShaderSet(nullptr);
 
     push(BindTexture, kSceneCopyTexture);
     push(CopyScreen, 0);
-    host::emu_CustomShaderSet(p.colorCorrection);
-    host::emu_CustomShaderUniform(p.colorCorrection, SettingsSlot, 4, f.colour);
-    host::emu_CustomShaderUniform(p.colorCorrection, Settings1Slot, 1, f.hue);
+    RendererHost.emu_CustomShaderSet(p.colorCorrection);
+    RendererHost.emu_CustomShaderUniform(p.colorCorrection, SettingsSlot, 4, f.colour);
+    RendererHost.emu_CustomShaderUniform(p.colorCorrection, Settings1Slot, 1, f.hue);
     Quad();
-    host::emu_CustomShaderSet(nullptr);
+    RendererHost.emu_CustomShaderSet(nullptr);
 
     push(BindTexture, kSceneCopyTexture);
     push(CopyScreen, 0);
-    host::emu_CustomShaderSet(p.vignette);
-    host::emu_CustomShaderUniform(p.vignette, SettingsSlot, 2, f.vignette);
+    RendererHost.emu_CustomShaderSet(p.vignette);
+    RendererHost.emu_CustomShaderUniform(p.vignette, SettingsSlot, 2, f.vignette);
     Quad();
-    host::emu_CustomShaderSet(nullptr);
+    RendererHost.emu_CustomShaderSet(nullptr);
 
     push(BindTexture, kSceneCopyTexture);
     push(CopyScreen, 0);
-    host::emu_CustomShaderSet(p.emboss);
-    host::emu_CustomShaderUniform(p.emboss, ResolutionSlot, 2, f.embossSize);
-    host::emu_CustomShaderUniform(p.emboss, SettingsSlot, 3, f.emboss);
+    RendererHost.emu_CustomShaderSet(p.emboss);
+    RendererHost.emu_CustomShaderUniform(p.emboss, ResolutionSlot, 2, f.embossSize);
+    RendererHost.emu_CustomShaderUniform(p.emboss, SettingsSlot, 3, f.emboss);
     Quad();
-    host::emu_CustomShaderSet(nullptr);
+    RendererHost.emu_CustomShaderSet(nullptr);
 
     push(BindTexture, kSceneCopyTexture);
     push(CopyScreen, 0);
-    host::emu_CustomShaderSet(p.trails);
-    host::emu_CustomShaderUniform(p.trails, SettingsSlot, 1, f.trails);
+    RendererHost.emu_CustomShaderSet(p.trails);
+    RendererHost.emu_CustomShaderUniform(p.trails, SettingsSlot, 1, f.trails);
     push(BindTexture, kSceneCopyTexture);
     push(ActiveTexture, GL_TEXTURE0 + PrevFrameTextureUnit);
     push(BindTexture, kPrevFrameTexture);
     push(ActiveTexture, GL_TEXTURE0);
     Quad();
-    host::emu_CustomShaderSet(nullptr);
+    RendererHost.emu_CustomShaderSet(nullptr);
     push(BindTexture, kPrevFrameTexture);
     push(CopyScreen, 0);
 }

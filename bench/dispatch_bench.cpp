@@ -11,7 +11,8 @@
 #include "host/host_layout.h"
 #include "host/render_channel.h"
 #include "modframe/gles.h"
-#include "wiring/dispatch.h"
+#include "renderer/render_thread/dispatch.h"
+#include "renderer/render_thread/render_commands.h"
 
 namespace {
 

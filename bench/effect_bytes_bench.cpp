@@ -9,10 +9,12 @@
 #include <map>
 
 #include "bench/bench_util.h"
+#include "bench/effect_bytes.h"
 #include "bench/effect_passes.h"
 #include "host/render_channel.h"
-#include "renderer/fast_targets.h"
-#include "renderer/frame_targets.h"
+#include "renderer/render_thread/fast_targets.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
 #include "settings/effect_settings.h"
 
 namespace {
@@ -105,6 +107,12 @@ Traffic Count(const std::vector<bench::PassStep>& steps)
 std::string Megabytes(double bytes) { return bench::Cell(bytes / 1e6, 1); }
 
 } // namespace
+
+double TapCountBytes(const std::vector<bench::PassStep>& steps)
+{
+    const Traffic t = Count(steps);
+    return t.captures + t.reads + t.writes;
+}
 
 void RunEffectBytesBench()
 {

@@ -15,18 +15,21 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/effect_bytes.h"
 #include "bench/effect_passes.h"
+#include "bench/gl_traffic.h"
 #include "desktop/common/gl_program.h"
 #include "host/render_channel.h"
 #include "recording_host.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
-#include "renderer/fast_targets.h"
-#include "renderer/frame_targets.h"
+#include "renderer/render_thread/dispatch.h"
+#include "renderer/render_thread/fast_targets.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
 #include "settings/effect_settings.h"
 #include "tests/integration/egl_context.h"
 #include "tests/integration/shader_section.h"
-#include "wiring/dispatch.h"
 
 // After the mod's own GL declarations, whose names these headers define as macros.
 #include <GLES3/gl3.h>
@@ -103,6 +106,19 @@ std::string FloorFragment(const bench::EffectProgram& program, int height)
     return text;
 }
 
+// Both stages of a shader file linked, or 0 (with the reason printed).
+GLuint LinkShaderFile(const std::string& path)
+{
+    const std::optional<std::string> text = shader_pack::ReadText(path);
+    const auto vertex = text ? shader_pack::Section(*text, shader_pack::Stage::Vertex) : std::nullopt;
+    const auto fragment = text ? shader_pack::Section(*text, shader_pack::Stage::Fragment) : std::nullopt;
+    if (!vertex || !fragment) {
+        std::printf("cannot read both stages of %s\n", path.c_str());
+        return 0;
+    }
+    return Link(path, *vertex, *fragment);
+}
+
 // The mod's own set-up of a program's samplers and uniform slots, as at its first selection.
 void SetUpProgram(CustomShaderHandle handle, GLuint program)
 {
@@ -111,6 +127,9 @@ void SetUpProgram(CustomShaderHandle handle, GLuint program)
     glUseProgram(program);
     SetupProgramUniforms(&record);
 }
+
+// Programs drawn in place of others: handle -> handle drawn instead.
+using Substitutes = std::map<CustomShaderHandle, CustomShaderHandle>;
 
 class Programs {
 public:
@@ -138,23 +157,17 @@ public:
             SetUpProgram(floors_[handle], floor);
         }
         // The fast path's per-pixel program, which no single effect draws with.
-        const bench::EffectProgram& combined = bench::CombinedEffectProgram();
-        const std::optional<std::string> text = ReadShaderFile(combined.file);
-        const auto vertex = text ? shader_pack::Section(*text, shader_pack::Stage::Vertex) : std::nullopt;
-        const auto fragment = text ? shader_pack::Section(*text, shader_pack::Stage::Fragment) : std::nullopt;
-        const GLuint program = vertex && fragment ? Link(combined.file, *vertex, *fragment) : 0;
+        const GLuint program =
+            LinkShaderFile(std::string(LV_SHADER_DIR) + bench::CombinedEffectProgram().file);
         if (program == 0) return false;
         SetUpProgram(CombinedProgram.load(), program);
         return true;
     }
-    CustomShaderHandle FloorOf(CustomShaderHandle handle) const
-    {
-        const auto found = floors_.find(handle);
-        return found == floors_.end() ? nullptr : found->second;
-    }
+    // Each effect program's floor.
+    const Substitutes& floors() const { return floors_; }
 
 private:
-    std::map<CustomShaderHandle, CustomShaderHandle> floors_;
+    Substitutes floors_;
 };
 
 void SetFrameTextureParameters()
@@ -234,11 +247,17 @@ struct GlStep {
     std::vector<int32_t> words; // a fast path packet: its type and argument words
 };
 
-// The sequence as the render thread carries it out; with `floors`, each program is its floor's
-// and a uniform goes to the floor's slot (declared by a blur's floor only).
+// The sequence as the render thread carries it out; with `substitutes`, a program found in it is
+// drawn with its substitute (a floor, a reference filter), and its uniforms go to the substitute's
+// slots (a slot it does not declare is left out).
 std::vector<GlStep> ToGl(
-    const std::vector<bench::PassStep>& steps, const Targets& targets, const Programs* floors)
+    const std::vector<bench::PassStep>& steps, const Targets& targets, const Substitutes* substitutes)
 {
+    const auto drawnWith = [substitutes](CustomShaderHandle handle) {
+        if (substitutes == nullptr) return handle;
+        const auto found = substitutes->find(handle);
+        return found == substitutes->end() ? handle : found->second;
+    };
     std::vector<GlStep> gl;
     for (const bench::PassStep& step : steps) {
         GlStep call;
@@ -252,16 +271,11 @@ std::vector<GlStep> ToGl(
             break;
         case bench::PassStep::Use: {
             if (step.program == nullptr) continue; // the host's own shading: no draw follows
-            const CustomShaderHandle handle =
-                floors != nullptr ? floors->FloorOf(step.program) : step.program;
-            call.program = static_cast<GLuint>(rechost::RecordOf(handle).program);
+            call.program = static_cast<GLuint>(rechost::RecordOf(drawnWith(step.program)).program);
             break;
         }
         case bench::PassStep::Uniform:
-            call.location =
-                rechost::RecordOf(floors != nullptr ? floors->FloorOf(step.program) : step.program)
-                    .slots[step.value]
-                    .location;
+            call.location = rechost::RecordOf(drawnWith(step.program)).slots[step.value].location;
             if (call.location == -1) continue;
             call.values = step.values;
             break;
@@ -381,7 +395,7 @@ public:
             const std::vector<bench::PassStep> steps =
                 bench::RecordEffect(effect, targets.size.width, targets.size.height);
             const bench::Ratio r = bench::Compare(Frames(targets, ToGl(steps, targets, nullptr)),
-                Frames(targets, ToGl(steps, targets, &programs_)), kFramesPerRound, kRatioRounds);
+                Frames(targets, ToGl(steps, targets, &programs_.floors())), kFramesPerRound, kRatioRounds);
             const std::string name = std::string(effect.name) + ", " +
                 std::to_string(bench::TexelsPerPixel(steps, targets.size.height)) + " texels/px / floor";
             bench::PrintRatio(name.c_str(), r, 1.5);
@@ -492,6 +506,79 @@ public:
         CheckErrors();
     }
 
+    // FXAA against the best-known single-pass FXAA, FXAA 3.11 Quality preset 12 (a reference kept
+    // in the bench, given the same frame, target and uniform slots), at 1280 x 720.
+    void FxaaAgainstReference()
+    {
+        const Targets& targets = targets_[kMainSize];
+        const GLuint reference = LinkShaderFile(LV_BENCH_SHADER_DIR "fxaa311_q12.glsl");
+        if (reference == 0) return;
+        const CustomShaderHandle handle = rechost::MakeProgram(static_cast<int32_t>(reference));
+        SetUpProgram(handle, reference);
+        const Substitutes substitutes = {{EffectPrograms.handles.fxaa, handle}};
+        const std::vector<bench::PassStep> steps =
+            bench::RecordEffect(*EffectOf(FxaaEnable), targets.size.width, targets.size.height);
+        const bench::Ratio r = bench::Compare(Frames(targets, ToGl(steps, targets, nullptr)),
+            Frames(targets, ToGl(steps, targets, &substitutes)), kFramesPerRound, kRatioRounds);
+        bench::PrintHeader();
+        bench::PrintRatio("FXAA / FXAA 3.11 Quality preset 12", r, 1.0);
+        CheckErrors();
+    }
+
+    // Unique memory traffic at 1920 x 1080 of one frame replayed on GL, both paths, every effect on
+    // and each alone, beside the bytes counted with every fetch as traffic.
+    void UniqueTraffic()
+    {
+        const Targets& targets = targets_[std::size(kSizes) - 1];
+        targets.Select();
+        rechost::screen = RsGlobalView{0, targets.size.width, targets.size.height};
+        BeginFastFrame();
+        const uint32_t size = PackedSize(targets.size.width, targets.size.height);
+        if (FastTargetsSize.load() != size) {
+            std::printf("skipped: the fast path's targets could not be made\n");
+            return;
+        }
+        struct Counted {
+            gl_traffic::Totals unique;
+            double tapBytes;
+        };
+        const auto count = [&](const bench::Effect* effect, bool fast) {
+            MiscFastPath->SetBool(fast);
+            FastTargetsSize.store(size);
+            const std::vector<bench::PassStep> steps = effect != nullptr
+                ? bench::RecordEffect(*effect, targets.size.width, targets.size.height)
+                : bench::RecordFrame(targets.size.width, targets.size.height);
+            MiscFastPath->SetBool(false);
+            const std::function<void(int)> frame = Frames(targets, ToGl(steps, targets, nullptr));
+            frame(1); // what a first frame makes is not a frame's traffic
+            gl_traffic::Start();
+            frame(1);
+            return Counted{gl_traffic::Stop(), TapCountBytes(steps)};
+        };
+        std::vector<const bench::Effect*> cases = {nullptr};
+        for (const bench::Effect& effect : bench::Effects()) cases.push_back(&effect);
+        std::vector<bench::TableRow> rows;
+        for (const bench::Effect* effect : cases) {
+            const Counted designed = count(effect, false);
+            const Counted fast = count(effect, true);
+            const auto megabytes = [](double bytes) { return bench::Cell(bytes / 1e6, 1); };
+            rows.push_back({effect != nullptr ? std::string(effect->name) + " alone" : "every effect",
+                {std::to_string(designed.unique.draws) + "/" + std::to_string(designed.unique.copies),
+                    megabytes(designed.tapBytes), megabytes(designed.unique.bytes()),
+                    std::to_string(fast.unique.draws) + "/" + std::to_string(fast.unique.copies),
+                    megabytes(fast.tapBytes), megabytes(fast.unique.bytes()),
+                    bench::Cell(fast.unique.bytes() / designed.unique.bytes(), 3)}});
+        }
+        bench::PrintTable({"1920x1080, MB a frame (10^6 bytes)", "draws/copies", "tap-count MB", "unique MB",
+                              "fast draws/copies", "fast tap-count MB", "fast unique MB", "unique fast/des."},
+            rows);
+        std::printf(
+            "unique: each draw's sampled textures read once at their size, its target written once\n"
+            "(and read when it blends or fetches it), each copy or blit read and written once;\n"
+            "a colour texel 4 bytes, the depth texture 4; tap-count: every fetch counted, as above\n");
+        CheckErrors();
+    }
+
 private:
     static void CheckErrors()
     {
@@ -521,4 +608,9 @@ void RunEffectGpuBench()
     bench::PrintSection("cost against the work, settings' defaults otherwise");
     gpu.CostPerPixel();
     gpu.CostPerBlurPair();
+    bench::PrintSection("FXAA against FXAA 3.11 Quality preset 12, the same frame, 1280x720 (render thread)");
+    gpu.FxaaAgainstReference();
+    bench::PrintSection(
+        "unique memory traffic per frame, both paths (as a GPU with a texture cache moves it)");
+    gpu.UniqueTraffic();
 }

@@ -6,7 +6,7 @@
 #include "recording_host.h"
 #include "renderer/compositor.h"
 #include "renderer/fast_path.h"
-#include "renderer/fast_targets.h"
+#include "renderer/render_thread/fast_targets.h"
 #include "settings/effect_settings.h"
 
 namespace bench {

@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "modframe/gles.h"
 #include "recording_gl.h"
-#include "renderer/frame_targets.h"
-#include "wiring/dispatch.h"
+#include "renderer/render_thread/dispatch.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/renderer_host.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ void DispatchAlone(const uint8_t* packet, size_t misalignment)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    host::RsGlobal = &screen;
+    RendererHost.RsGlobal = &screen;
     return 0;
 }
 

@@ -16,7 +16,7 @@
 
 #include "fake_aml.h"
 #include "fuzz_check.h"
-#include "host/host_symbols.h"
+#include "renderer/render_thread/renderer_host.h"
 #include "renderer/shader_files.h"
 
 namespace {
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     shaderPath = dataFolder + "shaders/" + kFileName;
     atexit(RemoveDataFolder);
     fake_aml::SetDataFolder(dataFolder.c_str());
-    host::emu_CustomShaderCreate = CreateShader;
+    RendererHost.emu_CustomShaderCreate = CreateShader;
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The host symbols the mod looks up, by set-up step, in the order it looks them up: what the
-// tests of the set-up expect, and what the game stand-in must export.
+// tests of the set-up expect, and what the game stand-in must export. A test holds them against
+// the mod's own table (src/host/host_symbol_table.h).
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,7 @@ struct LookupTable {
 
 namespace lookups {
 
-// The render channel; the last two are its hooked functions.
+// The render channel: its five, its two hooked functions, and the host-build check's function.
 inline constexpr const char* kChannel[] = {
     "_Z15OS_MutexReleasePv",
     "_Z14OS_MutexObtainPv",
@@ -24,9 +25,12 @@ inline constexpr const char* kChannel[] = {
     "renderQueue",
     "_Z27RQ_Command_rqTargetViewportRPc",
     "_ZN14RQRenderTarget8ViewportEiijj",
+    "_Z19emu_CustomShaderSetPv",
 };
 
-// The renderer; the last two are its hooked functions, each looked up right before its hook.
+// The renderer: its set-up's sixteen, of which the last two are its hooked functions, each looked
+// up right before its hook; then the variable ReattachDepthHook looks up at every call.
+inline constexpr size_t kRendererAtSetUp = 16;
 inline constexpr const char* kRenderer[] = {
     "RsGlobal",
     "TheCamera",
@@ -44,19 +48,35 @@ inline constexpr const char* kRenderer[] = {
     "_Z18GetDayNightBalancev",
     "_Z22emu_SetAltRenderTargetii",
     "_Z17RQ_Command_rqInitRPc",
+    "shadowTarget",
 };
 
-// The speed blur; the last is its hooked function.
+// The speed blur: five always; with Misc/SpeedFX on, the variables it reads in every frame, then
+// the rest of what it uses, and last its hooked function.
+inline constexpr size_t kSpeedBlurAlways = 5;
 inline constexpr const char* kSpeedBlur[] = {
     "_ZN12CPostEffects32ImmediateModeRenderStatesReStoreEv",
     "_ZN12CPostEffects30ImmediateModeRenderStatesStoreEv",
     "_ZN12CPostEffects28ImmediateModeRenderStatesSetEv",
     "_ZN12CPostEffects6ms_imfE",
     "_ZN12CPostEffects14m_SpeedFXAlphaE",
+    "backTarget",
+    "flushedSinceSwap",
+    "_ZN12CPostEffects10m_bSpeedFXE",
+    "_ZN12CPostEffects18m_bSpeedFXTestModeE",
+    "_ZN12CPostEffects18m_bSpeedFXUserFlagE",
+    "_ZN12CPostEffects30m_bSpeedFXUserFlagCurrentFrameE",
+    "_ZN12CPostEffects33m_fSpeedFXManualSpeedCurrentFrameE",
+    "RsGlobal",
+    "TheCamera",
+    "_ZN12CCutsceneMgr10ms_runningE",
+    "_Z17FindPlayerVehicleib",
+    "_Z15FindPlayerSpeedi",
+    "_Z28RwIm2DRenderPrimitive_BUGFIX15RwPrimitiveTypeP14RwOpenGLVertexi",
     "_Z24emu_FlushAltRenderTargetv",
 };
 
-// The menu; the last is its hooked function.
+// The menu: its eleven, the screen size and the clock, and last its hooked function.
 inline constexpr const char* kMenu[] = {
     "_ZN5CFont8SetScaleEf",
     "_ZN5CFont12SetFontStyleEh",
@@ -69,25 +89,14 @@ inline constexpr const char* kMenu[] = {
     "_ZN11CPlayerInfo14MakePlayerSafeEbf",
     "_ZN15CTouchInterface9IsTouchedENS_9WidgetIDsEP9CVector2Di",
     "_ZN6CWorld7PlayersE",
+    "RsGlobal",
+    "_ZN6CTimer22m_snTimeInMillisecondsE",
     "_Z13Render2dStuffv",
-};
-
-// Variables read inside hooked functions; entries 1 to 7 are the speed blur's.
-inline constexpr const char* kPerCall[] = {
-    "shadowTarget",
-    "backTarget",
-    "flushedSinceSwap",
-    "_ZN12CPostEffects10m_bSpeedFXE",
-    "_ZN12CPostEffects18m_bSpeedFXTestModeE",
-    "_ZN12CPostEffects18m_bSpeedFXUserFlagE",
-    "_ZN12CPostEffects30m_bSpeedFXUserFlagCurrentFrameE",
-    "_ZN12CPostEffects33m_fSpeedFXManualSpeedCurrentFrameE",
-    "_ZN12CCutsceneMgr10ms_runningE",
 };
 
 template <size_t N> constexpr LookupTable Table(const char* const (&names)[N]) { return {names, N}; }
 
-inline constexpr LookupTable kTables[] = {
-    Table(kChannel), Table(kRenderer), Table(kSpeedBlur), Table(kMenu), Table(kPerCall)};
+// In the order of the set-up steps.
+inline constexpr LookupTable kTables[] = {Table(kChannel), Table(kRenderer), Table(kSpeedBlur), Table(kMenu)};
 
 } // namespace lookups

@@ -3,19 +3,19 @@
 #include <memory>
 #include <string>
 
-#include "call_log.h"
-#include "font.h"
-#include "frame.h"
-#include "gl_backend.h"
-#include "host_internal.h"
-#include "host_symbols.h"
-#include "png_io.h"
-#include "render_queue.h"
-#include "render_thread.h"
-#include "scene_layout.h"
-#include "session.h"
+#include "exports/call_log.h"
+#include "exports/host_internal.h"
+#include "exports/host_symbols.h"
+#include "exports/session.h"
+#include "gl/gl_backend.h"
+#include "queue/frame.h"
+#include "queue/render_queue.h"
+#include "queue/render_thread.h"
+#include "queue/trace.h"
+#include "scene/font.h"
+#include "scene/png_io.h"
+#include "scene/scene_layout.h"
 #include "standin_game.h"
-#include "trace.h"
 
 namespace {
 

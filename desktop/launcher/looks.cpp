@@ -57,12 +57,12 @@ bool IsShippedLook(const std::string& path, const WorldPaths& world)
 }
 
 bool SaveLookBack(const std::string& settings, const WorldPaths& world, const std::string& saved,
-    bool savedStays, std::string& message)
+    const std::string& readAtStart, bool savedStays, std::string& message)
 {
     std::error_code code;
     if (!fs::equivalent(settings, world.demoSettings, code) && IsShippedLook(settings, world)) {
         message = "the preset '" + settings + "' stays as it is: the saved settings are in " + saved;
         return true;
     }
-    return SaveSettingsBack(settings, world.demoSettings, saved, savedStays, message);
+    return SaveSettingsBack(settings, world.demoSettings, saved, readAtStart, savedStays, message);
 }

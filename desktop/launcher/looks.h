@@ -19,4 +19,4 @@ bool IsShippedLook(const std::string& path, const WorldPaths& world);
 // "Save Config"'s settings `saved` into `settings`, as SaveSettingsBack does, except that the demo
 // and the presets stay as they are.
 bool SaveLookBack(const std::string& settings, const WorldPaths& world, const std::string& saved,
-    bool savedStays, std::string& message);
+    const std::string& readAtStart, bool savedStays, std::string& message);

@@ -6,7 +6,7 @@
 // from this program run once more as a child process without the mod, since a loaded mod cannot
 // be unloaded.
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,25 +117,28 @@ std::vector<std::string> BeforeArguments(const Plan& plan, const std::string& fo
 
 pid_t StartChild(const std::vector<std::string>& arguments)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    // Not with this thread's blocked stop signals.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        // Only calls that are safe in the child of a process with threads, up to the exec.
+        // It ends with this process however that ends (SIGKILL too): it writes into this run's
+        // staging folder, and has no use of its own.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDOUT_FILENO);
+        // Not with this thread's blocked stop signals.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
     SetStopChild(pid);
     return pid;
 }
@@ -173,24 +176,41 @@ void PrintSummary(const Plan& plan, const SessionResult& result, const std::vect
         if (name == kLogFileName) printf("  %s  the mod's log\n", name.c_str());
         if (name == kConfigFileName)
             printf("  %s  the settings at the end of the run (%s)\n", name.c_str(),
-                result.menuSaved ? "saved through the menu" : "not saved in the session");
+                result.saves.lastFailed      ? "the last save through the menu failed: not what it saved"
+                    : result.saves.saved > 0 ? "saved through the menu"
+                                             : "not saved in the session");
     }
 }
 
-// The mod's log says that a shader failed but not where: say it by file and line.
-void ReportShaderErrors(const std::string& log, const std::string& shaders)
+// The mod's log says that a shader failed but not where: say it by file and line, naming the
+// files as the user named the folder, or by the folder the default link leads to. True when a
+// shader failed.
+bool ReportShaderErrors(const Plan& plan, const std::string& log)
 {
     std::string text, error;
-    if (!ReadWholeFile(log, text, error)) return;
-    const std::vector<std::string> files = FilesOfFailedCompile(text);
-    if (files.empty()) return;
+    if (!ReadWholeFile(log, text, error)) return false;
+    const std::vector<std::string> files = FilesOfFailedShaders(text);
+    if (files.empty()) return false;
+    std::error_code code;
+    fs::path given = plan.options.shaders;
+    if (given.empty()) {
+        // The repository's folder, from here when it lies below, else in full.
+        const fs::path real = fs::canonical(plan.world.shaders, code);
+        const fs::path below = real.lexically_relative(fs::current_path(code));
+        given = below.empty() || *below.begin() == ".." ? real : below;
+    }
+    std::string shown = given.lexically_normal().string();
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
     std::vector<std::string> errors;
-    if (!FindShaderErrors(shaders, files, errors, error)) {
-        fprintf(stderr, "lumenvista-preview: a shader failed to compile (see the log); %s to say where\n",
-            error.c_str());
-        return;
+    if (!FindShaderErrors(ShaderFolder(plan), shown, files, errors, error)) {
+        fprintf(
+            stderr, "lumenvista-preview: a shader failed (see the log); %s to say where\n", error.c_str());
+        return true;
     }
     for (const std::string& line : errors) fprintf(stderr, "lumenvista-preview: %s\n", line.c_str());
+    // One the mod could not open (over its size limit, say) but that reads here.
+    if (errors.empty()) fprintf(stderr, "lumenvista-preview: a shader failed (see the log)\n");
+    return true;
 }
 
 int Stopped()
@@ -229,7 +249,8 @@ int PrepareSession(Plan& plan, OutputFolder& out)
 
 // The session, and the run without the mod into `beforeFolder` when `compare`: alongside, except
 // while timing, which it would disturb.
-int RunWithAndWithout(Plan& plan, bool compare, const std::string& beforeFolder, SessionResult& result)
+int RunWithAndWithout(
+    Plan& plan, bool compare, const std::string& beforeFolder, SessionResult& result, bool& shadersFailed)
 {
     const SessionSetup& session = plan.session;
     pid_t child = -1;
@@ -247,29 +268,47 @@ int RunWithAndWithout(Plan& plan, bool compare, const std::string& beforeFolder,
     const bool childDone = child <= 0 || WaitForChild(child);
     if (StopRequested()) return Stopped();
     if (!ran) return Fail(error);
-    if (plan.options.withMod) ReportShaderErrors(session.folder + kLogFileName, ShaderFolder(plan));
+    shadersFailed = plan.options.withMod && ReportShaderErrors(plan, session.folder + kLogFileName);
     if (!childDone) return Fail("the run without the mod failed (see the messages above)");
     return 0;
 }
 
-// Moves the outputs into the output folder, says what was written and writes a menu save back.
+// What the session saved through the menu into the user's file, from `saved`; the exit code.
+int SaveBack(const Plan& plan, const SessionResult& result, const std::string& saved, bool savedStays)
+{
+    const ModSaveRecord& saves = result.saves;
+    if (saves.lastFailed)
+        return Fail("the session's last save through the menu failed (" + saves.failure +
+            "): what it saved is lost, and '" + plan.settings + "' is as it was");
+    if (saves.failed > 0)
+        printf("a save through the menu failed (%s), but a later one saved it all\n", saves.failure.c_str());
+    if (saves.saved == 0) return 0;
+    std::string message;
+    if (!SaveLookBack(plan.settings, plan.world, saved, plan.settingsText, savedStays, message))
+        return Fail(message);
+    printf("%s\n", message.c_str());
+    return 0;
+}
+
+// Moves the outputs into the output folder, says what was written and writes a menu save back,
+// even when the outputs could not be moved in.
 int Finish(const Plan& plan, OutputFolder& out, const SessionResult& result,
-    const std::vector<std::string>& written, bool settingsInOut)
+    const std::vector<std::string>& written, bool shadersFailed)
 {
     std::string error;
-    if (!out.Commit(written, error)) return Fail(error);
-    PrintSummary(plan, result, written);
-    const std::string saved = (settingsInOut ? out.staging() : out.folder() + "/") + kConfigFileName;
-    int status = 0;
-    if (result.menuSaved) {
-        std::string message;
-        if (SaveLookBack(plan.settings, plan.world, saved, !settingsInOut, message))
-            printf("%s\n", message.c_str());
-        else
-            status = Fail(message);
+    const bool moved = out.Commit(written, error);
+    if (moved) {
+        PrintSummary(plan, result, written);
+    } else {
+        Fail(error);
     }
+    // Where the settings file the session saved is now: moved in, or still in the staging folder.
+    std::error_code code;
+    const bool staged = fs::exists(out.staging() + kConfigFileName, code);
+    const std::string saved = (staged ? out.staging() : out.folder() + "/") + kConfigFileName;
+    const int saving = SaveBack(plan, result, saved, !staged);
     if (plan.session.stats) fputs(StatsTable(result.shaderTimes, result.measuredFrames).c_str(), stdout);
-    return status;
+    return !moved || saving != 0 || shadersFailed ? 1 : 0;
 }
 
 int Run(Plan& plan)
@@ -281,7 +320,9 @@ int Run(Plan& plan)
     const bool compare = o.compare && o.withMod;
     const std::string beforeFolder = out.staging() + "before";
     SessionResult result;
-    if (const int failed = RunWithAndWithout(plan, compare, beforeFolder, result); failed != 0) return failed;
+    bool shadersFailed = false;
+    if (const int failed = RunWithAndWithout(plan, compare, beforeFolder, result, shadersFailed); failed != 0)
+        return failed;
 
     std::vector<std::string> written = result.frames;
     std::string error;
@@ -298,7 +339,7 @@ int Run(Plan& plan)
     }
     // From here on the run completes: a stop would leave a half-moved output.
     if (StopRequested()) return Stopped();
-    return Finish(plan, out, result, written, settingsInOut);
+    return Finish(plan, out, result, written, shadersFailed);
 }
 
 } // namespace

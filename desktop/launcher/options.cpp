@@ -33,9 +33,10 @@ What to show:
 How the mod is set up:
   --settings INI    the mod's settings, a regular file in the format the phone's loader keeps
                     (morvek.Lumenvista.ini); keys left out get their defaults. The run works on
-                    a copy; a save through the menu's "Save Config" writes into this file
-                    (through a link into the file it names, keeping its owner), except when it
-                    is read-only, the demo settings or a preset [demo.ini beside the tool]
+                    a copy; a save through the menu's "Save Config" replaces this file whole
+                    (through a link, the file it names, keeping its owner), except when it is
+                    read-only, was changed during the run, the demo settings or a preset
+                    [demo.ini beside the tool]
   --preset NAME     one of the named looks of desktop/presets/ (subtle, cinematic, night-drive,
                     performance, ...) as the settings; a save leaves it as it is
   --script FILE     a session script: touches, speed, vehicle, camera mode, cutscene, day/night
@@ -75,7 +76,8 @@ minus lowers a number, flips a toggle or, on a page's header, goes back to the m
 Example: desktop/launcher/examples/bloom_session.txt in the repository.
 
 A mistake in the options or in the script stops the run before it starts. Exit status: 0 done,
-1 a problem (the message names it), 2 a wrong option, 128 + the signal when SIGINT or SIGTERM
+1 a problem (the message names it: a shader that failed, a save through the menu that was lost or
+could not reach the settings file), 2 a wrong option, 128 + the signal when SIGINT or SIGTERM
 stopped the run, which then writes nothing (a second signal ends it at once).
 )";
 
@@ -316,7 +318,8 @@ bool SaveListFrames(const SaveList& list, int frames, std::set<int>& saved, std:
             return false;
         }
         const int last = FrameIn(item.last, frames);
-        for (long frame = FrameIn(item.first, frames); frame <= last; frame += item.step)
+        // 64 bits: a step up to INT_MAX past the last frame still ends the loop.
+        for (int64_t frame = FrameIn(item.first, frames); frame <= last; frame += item.step)
             saved.insert(static_cast<int>(frame));
     }
     return true;

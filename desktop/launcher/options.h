@@ -43,7 +43,6 @@ struct Options {
 
 inline constexpr int kDefaultWidth = 960, kDefaultHeight = 540;
 inline constexpr int kMinSize = 16, kMaxSize = 4096;
-inline constexpr int kMaxFrames = 100000;
 // Frames run after a session script's last command when --frames is not given.
 inline constexpr int kFramesAfterScript = 30;
 inline constexpr uint32_t kMaxFrameMs = 1000;

@@ -90,15 +90,26 @@ WidgetIds ReadWidgetIds(const std::string& configFile)
     return ids;
 }
 
-int ModSaves()
+ModSaveRecord ModSaves()
 {
-    int saves = 0;
+    ModSaveRecord record;
     for (int i = 0; i < AmlStandInEventCount(); ++i) {
         const AmlStandInEventRecord* event = AmlStandInEvent(i);
-        if (event->kind == AmlStandInSaveStore && event->name != nullptr && strcmp(event->name, kModId) == 0)
-            ++saves;
+        if (event->name == nullptr || strcmp(event->name, kModId) != 0) continue;
+        if (event->kind == AmlStandInSaveStore) {
+            ++record.saved;
+            record.lastFailed = false;
+        } else if (event->kind == AmlStandInSaveStoreFailed) {
+            ++record.failed;
+            record.lastFailed = true;
+        }
     }
-    return saves;
+    if (record.failed == 0) return record;
+    for (int i = AmlStandInDiagnosticCount() - 1; i >= 0 && record.failure.empty(); --i) {
+        const std::string diagnostic = AmlStandInDiagnostic(i);
+        if (diagnostic.rfind("SaveStore: ", 0) == 0) record.failure = diagnostic;
+    }
+    return record;
 }
 
 void ApplySessionState(const SessionState& state)
@@ -155,6 +166,6 @@ bool RunSession(const SessionSetup& setup, SessionResult& result, std::string& e
         }
     }
     GameStandInShutdown();
-    result.menuSaved = ModSaves() > 0;
+    result.saves = ModSaves();
     return ran;
 }

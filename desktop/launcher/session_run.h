@@ -23,12 +23,19 @@ struct SessionSetup {
     bool stats = false;  // measure the render-thread time per program
 };
 
+// The mod's saves of its settings since the world started, as the loader carried them out.
+struct ModSaveRecord {
+    int saved = 0, failed = 0;
+    bool lastFailed = false; // the latest save failed: what the mod last saved is lost
+    std::string failure;     // the loader's reason for the latest failed save
+};
+
 struct SessionResult {
     Image last;                      // the last frame, top-down
     std::vector<std::string> frames; // file names written, in frame order
     std::vector<double> shaderTimes; // as GameStandInShaderTimes gives them
     int measuredFrames = 0;
-    bool menuSaved = false; // the mod saved its settings after loading
+    ModSaveRecord saves; // the mod's saves after loading: through the menu
 };
 
 std::string FrameFileName(int frame);
@@ -46,5 +53,4 @@ bool StartWorld(const SessionSetup& setup, std::string& error);
 WidgetIds ReadWidgetIds(const std::string& configFile);
 // Sets what the player does, from the next frame on.
 void ApplySessionState(const SessionState& state);
-// How often the mod has saved its settings since the world started.
-int ModSaves();
+ModSaveRecord ModSaves();

@@ -22,7 +22,11 @@ bool ParseInteger(const std::string& text, int& value)
     return true;
 }
 
-bool ParseFrame(const std::string& text, int& frame) { return ParseInteger(text, frame) && frame >= 0; }
+// A frame of the longest run: the sums of frames the run makes then cannot overflow.
+bool ParseFrame(const std::string& text, int& frame)
+{
+    return ParseInteger(text, frame) && frame >= 0 && frame < kMaxFrames;
+}
 
 bool ParseNumber(const std::string& text, float& value)
 {
@@ -54,13 +58,15 @@ bool ParseFrames(const std::string& text, ScriptCommand& command, std::string& e
     const std::vector<std::string> words = Words(text);
     if (!words.empty() && words[0] == "at") {
         if (words.size() == 2 && ParseFrame(words[1], command.first)) return true;
-        error = "'" + text + "' is not 'at' and a frame number, such as at 10";
+        error = "'" + text + "' is not 'at' and a frame number, 0 to " + std::to_string(kMaxFrames - 1) +
+            ", such as at 10";
         return false;
     }
     const size_t dash = text.find('-');
     if (dash == std::string::npos || !ParseFrame(Trim(text.substr(0, dash)), command.first) ||
         !ParseFrame(Trim(text.substr(dash + 1)), command.last)) {
-        error = "'" + text + "' names no frames: write 'at N' or a range such as 10-70";
+        error = "'" + text + "' names no frames: write 'at N' or a range such as 10-70, of frames 0 to " +
+            std::to_string(kMaxFrames - 1);
         return false;
     }
     if (command.last < command.first) {

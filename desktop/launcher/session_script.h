@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The longest run, in frames: no script command may name a frame past its last.
+inline constexpr int kMaxFrames = 100000;
+
 enum class ScriptAction { Hold, Release, ReleaseAll, Speed, Camera, Cutscene, DayNight, Vehicle };
 
 struct ScriptCommand {
@@ -34,7 +37,8 @@ bool CheckScriptFrames(const SessionScript& script, int frames, std::string& err
 // Widget names of the script, each the key of its id in the settings' "Menu" section.
 const std::map<std::string, std::string>& ScriptWidgetKeys();
 
-// False with "line N: what is wrong" in `error` for the first malformed line.
+// False with "line N: what is wrong" in `error` for the first malformed line, a frame past the
+// longest run's included.
 bool ParseSessionScript(const std::string& text, SessionScript& script, std::string& error);
 
 // What the session sets in the game in one frame. The start state has nothing held, speed 0,

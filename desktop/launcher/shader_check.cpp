@@ -16,6 +16,9 @@ namespace {
 
 constexpr const char kCompiling[] = "[INFO]: Compiling ";
 constexpr const char kFailed[] = "[ERROR]: Failed to Compile Shader";
+constexpr const char kNotOpened[] = "[ERROR]: Failed to open shader file: ";
+constexpr const char kTagMissing[] = "[ERROR]: Missing ";
+constexpr const char kTagMissingFile[] = " shader file: ";
 
 struct Part {
     GLenum type;
@@ -33,18 +36,30 @@ struct Cut {
     int firstLine; // the file's line on which the part's text starts (the start tag's)
 };
 
+int LineAt(const std::string& text, size_t at)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+}
+
 // The text from right after the first start tag to the first end tag after it; the file ends at
-// its first NUL, as the mod reads it as a C string.
-std::optional<Cut> CutPart(const std::string& file, const Part& part)
+// its first NUL, as the mod reads it as a C string. Without both tags, what is missing goes into
+// `missing`.
+std::optional<Cut> CutPart(const std::string& file, const Part& part, std::string& missing)
 {
     const std::string text = file.substr(0, file.find('\0'));
     const size_t start = text.find(part.start);
-    const size_t end = start == std::string::npos ? start : text.find(part.end, start);
-    if (end == std::string::npos) return std::nullopt;
+    if (start == std::string::npos) {
+        missing = std::string(": no ") + part.start + " tag";
+        return std::nullopt;
+    }
+    const size_t end = text.find(part.end, start);
+    if (end == std::string::npos) {
+        missing = ", line " + std::to_string(LineAt(text, start)) + ": " + part.start + " has no " +
+            part.end + " tag after it";
+        return std::nullopt;
+    }
     const size_t from = start + strlen(part.start);
-    const int line =
-        1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(start), '\n'));
-    return Cut{text.substr(from, end - from), line};
+    return Cut{text.substr(from, end - from), LineAt(text, start)};
 }
 
 std::string InfoLog(GLuint object, bool program)
@@ -83,15 +98,25 @@ void AddMessages(const std::string& message, const std::string& path, const std:
     }
 }
 
-void CheckFile(const std::string& path, std::vector<std::string>& errors)
+// `path` is where the file is read, `shown` its name for the user.
+void CheckFile(const std::string& path, const std::string& shown, std::vector<std::string>& errors)
 {
     std::string file, error;
-    if (!ReadWholeFile(path, file, error)) return; // the mod's log says why it was not compiled
+    if (!ReadWholeFile(path, file, error)) {
+        errors.push_back(shown + ": cannot be read: " + error);
+        return;
+    }
+    std::optional<Cut> cuts[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string missing;
+        cuts[i] = CutPart(file, kParts[i], missing);
+        if (!cuts[i]) errors.push_back(shown + missing);
+    }
+    if (!cuts[0] || !cuts[1]) return;
     GLuint shaders[2] = {0, 0};
     bool compiled = true;
     for (int i = 0; i < 2; ++i) {
-        const std::optional<Cut> cut = CutPart(file, kParts[i]);
-        if (!cut) return; // the mod's log names the missing tag
+        const std::optional<Cut>& cut = cuts[i];
         shaders[i] = glCreateShader(kParts[i].type);
         const char* source = cut->text.c_str();
         glShaderSource(shaders[i], 1, &source, nullptr);
@@ -100,7 +125,7 @@ void CheckFile(const std::string& path, std::vector<std::string>& errors)
         glGetShaderiv(shaders[i], GL_COMPILE_STATUS, &status);
         if (status != GL_TRUE) {
             compiled = false;
-            AddMessages(InfoLog(shaders[i], false), path, std::string(kParts[i].name) + " part",
+            AddMessages(InfoLog(shaders[i], false), shown, std::string(kParts[i].name) + " part",
                 cut->firstLine, errors);
         }
     }
@@ -110,7 +135,7 @@ void CheckFile(const std::string& path, std::vector<std::string>& errors)
         glLinkProgram(program);
         GLint status = GL_FALSE;
         glGetProgramiv(program, GL_LINK_STATUS, &status);
-        if (status != GL_TRUE) AddMessages(InfoLog(program, true), path, "linking", 1, errors);
+        if (status != GL_TRUE) AddMessages(InfoLog(program, true), shown, "linking", 1, errors);
         glDeleteProgram(program);
     }
     for (GLuint shader : shaders) glDeleteShader(shader);
@@ -118,19 +143,26 @@ void CheckFile(const std::string& path, std::vector<std::string>& errors)
 
 } // namespace
 
-std::vector<std::string> FilesOfFailedCompile(const std::string& log)
+std::vector<std::string> FilesOfFailedShaders(const std::string& log)
 {
     std::vector<std::string> files;
-    if (log.find(kFailed) == std::string::npos) return files;
+    const bool compileFailed = log.find(kFailed) != std::string::npos;
+    const auto add = [&files](const std::string& file) {
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    };
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(kCompiling, 0) == 0) files.push_back(line.substr(strlen(kCompiling)));
+        if (compileFailed && line.rfind(kCompiling, 0) == 0) add(line.substr(strlen(kCompiling)));
+        if (line.rfind(kNotOpened, 0) == 0) add(line.substr(strlen(kNotOpened)));
+        const size_t file = line.find(kTagMissingFile);
+        if (line.rfind(kTagMissing, 0) == 0 && file != std::string::npos)
+            add(line.substr(file + strlen(kTagMissingFile)));
     }
     return files;
 }
 
-bool FindShaderErrors(const std::string& folder, const std::vector<std::string>& files,
-    std::vector<std::string>& errors, std::string& error)
+bool FindShaderErrors(const std::string& folder, const std::string& shown,
+    const std::vector<std::string>& files, std::vector<std::string>& errors, std::string& error)
 {
     const auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -148,7 +180,7 @@ bool FindShaderErrors(const std::string& folder, const std::vector<std::string>&
     const bool current = context != EGL_NO_CONTEXT &&
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
     if (current) {
-        for (const std::string& file : files) CheckFile(folder + "/" + file, errors);
+        for (const std::string& file : files) CheckFile(folder + "/" + file, shown + "/" + file, errors);
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     } else {
         error = "cannot make an OpenGL ES 3 context";

@@ -30,13 +30,15 @@ AML_STANDIN_EXPORT const char* AmlStandInDiagnostic(int index);
 AML_STANDIN_EXPORT void AmlStandInClearDiagnostics();
 
 // What the mods asked of the two interfaces since the last clear, oldest first, from any thread:
-// every symbol lookup, every hook (whether or not it could be placed) and every store save.
+// every symbol lookup, every hook (whether or not it could be placed) and every store save, once
+// done: a save that failed (reported as a diagnostic) is of its own kind.
 enum AmlStandInEventKind {
     AmlStandInFindSymbol,
     AmlStandInHookFunction,
     AmlStandInHookPointer,
     AmlStandInHookCallSite,
     AmlStandInSaveStore,
+    AmlStandInSaveStoreFailed,
 };
 struct AmlStandInEventRecord {
     int kind;                // an AmlStandInEventKind

@@ -55,7 +55,6 @@ public:
 
     void SaveStore(uint32_t store, const char* modId) override
     {
-        RecordEvent(AmlStandInSaveStore, modId, nullptr, nullptr);
         std::string problem;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -66,7 +65,10 @@ public:
                 problem = "SaveStore: " + error;
             }
         }
+        // The diagnostic first: whoever sees the failed save finds its reason.
         if (!problem.empty()) ReportProblem(problem);
+        RecordEvent(
+            problem.empty() ? AmlStandInSaveStore : AmlStandInSaveStoreFailed, modId, nullptr, nullptr);
     }
 
     // The text stays where it is until this key is written or its store loaded again.

@@ -16,10 +16,13 @@ namespace {
 
 constexpr std::string_view kSpace = " \t";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-// A save's temporary file is the file's name, '.' and what mkstemp puts in place of the X's.
-constexpr std::string_view kTemporarySuffix = ".XXXXXX";
+// A save's temporary file is '.', the file's name, ".tmp-" and what mkstemp puts in place of the
+// X's: a hidden name that no one gives a file of their own, so that a sweep of left-over ones
+// removes nothing else. The lock file beside it is '.', the name and ".lock".
+constexpr std::string_view kTemporaryInfix = ".tmp-";
 constexpr std::string_view kTemporaryLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kTemporaryLetterCount = 6;
 
 std::string_view Trim(std::string_view text)
 {
@@ -142,33 +145,75 @@ bool WriteAll(int fd, const std::string& text)
 
 bool IsTemporaryOf(std::string_view name, std::string_view file)
 {
-    if (name.size() != file.size() + kTemporarySuffix.size() || name.substr(0, file.size()) != file)
+    const size_t prefix = 1 + file.size() + kTemporaryInfix.size();
+    if (name.size() != prefix + kTemporaryLetterCount || name.front() != '.' ||
+        name.substr(1, file.size()) != file ||
+        name.substr(1 + file.size(), kTemporaryInfix.size()) != kTemporaryInfix)
         return false;
-    name.remove_prefix(file.size());
-    return name.front() == '.' && name.find_first_not_of(kTemporaryLetters, 1) == std::string_view::npos;
+    return name.find_first_not_of(kTemporaryLetters, prefix) == std::string_view::npos;
 }
 
-// A save that was interrupted (the process killed) leaves its temporary file. A save holds a lock
-// on its own while it writes, so one that takes the lock is left over, not in progress elsewhere.
-void RemoveLeftOverTemporaries(const std::string& path)
+struct SplitPath {
+    std::string folder; // ends with '/'
+    std::string file;
+};
+
+SplitPath Split(const std::string& path)
 {
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string_view file = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-    DIR* directory = opendir(folder.c_str());
+    if (slash == std::string::npos) return {"./", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// A save that was interrupted (the process killed) leaves its temporary file. Called with the
+// save lock held: no other save is writing one.
+void RemoveLeftOverTemporaries(const SplitPath& path)
+{
+    DIR* directory = opendir(path.folder.c_str());
     if (directory == nullptr) return;
     const int at = dirfd(directory);
     while (const dirent* entry = readdir(directory)) {
-        if (!IsTemporaryOf(entry->d_name, file)) continue;
+        if (!IsTemporaryOf(entry->d_name, path.file)) continue;
         struct stat info { };
-        if (fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-        const int fd = openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlinkat(at, entry->d_name, 0);
-        close(fd);
+        if (fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            unlinkat(at, entry->d_name, 0);
     }
     closedir(directory);
 }
+
+// Sweep, write and rename of one file's save, held by one save at a time, in any process.
+class SaveLock {
+public:
+    explicit SaveLock(const SplitPath& path)
+    {
+        const std::string name = path.folder + "." + path.file + ".lock";
+        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            error_ = Reason("cannot open the lock file", name, errno);
+            return;
+        }
+        while (flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            error_ = Reason("cannot lock", name, errno);
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+    ~SaveLock()
+    {
+        if (fd_ >= 0) close(fd_); // which unlocks it
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    // Empty when the lock is held.
+    const std::string& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
 
 } // namespace
 
@@ -299,16 +344,21 @@ bool LoadIniFile(const std::string& path, IniDocument& document, std::string& er
 
 bool SaveIniFile(const std::string& path, const IniDocument& document, std::string& error)
 {
-    RemoveLeftOverTemporaries(path);
+    const SplitPath split = Split(path);
+    const SaveLock lock(split);
+    if (!lock.error().empty()) {
+        error = lock.error();
+        return false;
+    }
+    RemoveLeftOverTemporaries(split);
     // Same folder as the file, so the rename replaces it in one step and never crosses devices.
-    std::string temporary = path + std::string(kTemporarySuffix);
-    const int fd = mkstemp(temporary.data());
+    std::string temporary = split.folder + "." + split.file + std::string(kTemporaryInfix) +
+        std::string(kTemporaryLetterCount, 'X');
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         error = Reason("cannot create a temporary file for", path, errno);
         return false;
     }
-    // Held until the file is renamed: another save's clean-up takes it for one in progress.
-    flock(fd, LOCK_EX);
     // mkstemp makes the file private; keep the mode the user's file had.
     struct stat old { };
     fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);

@@ -60,6 +60,8 @@ const char* IniEntryProblem(std::string_view section, std::string_view key, std:
 
 // A missing file is an empty document, not an error. On failure `error` says why.
 bool LoadIniFile(const std::string& path, IniDocument& document, std::string& error);
-// Writes a temporary file in the same folder and renames it over `path`, so the old file stays
-// whole until the new one is complete. On failure the old file is untouched and `error` says why.
+// Writes a temporary file in the same folder (".<file>.tmp-XXXXXX") and renames it over `path`, so
+// the old file stays whole until the new one is complete. Saves of one file, from any process,
+// take turns on the lock file ".<file>.lock" beside it, which stays; each first removes the
+// temporary files that killed saves left. On failure the old file is untouched and `error` says why.
 bool SaveIniFile(const std::string& path, const IniDocument& document, std::string& error);

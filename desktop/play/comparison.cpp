@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,8 +90,12 @@ Answer Answered(Clock::duration deadline, const std::function<bool()>& waiting)
 
 // The child: its game without the mod, one frame per request, until the window's end closes the
 // pipe. The terminal's interrupt goes to the whole process group: the window ends the child.
-[[noreturn]] void RunChild(const SessionSetup& setup, int requests, int answers, uint8_t* frame)
+[[noreturn]] void RunChild(const SessionSetup& setup, int requests, int answers, uint8_t* frame, pid_t window)
 {
+    // It ends with the window's process however that ends (SIGKILL, a lost display): it holds the
+    // run's staging folder.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != window) _exit(1);
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_DFL);
     signal(SIGHUP, SIG_DFL);
@@ -157,6 +162,7 @@ bool StartComparison(const SessionSetup& setup, std::string& error)
     SessionSetup without = setup;
     without.mods.clear();
     fflush(stdout); // nothing buffered is written twice
+    const pid_t window = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         error = std::string("cannot start the game without the mod: ") + strerror(errno);
@@ -165,7 +171,7 @@ bool StartComparison(const SessionSetup& setup, std::string& error)
     if (pid == 0) {
         close(requests[1]);
         close(answers[0]);
-        RunChild(without, requests[0], answers[1], child.frame);
+        RunChild(without, requests[0], answers[1], child.frame, window);
     }
     close(requests[0]);
     close(answers[1]);

@@ -43,7 +43,7 @@ beside it, and what each effect costs. It runs until the window is closed (or Ct
   --settings INI    the mod's settings (morvek.Lumenvista.ini) [demo.ini beside this program];
                     each "Save Config" of the menu writes the output folder's copy and, as the
                     preview tool does, this file (through a link, keeping its owner), except
-                    when it is read-only, the demo settings or a preset
+                    when it is read-only, was changed meanwhile, the demo settings or a preset
   --preset NAME     one of the named looks of desktop/presets/ as the settings (a save leaves
                     the preset as it is)
   --image PNG       a screenshot to post-process instead of the built-in 3-D scene
@@ -102,7 +102,8 @@ struct Timing {
 struct Play {
     Options options;
     WorldPaths world;
-    std::string settings; // the file read
+    std::string settings;     // the file read
+    std::string settingsText; // what it held at the start, or after the last save written into it
     SessionSetup setup;
     OutputFolder out;
     WidgetIds widgets;
@@ -114,7 +115,8 @@ struct Play {
     bool screenshot = false; // asked for in this frame
     bool closing = false;    // a close waits for the answer to kClosePrompt
     uint32_t gameTime = 0;
-    int saves = 0;
+    int saves = 0;        // the mod's saves seen, whether they succeeded or not
+    std::string lostSave; // the latest save, when it failed: why
     std::string message;
     Clock::time_point messageUntil;
 };
@@ -130,7 +132,7 @@ bool Prepare(Play& play, std::string& error)
     Options& o = play.options;
     if (!CheckPreset(o, play.world, error)) return false;
     play.settings = SettingsFileOf(o, play.world);
-    std::string text;
+    std::string& text = play.settingsText;
     if (!ReadWholeFile(play.settings, text, error)) {
         error = "cannot read the settings file " + NamedPath(play.settings) + ": " + error;
         return false;
@@ -164,12 +166,17 @@ void Say(Play& play, const std::string& message)
 }
 
 // "Save Config" writes the run's copy. As after a preview, the output folder gets it and the
-// user's file is written from there.
+// user's file is written from there; a save that failed writes neither.
 void TakeSaves(Play& play)
 {
-    const int saves = ModSaves();
-    if (saves == play.saves) return;
-    play.saves = saves;
+    const ModSaveRecord saves = ModSaves();
+    if (saves.saved + saves.failed == play.saves) return;
+    play.saves = saves.saved + saves.failed;
+    play.lostSave = saves.lastFailed ? saves.failure : "";
+    if (saves.lastFailed) {
+        Say(play, "Save Config failed (" + saves.failure + "): the settings files are as they were");
+        return;
+    }
     const std::string run = play.setup.folder + kConfigFileName;
     const std::string kept = play.out.folder() + "/" + kConfigFileName;
     std::error_code code;
@@ -181,7 +188,9 @@ void TakeSaves(Play& play)
         return;
     }
     std::string message;
-    SaveLookBack(play.settings, play.world, settingsInOut ? run : kept, !settingsInOut, message);
+    if (SaveLookBack(play.settings, play.world, settingsInOut ? run : kept, play.settingsText, !settingsInOut,
+            message))
+        ReadWholeFile(play.settings, play.settingsText, error);
     Say(play, "Save Config: " + message);
 }
 
@@ -435,6 +444,8 @@ int Run(Play& play)
     if (play.options.withMod && play.out.Commit({kLogFileName}, error))
         printf("the mod's log: %s\n",
             (fs::path(play.options.out) / kLogFileName).lexically_normal().string().c_str());
+    if (!play.lostSave.empty())
+        return Fail("the last Save Config failed (" + play.lostSave + "): what it saved is lost");
     return 0;
 }
 

@@ -18,12 +18,12 @@ bool DecodeThumbCall(uint16_t first, uint16_t second, uint32_t address, uint32_t
     if ((first & 0xF800u) != 0xF000u || (second & 0xC000u) != 0xC000u) return false;
     const bool isBl = (second & 0x1000u) != 0;
     if (!isBl && (second & 1u) != 0) return false;
-    const uint32_t s = (first >> 10) & 1u;
-    const uint32_t i1 = ~(((second >> 13) & 1u) ^ s) & 1u;
-    const uint32_t i2 = ~(((second >> 11) & 1u) ^ s) & 1u;
+    const uint32_t sign = (first >> 10) & 1u;
+    const uint32_t i1 = ~(((second >> 13) & 1u) ^ sign) & 1u;
+    const uint32_t i2 = ~(((second >> 11) & 1u) ^ sign) & 1u;
     uint32_t offset =
-        (s << 24) | (i1 << 23) | (i2 << 22) | ((first & 0x3FFu) << 12) | ((second & 0x7FFu) << 1);
-    if (s != 0) offset |= 0xFE000000u; // sign-extend the 25-bit offset
+        (sign << 24) | (i1 << 23) | (i2 << 22) | ((first & 0x3FFu) << 12) | ((second & 0x7FFu) << 1);
+    if (sign != 0) offset |= 0xFE000000u; // sign-extend the 25-bit offset
     const uint32_t pc = address + 4;
     *target = isBl ? pc + offset : (pc & ~3u) + offset;
     return true;
@@ -117,7 +117,7 @@ bool CheckHostBuild(char (&reason)[kHostBuildReasonBytes])
         return false;
     };
     if (pGame == 0) return fail("the host library's base is unknown");
-    void* shaderSet = host::FindHostSymbol("_Z19emu_CustomShaderSetPv");
+    void* shaderSet = host::FindHostSymbol(HostSymbol::Channel_emu_CustomShaderSet);
     if (shaderSet == nullptr) return fail("emu_CustomShaderSet is missing");
 #if defined(__arm__)
     // Thumb function addresses carry bit 0; call targets do not.

@@ -1,40 +1,19 @@
-// The host addresses the mod keeps: each resolved once by name during set-up and only read
-// afterwards. Functions are called with their readable signatures; variables are read through
-// their address at every use, never copied. A null entry is a symbol the host did not export.
+// Looking up host symbols: each subsystem resolves its own record of them (host_symbol_table.h)
+// once, during set-up, and only reads it afterwards. Functions are called with their readable
+// signatures; variables are read through their address at every use, never copied. A null field
+// is a symbol the host did not export.
 #pragma once
 
 #include <cstdint>
 
 #include "host/host_layout.h"
+#include "host/host_symbol_table.h"
 
 namespace host {
 
-// The render-thread command channel.
-extern void (*OS_MutexRelease)(void* mutex);
-extern void (*OS_MutexObtain)(void* mutex);
-extern void (*RenderQueue_Process)(void* queue);
-extern void (*RenderQueue_Flush)(void* queue);
-extern uint32_t* renderQueue; // holds the address of the RenderQueue object
-
-// The renderer.
-extern RsGlobalView* RsGlobal;
-extern CameraView* TheCamera;
-extern uint8_t* CCutsceneMgr_ms_running;
-extern uint32_t* CTimer_m_snTimeInMilliseconds;
-extern void* (*FindPlayerVehicle)(int player, bool remote);
-extern float* (*FindPlayerSpeed)(int player);
-extern void (*RwIm2DRenderPrimitive_BUGFIX)(int primitiveType, void* vertices, int count);
-extern void (*emu_CustomShaderSet)(CustomShaderHandle handle);
-extern CustomShaderHandle (*emu_CustomShaderCreate)(const char* fragmentText, const char* vertexText);
-extern void (*emu_CustomShaderUniform)(
-    CustomShaderHandle handle, unsigned int slot, int count, float* values);
-extern void (*emu_glBegin)(unsigned int mode);
-extern void (*emu_glEnd)();
-extern void (*SetTargetCoords)(bool wholeTarget);
-extern float (*GetDayNightBalance)();
-
-// Looks up one host symbol through the loader; a missing one is logged by name.
+// Looks up one host symbol through the loader; a missing one is logged by name, once.
 void* FindHostSymbol(const char* name);
+inline void* FindHostSymbol(HostSymbol symbol) { return FindHostSymbol(HostSymbolName(symbol)); }
 
 // Looks up `name` into `out`; false (logged) when the host does not export it.
 template <typename T> bool Resolve(T& out, const char* name)
@@ -43,8 +22,26 @@ template <typename T> bool Resolve(T& out, const char* name)
     return out != nullptr;
 }
 
-// The screen size, read from `RsGlobal` at each use.
-inline int32_t ScreenWidth() { return __atomic_load_n(&RsGlobal->width, __ATOMIC_RELAXED); }
-inline int32_t ScreenHeight() { return __atomic_load_n(&RsGlobal->height, __ATOMIC_RELAXED); }
+// Looks up a row of the table when `phase` is the one its need takes: a WhenOn row once its
+// subsystem's switch is on, every other at set-up. True when found, or when not looked up now.
+template <typename T> bool ResolveRow(T& out, const char* name, HostNeed need, HostPhase phase)
+{
+    if ((need == HostNeed::WhenOn) != (phase == HostPhase::WhenOn)) return true;
+    return Resolve(out, name);
+}
+inline void LookUpInOrder(const char* name, HostPhase phase)
+{
+    if (phase == HostPhase::AtSetUp) FindHostSymbol(name);
+}
+
+// The screen size, read from a record's `RsGlobal` at each use.
+inline int32_t ScreenWidth(const RsGlobalView* rsGlobal)
+{
+    return __atomic_load_n(&rsGlobal->width, __ATOMIC_RELAXED);
+}
+inline int32_t ScreenHeight(const RsGlobalView* rsGlobal)
+{
+    return __atomic_load_n(&rsGlobal->height, __ATOMIC_RELAXED);
+}
 
 } // namespace host

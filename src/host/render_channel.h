@@ -1,24 +1,11 @@
-// The mod's packets in the host's own render queue, under the host command number 29: the game
-// thread pushes them, the render thread executes them in queue order with the host's commands.
+// The transport of the mod's packets: they travel in the host's own render queue, under the host
+// command number 29. The game thread pushes them, the render thread executes them in queue order
+// with the host's commands; what each type means is the renderer's.
 #pragma once
 
 #include <cstdint>
 
-enum RenderCommandType : uint32_t {
-    Viewport = 0,
-    ActiveTexture = 1,
-    BindTexture = 2,
-    CreateTargets = 3,
-    CopyScreen = 4,
-    LogProgram = 6,
-    AttachDepth = 7,
-    // The fast path's actions (Misc/FastPath): its targets, framebuffer objects and copies.
-    StartFastFrame = 8,
-    DrawInto = 9,    // target (-1: the host's framebuffer), target whose texture to bind (-1: none)
-    BindTarget = 10, // target whose texture to bind on the active unit
-    Downsample = 11, // from, to
-    KeepTargets = 12,
-};
+#include "host/host_symbol_table.h"
 
 struct RenderCommand {
     uint32_t commandId; // always 29
@@ -27,9 +14,14 @@ struct RenderCommand {
 };
 static_assert(sizeof(RenderCommand) == 28);
 
+// The host functions and the queue that a push uses.
+struct ChannelHostSymbols {
+    LV_HOST_RECORD(Channel)
+};
+extern ChannelHostSymbols ChannelHost;
+// Looks them up, in the table's order; false (logged) when the host lacks one.
+bool ResolveChannelHost();
+
 // Appends one packet. Game thread.
 void PushRenderCommand(
-    RenderCommandType type, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0);
-
-// Replaces the host's only sender of command 29 with the mod's Viewport command.
-void OnRenderTargetViewport(int x, int y, unsigned int width, unsigned int height);
+    uint32_t type, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0);

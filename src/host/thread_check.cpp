@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "host/host_layout.h"
-#include "host/host_symbols.h"
+#include "host/render_channel.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ std::atomic<std::thread::id> renderThread{};
 
 bool HostHasRenderThread()
 {
-    if (host::renderQueue == nullptr || *host::renderQueue == 0) return false;
-    return HostPointer<RenderQueueView>(*host::renderQueue)->hasRenderThread != 0;
+    if (ChannelHost.renderQueue == nullptr || *ChannelHost.renderQueue == 0) return false;
+    return HostPointer<RenderQueueView>(*ChannelHost.renderQueue)->hasRenderThread != 0;
 }
 
 } // namespace

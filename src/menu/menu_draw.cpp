@@ -99,37 +99,37 @@ void SetTitleStyle(CRGBA colour, float scale)
     Menu.CFont_SetScale(scale);
 }
 
-void DrawTitle(const MenuLayout& l, char (&text)[kMenuTextBytes])
+void DrawTitle(const MenuLayout& layout, char (&text)[kMenuTextBytes])
 {
-    FillRect(l.left, l.top, l.right, l.listTop + 30.0f, {0, 0, 0, 255});
+    FillRect(layout.left, layout.top, layout.right, layout.listTop + 30.0f, {0, 0, 0, 255});
 
     SetTitleStyle({255, 255, 255, 200}, 0.8f);
-    Print(l.xText, l.top + 8.0f * l.shortSide / 1080.0f, "Author: Morvek", text);
+    Print(layout.xText, layout.top + 8.0f * layout.shortSide / 1080.0f, "Author: Morvek", text);
 
     SetTitleStyle({255, 255, 255, 255}, 1.5f);
-    Print(l.xText, l.top + 40.0f * l.shortSide / 1080.0f, "Lumenvista", text);
+    Print(layout.xText, layout.top + 40.0f * layout.shortSide / 1080.0f, "Lumenvista", text);
 
     Menu.CFont_SetFontStyle(1);
     Menu.CFont_SetOrientation(1);
 }
 
 // The band behind rows 0 to N - 1 (row 0 stays empty) and the cursor's band.
-void DrawBands(const MenuLayout& l)
+void DrawBands(const MenuLayout& layout)
 {
     const float rows = static_cast<float>(MenuRowCount());
-    FillRect(
-        l.left, l.listTop - l.halfRow, l.right, l.listTop - l.halfRow + rows * l.rowHeight, {0, 0, 0, 150});
+    FillRect(layout.left, layout.listTop - layout.halfRow, layout.right,
+        layout.listTop - layout.halfRow + rows * layout.rowHeight, {0, 0, 0, 150});
     const float cursor = static_cast<float>(Selection.cursor);
-    const float cursorTop = l.listTop + cursor * l.rowHeight - l.halfRow;
-    FillRect(l.left, cursorTop, l.right, cursorTop + l.rowHeight, {120, 120, 120, 255});
+    const float cursorTop = layout.listTop + cursor * layout.rowHeight - layout.halfRow;
+    FillRect(layout.left, cursorTop, layout.right, cursorTop + layout.rowHeight, {120, 120, 120, 255});
 }
 
-void DrawRows(const MenuLayout& l, char (&text)[kMenuTextBytes])
+void DrawRows(const MenuLayout& layout, char (&text)[kMenuTextBytes])
 {
     for (int32_t i = Selection.first; i < Selection.end; ++i) {
         SetColor({255, 255, 255, 255});
         Menu.CFont_SetScale(1.0f);
-        Print(l.xText, l.textY(MenuRowOf(i)), Menu.items[i].label, text);
+        Print(layout.xText, layout.textY(MenuRowOf(i)), Menu.items[i].label, text);
     }
     uint16_t valueText[kValueTextChars];
     for (int32_t i = Selection.first; i < Selection.end; ++i) {
@@ -139,7 +139,7 @@ void DrawRows(const MenuLayout& l, char (&text)[kMenuTextBytes])
         // Cut to what the 16-bit buffer holds: only a huge float edited into the store is longer.
         text[kValueTextChars - 1] = '\0';
         Menu.AsciiToGxtChar(text, valueText);
-        Menu.CFont_PrintString(l.xValue - left, l.textY(MenuRowOf(i)), valueText);
+        Menu.CFont_PrintString(layout.xValue - left, layout.textY(MenuRowOf(i)), valueText);
     }
 }
 
@@ -147,7 +147,7 @@ void DrawRows(const MenuLayout& l, char (&text)[kMenuTextBytes])
 
 void DrawMenu()
 {
-    const MenuLayout layout = LayoutFor(host::ScreenWidth(), host::ScreenHeight());
+    const MenuLayout layout = LayoutFor(host::ScreenWidth(Menu.RsGlobal), host::ScreenHeight(Menu.RsGlobal));
     alignas(uint16_t) char text[kMenuTextBytes];
     DrawTitle(layout, text);
     DrawBands(layout);

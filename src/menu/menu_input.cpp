@@ -14,7 +14,7 @@ constexpr uint32_t kActionWaitMs = 200;
 constexpr uint32_t kHoldStepMs = 1000;
 constexpr float kPlayerSafeValue = 10.0f;
 
-uint32_t Now() { return *host::CTimer_m_snTimeInMilliseconds; }
+uint32_t Now() { return *Menu.CTimer_m_snTimeInMilliseconds; }
 
 // Unsigned differences stay right across a wrap of the host clock.
 bool ActionWaitOver(uint32_t now) { return now - Menu.lastActionMs >= kActionWaitMs; }
@@ -64,17 +64,17 @@ void ChangePage(const MenuItem& item)
 void StepNumber(MenuItem& item, bool increase, uint32_t now)
 {
     if (Menu.holdStartMs == 0) Menu.holdStartMs = now;
-    const uint32_t p = 1 + (now - Menu.holdStartMs) / kHoldStepMs;
+    const uint32_t holdRound = 1 + (now - Menu.holdStartMs) / kHoldStepMs;
     if (item.kind == MenuItemKind::Int) {
         // Wide, so that a stored value near the integer limits is clamped rather than wrapped.
-        const int64_t step = static_cast<int64_t>(p) * p;
+        const int64_t step = static_cast<int64_t>(holdRound) * holdRound;
         const int64_t value = item.value.asInt + (increase ? step : -step);
         if (increase)
             item.value.asInt = static_cast<int32_t>(value > item.maximum.asInt ? item.maximum.asInt : value);
         else
             item.value.asInt = static_cast<int32_t>(value < item.minimum.asInt ? item.minimum.asInt : value);
     } else if (item.kind == MenuItemKind::Float) {
-        const float hold = static_cast<float>(p);
+        const float hold = static_cast<float>(holdRound);
         if (increase) {
             item.value.asFloat = item.value.asFloat + (hold * 0.01f) * hold;
             if (item.value.asFloat > item.maximum.asFloat) item.value.asFloat = item.maximum.asFloat;

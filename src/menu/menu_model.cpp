@@ -50,23 +50,6 @@ void BuildMenuItems()
     }
 }
 
-bool ResolveMenuSymbols()
-{
-    bool found = host::Resolve(Menu.CFont_SetScale, "_ZN5CFont8SetScaleEf");
-    found &= host::Resolve(Menu.CFont_SetFontStyle, "_ZN5CFont12SetFontStyleEh");
-    found &= host::Resolve(Menu.CFont_SetOrientation, "_ZN5CFont14SetOrientationEh");
-    found &= host::Resolve(Menu.CFont_SetDropColor, "_ZN5CFont12SetDropColorE5CRGBA");
-    found &= host::Resolve(Menu.CFont_SetColor, "_ZN5CFont8SetColorE5CRGBA");
-    found &= host::Resolve(Menu.CFont_PrintString, "_ZN5CFont11PrintStringEffPt");
-    found &= host::Resolve(Menu.AsciiToGxtChar, "_Z14AsciiToGxtCharPKcPt");
-    found &= host::Resolve(Menu.CSprite2d_DrawRect, "_ZN9CSprite2d8DrawRectERK5CRectRK5CRGBA");
-    found &= host::Resolve(Menu.CPlayerInfo_MakePlayerSafe, "_ZN11CPlayerInfo14MakePlayerSafeEbf");
-    found &= host::Resolve(
-        Menu.CTouchInterface_IsTouched, "_ZN15CTouchInterface9IsTouchedENS_9WidgetIDsEP9CVector2Di");
-    found &= host::Resolve(Menu.players, "_ZN6CWorld7PlayersE");
-    return found;
-}
-
 // In the order of MenuWidget, which is the binding order.
 ConfigEntry* SettingsMenu::*const kWidgetFields[kMenuWidgetCount] = {
     &SettingsMenu::widgetAdd,
@@ -94,16 +77,14 @@ bool BindMenuWidgets()
 
 void* PrepareMenu()
 {
-    bool found = ResolveMenuSymbols();
+    bool found = LV_HOST_RESOLVE(Menu, Menu, HostPhase::AtSetUp);
     bool bound = BindMenuWidgets();
     // The items show the effect settings, which the renderer's set-up bound.
     bound &= EffectSettingsBound();
     if (bound) BuildMenuItems();
 
-    void* render2dStuff = host::FindHostSymbol("_Z13Render2dStuffv");
-    // The screen size and the clock come from the renderer's set-up.
-    found &= render2dStuff != nullptr && host::RsGlobal != nullptr &&
-        host::CTimer_m_snTimeInMilliseconds != nullptr;
+    void* render2dStuff = host::FindHostSymbol(HostSymbol::Menu_Render2dStuff);
+    found &= render2dStuff != nullptr;
     if (!found || !bound) {
         logline::MenuLeftOut();
         return nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/host_layout.h"
+#include "host/host_symbol_table.h"
 #include "menu/menu_table.h"
 #include "modframe/log.h"
 
@@ -41,17 +42,8 @@ extern MenuSelection Selection;
 struct SettingsMenu {
     bool isOpen;
     bool inPage;
-    void (*CFont_SetScale)(float scale);
-    void (*CFont_SetFontStyle)(uint8_t style);
-    void (*CFont_SetOrientation)(uint8_t orientation);
-    void (*CFont_SetDropColor)(const CRGBA* colour);
-    void (*CFont_SetColor)(const CRGBA* colour);
-    void (*CFont_PrintString)(float x, float y, uint16_t* text);
-    void (*AsciiToGxtChar)(const char* text, uint16_t* gxtText);
-    void (*CSprite2d_DrawRect)(const CRect* rect, const CRGBA* colour);
-    void (*CPlayerInfo_MakePlayerSafe)(void* player, bool, float);
-    bool (*CTouchInterface_IsTouched)(int widgetId, void* position, int);
-    void* players; // `CWorld::Players`: the first player's CPlayerInfo
+    // The menu's own record of host symbols (host/host_symbol_table.h).
+    LV_HOST_RECORD(Menu)
     ConfigEntry* widgetAdd;
     ConfigEntry* widgetMinus;
     ConfigEntry* widgetUp;

@@ -170,6 +170,6 @@ static_assert(EveryPageHasItsLink());
 
 } // namespace menurow
 
-// The main page: table indexes 1 to 8 in rows 1 to 8, index 0 being a placeholder; it ends where
-// the first page begins.
+// The main page: its links and its action from table index 1, one to a row, index 0 being a
+// placeholder; it ends where the first page begins.
 inline constexpr int32_t kMainPageEnd = MenuPages[0].first;

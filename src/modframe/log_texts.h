@@ -29,7 +29,7 @@
     X(SpeedBlurOtherBuild, Error,                                                                            \
         "Speed blur left out: the host library is not the build this mod was made for")                      \
     X(SettingNotBound, Error, "Setting not bound: %s/%s")                                                    \
-    X(SettingOutOfBounds, Error, "Setting out of bounds: %s/%s = %d; %d is used (%d to %d)")                 \
+    X(SettingOutOfBounds, Error, "Setting out of bounds: %s/%s = %s; %d is used (%d to %d)")                 \
     X(MenuLeftOut, Error, "Settings menu left out: the host or the settings store lacks what it needs")      \
     X(FastPathProgramMissing, Error,                                                                         \
         "Fast path left out: %s could not be used; the effects run as designed")                             \

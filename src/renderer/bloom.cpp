@@ -1,16 +1,17 @@
 // Bloom: the darkened frame, blurred, drawn back over the scene copy.
-#include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
-#include "renderer/frame_targets.h"
 #include "renderer/passes.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/renderer_host.h"
 #include "settings/effect_settings.h"
 
 // Lowered at night: only a positive balance changes it.
 float BloomDarknessNow()
 {
-    const float balance = host::GetDayNightBalance();
+    const float balance = RendererHost.GetDayNightBalance();
     float darkness = ReadFloat(BloomDarkness);
     if (balance > 0.0f) {
         const float night = balance * ReadFloat(BloomDarknessNightAdd);
@@ -41,8 +42,8 @@ void RenderBloom()
     const float radius = ReadFloat(BloomBlurRadius);
     UseEffectProgram(p.bloomBlur);
     if (ReadBoundedInt(BloomBlurPassCount) >= 1) {
-        const float stepX = 1.0f / static_cast<float>(host::ScreenWidth());
-        const float stepY = 1.0f / static_cast<float>(host::ScreenHeight());
+        const float stepX = 1.0f / static_cast<float>(ScreenWidth());
+        const float stepY = 1.0f / static_cast<float>(ScreenHeight());
         // Read again before each repetition: the menu may change it meanwhile.
         for (int pass = 0; pass < ReadBoundedInt(BloomBlurPassCount); ++pass) {
             SetEffectUniform(p.bloomBlur, BlurSlot, {stepX, 0.0f, radius});

@@ -2,13 +2,14 @@
 
 #include <initializer_list>
 
-#include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "host/thread_check.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
-#include "renderer/frame_targets.h"
 #include "renderer/passes.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/renderer_host.h"
 #include "settings/effect_settings.h"
 
 namespace {
@@ -30,10 +31,10 @@ FrameEffects EffectsOfFrame()
     const EffectProgramHandles& p = EffectPrograms.handles;
     FrameEffects on{};
     on.fxaa = ReadSwitch(FxaaEnable) && ProgramsExist({p.fxaa});
-    const bool dof =
-        ReadSwitch(DofEnable) || (*host::CCutsceneMgr_ms_running != 0 && ReadSwitch(DofOnlyOnCutscene));
+    const bool dof = ReadSwitch(DofEnable) ||
+        (*RendererHost.CCutsceneMgr_ms_running != 0 && ReadSwitch(DofOnlyOnCutscene));
     on.dof = dof && ProgramsExist({p.dofBlur, p.dof});
-    on.bloom = ReadSwitch(BloomEnable) && host::GetDayNightBalance != nullptr &&
+    on.bloom = ReadSwitch(BloomEnable) && RendererHost.GetDayNightBalance != nullptr &&
         ProgramsExist({p.bloomDarken, p.bloomBlur, p.bloom});
     on.colorCorrection = ReadSwitch(ColorCorrectionEnable) && ProgramsExist({p.colorCorrection});
     on.vignette = ReadSwitch(VignetteEnable) && ProgramsExist({p.vignette});
@@ -46,7 +47,7 @@ void ComposeFrame(void* arg)
 {
     ExpectGameThread(__func__);
     // The host's own call that this site stands for.
-    host::emu_CustomShaderSet(arg);
+    RendererHost.emu_CustomShaderSet(arg);
 
     const FrameEffects on = EffectsOfFrame();
     // Until the fast path's targets exist at this screen size, the frame runs as designed.

@@ -1,10 +1,11 @@
 // Depth of field: the sharp scene copy, a blurred copy and the scene's depth, drawn together.
-#include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
-#include "renderer/frame_targets.h"
 #include "renderer/passes.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/renderer_host.h"
 #include "settings/effect_settings.h"
 
 void RenderDepthOfField()
@@ -17,10 +18,10 @@ void RenderDepthOfField()
     PushRenderCommand(CopyScreen);
     // The pass count and the screen size are read in every repetition.
     for (int pass = 0; pass < ReadBoundedInt(DofBlurPassCount); ++pass) {
-        SetEffectUniform(p.dofBlur, BlurSlot, {1.0f / static_cast<float>(host::ScreenWidth()), 0.0f});
+        SetEffectUniform(p.dofBlur, BlurSlot, {1.0f / static_cast<float>(ScreenWidth()), 0.0f});
         DrawFullscreenQuad();
         PushRenderCommand(CopyScreen);
-        SetEffectUniform(p.dofBlur, BlurSlot, {0.0f, 1.0f / static_cast<float>(host::ScreenHeight())});
+        SetEffectUniform(p.dofBlur, BlurSlot, {0.0f, 1.0f / static_cast<float>(ScreenHeight())});
         DrawFullscreenQuad();
         PushRenderCommand(CopyScreen);
     }

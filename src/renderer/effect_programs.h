@@ -1,75 +1,16 @@
-// The eleven effect programs: made once from their shader files, given their sampler units and
-// uniform locations at first use, and the operations every pass draws with. The one home of the
-// texture units, the sampler names and the uniform slots.
+// The game thread's side of the effect programs: they are made at the host's first
+// emu_SetAltRenderTarget, and the passes draw with the operations below.
 #pragma once
 
 #include <algorithm>
-#include <atomic>
-#include <cstdint>
-#include <unordered_set>
 
 #include "host/host_layout.h"
-#include "host/host_symbols.h"
-#include "modframe/gles.h"
-
-// In creation order. A handle stays null when its shader file could not be used.
-struct EffectProgramHandles {
-    CustomShaderHandle grading;
-    CustomShaderHandle fxaa;
-    CustomShaderHandle colorCorrection;
-    CustomShaderHandle vignette;
-    CustomShaderHandle bloom;
-    CustomShaderHandle bloomBlur;
-    CustomShaderHandle bloomDarken;
-    CustomShaderHandle dof;
-    CustomShaderHandle dofBlur;
-    CustomShaderHandle emboss;
-    CustomShaderHandle trails;
-};
-// The GL program names of the mod's programs, -1 until known.
-struct ProgramNameRange {
-    int32_t lower;
-    int32_t upper;
-};
-
-// The renderer's program state, by the thread that owns each part.
-struct EffectProgramState {
-    // Game thread: made at the first emu_SetAltRenderTarget, before `created` is published
-    // (release); the render thread reads the handles only after it has seen the flag (acquire).
-    EffectProgramHandles handles;
-    std::atomic<bool> created;
-    // Render thread only: the range of the programs' names, and the programs already given their
-    // samplers and locations (made at the first select).
-    ProgramNameRange idRange;
-    std::unordered_set<int32_t>* configured;
-};
-extern EffectProgramState EffectPrograms;
-
-// Where each sampler reads from.
-enum TextureUnit : uint32_t {
-    DiffuseUnit = 0,
-    BlurTextureUnit = 10,
-    DepthTextureUnit = 11,
-    PrevFrameTextureUnit = 12,
-};
-
-// The shader record's slots that emu_CustomShaderUniform sets.
-enum UniformSlot : uint32_t {
-    ResolutionSlot = 0,
-    TexelDeltaSlot = 1,
-    BlurSlot = 2,
-    SettingsSlot = 3,
-    Settings1Slot = 4,
-};
+#include "renderer/render_thread/programs.h"
+#include "renderer/render_thread/renderer_host.h"
 
 // Replaces emu_SetAltRenderTarget. Game thread.
-void OnSetAltRenderTarget(int a, int b);
+void OnSetAltRenderTarget(int first, int second);
 void CreateEffectPrograms();
-
-// Replaces the host's shader-select function; its argument is the address of a handle. Render thread.
-void OnShaderSelected(void* handleAddress);
-void SetupProgramUniforms(ShaderRecordView* record);
-void BindSampler(GLuint program, const char* samplerName, GLint unit);
 
 // Pass operations, game thread: the host queues their GL work for the render thread.
 void UseEffectProgram(CustomShaderHandle program);
@@ -85,5 +26,5 @@ template <int N> void SetEffectUniform(CustomShaderHandle program, UniformSlot s
     static_assert(N >= 1 && N <= 4, "a uniform has one to four components");
     float copy[N];
     std::copy(values, values + N, copy);
-    host::emu_CustomShaderUniform(program, slot, N, copy);
+    RendererHost.emu_CustomShaderUniform(program, slot, N, copy);
 }

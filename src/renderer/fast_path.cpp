@@ -1,12 +1,13 @@
 #include "renderer/fast_path.h"
 
-#include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "modframe/log_texts.h"
 #include "renderer/effect_programs.h"
-#include "renderer/fast_targets.h"
-#include "renderer/frame_targets.h"
 #include "renderer/passes.h"
+#include "renderer/render_thread/fast_targets.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/renderer_host.h"
 #include "renderer/shader_files.h"
 #include "settings/effect_settings.h"
 
@@ -55,8 +56,8 @@ FastTarget Halve(FastTarget from, int halvings)
 }
 
 // One texel of the blur's target across and down: the blurs read every texel within reach.
-float StepAcross() { return 1.0f / static_cast<float>(FastTargetSide(BlurTarget, host::ScreenWidth())); }
-float StepDown() { return 1.0f / static_cast<float>(FastTargetSide(BlurTarget, host::ScreenHeight())); }
+float StepAcross() { return 1.0f / static_cast<float>(FastTargetSide(BlurTarget, ScreenWidth())); }
+float StepDown() { return 1.0f / static_cast<float>(FastTargetSide(BlurTarget, ScreenHeight())); }
 
 // Blurs BlurTarget with the full-size blur's programs and settings. Their width is a share of the
 // target's height, which is the screen's share too, so the blur reaches as far on screen as on the
@@ -154,8 +155,8 @@ void UseCombinedProgram(const FrameEffects& on)
         {on.colorCorrection ? HueInTurns() : 0.0f, on.vignette ? ReadFloat(VignettePower) : 0.0f,
             on.vignette ? ReadFloat(VignetteAspect) : 1.0f,
             on.trails ? ReadFloat(MiscTrailsIntensity) : 0.0f});
-    SetEffectUniform(program, ResolutionSlot,
-        {static_cast<float>(host::ScreenWidth()), static_cast<float>(host::ScreenHeight())});
+    SetEffectUniform(
+        program, ResolutionSlot, {static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())});
     if (on.emboss) {
         SetEffectUniform(program, TexelDeltaSlot,
             {ReadFloat(EmbossPower), ReadFloat(EmbossOffset), ReadFloat(EmbossAngle)});
@@ -211,8 +212,7 @@ bool ComposeFastFrame(const FrameEffects& on)
     if (FastPathFailed.load(std::memory_order_acquire)) return false;
     if (PixelEffectCount(on) > 1 && !MakeCombinedProgram()) return false;
     PushRenderCommand(StartFastFrame);
-    if (FastTargetsSize.load(std::memory_order_acquire) !=
-        PackedSize(host::ScreenWidth(), host::ScreenHeight()))
+    if (FastTargetsSize.load(std::memory_order_acquire) != PackedSize(ScreenWidth(), ScreenHeight()))
         return false;
 
     // The one copy of the host's framebuffer; from here on each stage draws into the next target,

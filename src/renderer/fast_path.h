@@ -4,16 +4,11 @@
 // are one draw. Game thread: it only queues work, as the passes do.
 #pragma once
 
-#include <atomic>
-
 #include "host/host_layout.h"
 #include "renderer/compositor.h"
 
 // The per-pixel effects' file, made into a program the first time the fast path needs it.
 inline constexpr char kCombinedShaderFile[] = "combined.glsl";
-// Its handle, null until made; published to the render thread, which sets the program up at its
-// first selection.
-extern std::atomic<CustomShaderHandle> CombinedProgram;
 
 // Queues the frame's effects on the fast path. False when they must run as designed this frame:
 // its targets do not exist at this screen size yet, or it could not make them.

@@ -1,8 +1,8 @@
 // FXAA, colour correction and emboss: one draw each over the scene copy on unit 0.
-#include "host/host_symbols.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
 #include "renderer/passes.h"
+#include "renderer/render_thread/renderer_host.h"
 #include "settings/effect_settings.h"
 
 void RenderFxaa()
@@ -18,8 +18,8 @@ void RenderFxaa()
 void SetFxaaUniforms()
 {
     const CustomShaderHandle program = EffectPrograms.handles.fxaa;
-    const float width = static_cast<float>(host::ScreenWidth());
-    const float height = static_cast<float>(host::ScreenHeight());
+    const float width = static_cast<float>(ScreenWidth());
+    const float height = static_cast<float>(ScreenHeight());
     // The shader reads only the first two components.
     SetEffectUniform(program, TexelDeltaSlot, {1.0f / width, 1.0f / height, 0.0f});
     // A reduce of 0 gives an infinite reciprocal, passed on as it is.
@@ -59,8 +59,8 @@ void RenderEmboss()
 void SetEmbossUniforms()
 {
     const CustomShaderHandle program = EffectPrograms.handles.emboss;
-    SetEffectUniform(program, ResolutionSlot,
-        {static_cast<float>(host::ScreenWidth()), static_cast<float>(host::ScreenHeight())});
+    SetEffectUniform(
+        program, ResolutionSlot, {static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())});
     SetEffectUniform(
         program, SettingsSlot, {ReadFloat(EmbossPower), ReadFloat(EmbossOffset), ReadFloat(EmbossAngle)});
 }

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host_symbols.h"
 #include "modframe/aml.h"
 #include "modframe/log_texts.h"
 #include "modframe/modinfo.h"
+#include "renderer/render_thread/renderer_host.h"
 
 namespace {
 
@@ -89,5 +89,5 @@ CustomShaderHandle CompileEffectShader(const char* fileName)
         return nullptr;
     }
     // The host keeps both texts for the life of the process.
-    return host::emu_CustomShaderCreate(fragment.text, vertex.text);
+    return RendererHost.emu_CustomShaderCreate(fragment.text, vertex.text);
 }

@@ -2,8 +2,9 @@
 #include "host/render_channel.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
-#include "renderer/frame_targets.h"
 #include "renderer/passes.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
 #include "settings/effect_settings.h"
 
 void RenderTrails()

@@ -75,30 +75,31 @@ bool InUnitRange(const float* values, int count)
 // The colour a text denotes, integer form first, then fraction form; false when it is neither.
 bool ReadColorText(const char* text, uint32_t* packed)
 {
-    int n[4] = {};
-    const int ints = sscanf(text, "%d %d %d %d", &n[0], &n[1], &n[2], &n[3]);
-    if (ints == 4 && InByteRange(n, 4)) {
-        *packed = PackColor(n[0], n[1], n[2], n[3]);
+    int whole[4] = {};
+    const int ints = sscanf(text, "%d %d %d %d", &whole[0], &whole[1], &whole[2], &whole[3]);
+    if (ints == 4 && InByteRange(whole, 4)) {
+        *packed = PackColor(whole[0], whole[1], whole[2], whole[3]);
         return true;
     }
-    if (ints == 3 && InByteRange(n, 3)) {
-        *packed = PackColor(n[0], n[1], n[2], 255);
+    if (ints == 3 && InByteRange(whole, 3)) {
+        *packed = PackColor(whole[0], whole[1], whole[2], 255);
         return true;
     }
-    float f[4] = {};
-    const int floats = sscanf(text, "%f %f %f %f", &f[0], &f[1], &f[2], &f[3]);
-    if ((floats != 4 && floats != 3) || !InUnitRange(f, floats)) return false;
-    uint32_t c[4] = {0, 0, 0, 255};
-    for (int i = 0; i < floats; ++i) c[i] = static_cast<uint32_t>(f[i] * 255.0f);
-    *packed = PackColor(c[0], c[1], c[2], c[3]);
+    float fractions[4] = {};
+    const int floats =
+        sscanf(text, "%f %f %f %f", &fractions[0], &fractions[1], &fractions[2], &fractions[3]);
+    if ((floats != 4 && floats != 3) || !InUnitRange(fractions, floats)) return false;
+    uint32_t channels[4] = {0, 0, 0, 255};
+    for (int i = 0; i < floats; ++i) channels[i] = static_cast<uint32_t>(fractions[i] * 255.0f);
+    *packed = PackColor(channels[0], channels[1], channels[2], channels[3]);
     return true;
 }
 
 // Readers on the render thread take these words whole.
-void StoreNumbers(ConfigEntry* entry, float f, int32_t n)
+void StoreNumbers(ConfigEntry* entry, float floatValue, int32_t intValue)
 {
-    __atomic_store(&entry->fValue, &f, __ATOMIC_RELAXED);
-    __atomic_store_n(&entry->nValue, n, __ATOMIC_RELAXED);
+    __atomic_store(&entry->fValue, &floatValue, __ATOMIC_RELAXED);
+    __atomic_store_n(&entry->nValue, intValue, __ATOMIC_RELAXED);
 }
 
 void WriteEntry(ConfigEntry* entry)

@@ -36,8 +36,9 @@ int32_t ReadBoundedInt(BoundedIntSetting& setting)
     const int32_t used = std::clamp(stored, setting.minimum, setting.maximum);
     if (used != stored && !setting.reported) {
         setting.reported = true;
+        // The file's own text: a count past the integer range reads as its limit.
         logline::SettingOutOfBounds(
-            entry->szSection, entry->szKey, stored, used, setting.minimum, setting.maximum);
+            entry->szSection, entry->szKey, entry->szValue, used, setting.minimum, setting.maximum);
     }
     return used;
 }

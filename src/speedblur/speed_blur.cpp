@@ -17,19 +17,8 @@ namespace {
 
 // Resolved once at set-up, since their addresses never change and a missing one must be known
 // before the hook is placed; the values behind them are read at every use.
-struct SpeedBlurHost {
-    void (*CPostEffects_ImmediateModeRenderStatesReStore)();
-    void (*CPostEffects_ImmediateModeRenderStatesStore)();
-    void (*CPostEffects_ImmediateModeRenderStatesSet)();
-    PostEffectsImfView* CPostEffects_ms_imf;
-    uint8_t* CPostEffects_m_SpeedFXAlpha;
-    uint32_t* backTarget; // holds the address of a RenderTargetView, or 0
-    uint8_t* flushedSinceSwap;
-    uint8_t* CPostEffects_m_bSpeedFX;
-    uint8_t* CPostEffects_m_bSpeedFXTestMode;
-    uint8_t* CPostEffects_m_bSpeedFXUserFlag;
-    uint8_t* CPostEffects_m_bSpeedFXUserFlagCurrentFrame;
-    float* CPostEffects_m_fSpeedFXManualSpeedCurrentFrame;
+struct SpeedBlurHostSymbols {
+    LV_HOST_RECORD(SpeedBlur)
 } Host = {};
 
 // Camera modes in which each layer is stretched from one side only, without shake.
@@ -88,7 +77,7 @@ void CallBackTargetSlot(uint32_t target)
 // The vehicle and speed part of UpdateSpeedBlur, run only while the host's switches allow it.
 void BlurPlayerVehicle()
 {
-    const auto* vehicle = static_cast<const VehicleView*>(host::FindPlayerVehicle(-1, false));
+    const auto* vehicle = static_cast<const VehicleView*>(Host.FindPlayerVehicle(-1, false));
     // A manual speed, the test mode's included, suppresses the blur.
     if (*Host.CPostEffects_m_fSpeedFXManualSpeedCurrentFrame != 0.0f) return;
     if (vehicle == nullptr) return;
@@ -97,51 +86,33 @@ void BlurPlayerVehicle()
     if (vehicle->kindCode == kForwardDriveKind && (vehicle->driveFlags & kForwardDriveFlag) != 0 &&
         vehicle->driveGate < 0.0f) {
         const MatrixView& matrix = *HostPointer<const MatrixView>(vehicle->matrix);
-        const float f = vehicle->velocity[0] * matrix.direction[0] +
+        const float forwardSpeed = vehicle->velocity[0] * matrix.direction[0] +
             vehicle->velocity[1] * matrix.direction[1] + vehicle->velocity[2] * matrix.direction[2];
-        if (f > 0.2f) {
+        if (forwardSpeed > 0.2f) {
             // Drawn even during a cutscene.
-            DrawSpeedBlur(std::clamp(2.0f * f * (1.0f + vehicle->speedScale), 0.0f, 1.0f));
+            DrawSpeedBlur(std::clamp(2.0f * forwardSpeed * (1.0f + vehicle->speedScale), 0.0f, 1.0f));
             return;
         }
     }
 
-    if (*host::CCutsceneMgr_ms_running != 0) return;
-    const float* s = host::FindPlayerSpeed(-1);
-    DrawSpeedBlur(std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]));
+    if (*Host.CCutsceneMgr_ms_running != 0) return;
+    const float* velocity = Host.FindPlayerSpeed(-1);
+    DrawSpeedBlur(
+        std::sqrt(velocity[0] * velocity[0] + velocity[1] * velocity[1] + velocity[2] * velocity[2]));
 }
 
 } // namespace
 
 void* PrepareSpeedBlur()
 {
-    bool found = host::Resolve(Host.CPostEffects_ImmediateModeRenderStatesReStore,
-        "_ZN12CPostEffects32ImmediateModeRenderStatesReStoreEv");
-    found &= host::Resolve(Host.CPostEffects_ImmediateModeRenderStatesStore,
-        "_ZN12CPostEffects30ImmediateModeRenderStatesStoreEv");
-    found &= host::Resolve(
-        Host.CPostEffects_ImmediateModeRenderStatesSet, "_ZN12CPostEffects28ImmediateModeRenderStatesSetEv");
-    found &= host::Resolve(Host.CPostEffects_ms_imf, "_ZN12CPostEffects6ms_imfE");
-    found &= host::Resolve(Host.CPostEffects_m_SpeedFXAlpha, "_ZN12CPostEffects14m_SpeedFXAlphaE");
+    bool found = LV_HOST_RESOLVE(SpeedBlur, Host, HostPhase::AtSetUp);
 
     // Read once: a later change takes effect at the next start. The entry stays with the store.
     const ConfigEntry* speedFX = BindSetting(SpeedFXSetting);
     if (speedFX == nullptr || ReadInt(speedFX) == 0) return nullptr;
 
-    found &= host::Resolve(Host.backTarget, "backTarget");
-    found &= host::Resolve(Host.flushedSinceSwap, "flushedSinceSwap");
-    found &= host::Resolve(Host.CPostEffects_m_bSpeedFX, "_ZN12CPostEffects10m_bSpeedFXE");
-    found &= host::Resolve(Host.CPostEffects_m_bSpeedFXTestMode, "_ZN12CPostEffects18m_bSpeedFXTestModeE");
-    found &= host::Resolve(Host.CPostEffects_m_bSpeedFXUserFlag, "_ZN12CPostEffects18m_bSpeedFXUserFlagE");
-    found &= host::Resolve(Host.CPostEffects_m_bSpeedFXUserFlagCurrentFrame,
-        "_ZN12CPostEffects30m_bSpeedFXUserFlagCurrentFrameE");
-    found &= host::Resolve(Host.CPostEffects_m_fSpeedFXManualSpeedCurrentFrame,
-        "_ZN12CPostEffects33m_fSpeedFXManualSpeedCurrentFrameE");
-    // Resolved by the renderer's set-up.
-    found &= host::RsGlobal != nullptr && host::TheCamera != nullptr &&
-        host::CCutsceneMgr_ms_running != nullptr && host::FindPlayerVehicle != nullptr &&
-        host::FindPlayerSpeed != nullptr && host::RwIm2DRenderPrimitive_BUGFIX != nullptr;
-    void* flush = host::FindHostSymbol("_Z24emu_FlushAltRenderTargetv");
+    found &= LV_HOST_RESOLVE(SpeedBlur, Host, HostPhase::WhenOn);
+    void* flush = host::FindHostSymbol(HostSymbol::SpeedBlur_emu_FlushAltRenderTarget);
     if (!found || flush == nullptr) {
         logline::SpeedBlurLeftOut();
         return nullptr;
@@ -183,8 +154,8 @@ namespace {
 // The frame copy's texture bounds, half a texel in from each edge of the screen.
 void SetTextureBounds(PostEffectsImfView& imf)
 {
-    const float screenWidth = static_cast<float>(host::ScreenWidth());
-    const float screenHeight = static_cast<float>(host::ScreenHeight());
+    const float screenWidth = static_cast<float>(host::ScreenWidth(Host.RsGlobal));
+    const float screenHeight = static_cast<float>(host::ScreenHeight(Host.RsGlobal));
     imf.uMin = 0.5f / screenWidth;
     imf.vMin = 0.5f / screenHeight;
     imf.uMax = (screenWidth + 0.5f) / screenWidth;
@@ -229,8 +200,8 @@ void DrawLayer(PostEffectsImfView& imf, int32_t cameraMode, const LayerShape& sh
     const float insetRight = cameraMode == kCameraModeRightFixed ? 0.0f : insetU;
     const float insetVertical = shape.oneSided ? 0.0f : insetV;
 
-    const float width = static_cast<float>(host::ScreenWidth());
-    const float height = static_cast<float>(host::ScreenHeight());
+    const float width = static_cast<float>(host::ScreenWidth(Host.RsGlobal));
+    const float height = static_cast<float>(host::ScreenHeight(Host.RsGlobal));
     const uint8_t alpha = *Host.CPostEffects_m_SpeedFXAlpha;
     const float z = imf.z;
     const float uLeft = imf.uMin + insetLeft + shake.u;
@@ -241,7 +212,7 @@ void DrawLayer(PostEffectsImfView& imf, int32_t cameraMode, const LayerShape& sh
     SetVertex(imf.vertices[1], width, 0.0f, z, alpha, uRight, vTop);
     SetVertex(imf.vertices[2], 0.0f, height, z, alpha, uLeft, vBottom);
     SetVertex(imf.vertices[3], width, height, z, alpha, uRight, vBottom);
-    host::RwIm2DRenderPrimitive_BUGFIX(kTriangleStrip, imf.vertices, 4);
+    Host.RwIm2DRenderPrimitive_BUGFIX(kTriangleStrip, imf.vertices, 4);
 }
 
 // The vertices' texture coordinates as the host keeps them between its own draws.
@@ -262,7 +233,7 @@ void DrawSpeedBlur(float speed)
     PostEffectsImfView& imf = *Host.CPostEffects_ms_imf;
     SetTextureBounds(imf);
 
-    const CameraView& camera = *host::TheCamera;
+    const CameraView& camera = *Host.TheCamera;
     const int32_t cameraMode = camera.cams[camera.activeCam].mode;
     const SpeedBlurLevel* level = ChooseLevel(speed);
     if (level == nullptr) return;

@@ -11,13 +11,14 @@
 #include "modframe/aml.h"
 #include "modframe/log_texts.h"
 #include "modframe/modinfo.h"
+#include "renderer/command_hooks.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
-#include "renderer/frame_targets.h"
-#include "renderer/texture_filtering.h"
+#include "renderer/render_thread/dispatch.h"
+#include "renderer/render_thread/renderer_host.h"
+#include "renderer/render_thread/texture_filtering.h"
 #include "settings/effect_settings.h"
 #include "speedblur/speed_blur.h"
-#include "wiring/dispatch.h"
 
 namespace {
 
@@ -29,15 +30,11 @@ template <typename Fn> void** OldSlot(Fn& old) { return reinterpret_cast<void**>
 
 bool SetUpRenderChannel()
 {
-    bool found = host::Resolve(host::OS_MutexRelease, "_Z15OS_MutexReleasePv");
-    found &= host::Resolve(host::OS_MutexObtain, "_Z14OS_MutexObtainPv");
-    found &= host::Resolve(host::RenderQueue_Process, "_ZN11RenderQueue7ProcessEv");
-    found &= host::Resolve(host::RenderQueue_Flush, "_ZN11RenderQueue5FlushEv");
-    found &= host::Resolve(host::renderQueue, "renderQueue");
+    const bool found = ResolveChannelHost();
     // Both hook targets are found before either hook is placed: the dispatcher must never see a
     // host-format packet 29, nor the host handler one of the mod's.
-    void* handler = host::FindHostSymbol("_Z27RQ_Command_rqTargetViewportRPc");
-    void* sender = host::FindHostSymbol("_ZN14RQRenderTarget8ViewportEiijj");
+    void* handler = host::FindHostSymbol(HostSymbol::Channel_RQ_Command_rqTargetViewport);
+    void* sender = host::FindHostSymbol(HostSymbol::Channel_RQRenderTarget_Viewport);
     if (!found || handler == nullptr || sender == nullptr) {
         logline::RenderChannelLeftOut();
         return false;
@@ -57,23 +54,7 @@ void SetUpRenderer(bool channelReady)
 {
     BindEffectSettings();
 
-    // In the table's order. The speed blur and the menu use some of these too, and check them.
-    bool found = host::Resolve(host::RsGlobal, "RsGlobal");
-    host::Resolve(host::TheCamera, "TheCamera");
-    found &= host::Resolve(host::CCutsceneMgr_ms_running, "_ZN12CCutsceneMgr10ms_runningE");
-    host::Resolve(host::CTimer_m_snTimeInMilliseconds, "_ZN6CTimer22m_snTimeInMillisecondsE");
-    host::Resolve(host::FindPlayerVehicle, "_Z17FindPlayerVehicleib");
-    host::Resolve(host::FindPlayerSpeed, "_Z15FindPlayerSpeedi");
-    host::Resolve(host::RwIm2DRenderPrimitive_BUGFIX,
-        "_Z28RwIm2DRenderPrimitive_BUGFIX15RwPrimitiveTypeP14RwOpenGLVertexi");
-    found &= host::Resolve(host::emu_CustomShaderSet, "_Z19emu_CustomShaderSetPv");
-    found &= host::Resolve(host::emu_CustomShaderCreate, "_Z22emu_CustomShaderCreatePKcS0_");
-    found &= host::Resolve(host::emu_CustomShaderUniform, "_Z23emu_CustomShaderUniformPvjiPf");
-    found &= host::Resolve(host::emu_glBegin, "_Z11emu_glBeginj");
-    found &= host::Resolve(host::emu_glEnd, "_Z9emu_glEndv");
-    found &= host::Resolve(host::SetTargetCoords, "_Z15SetTargetCoordsb");
-    // Only bloom needs the day/night balance; without it bloom alone is left out.
-    host::Resolve(host::GetDayNightBalance, "_Z18GetDayNightBalancev");
+    const bool found = ResolveRendererHost();
 
     if (!channelReady || !EffectSettingsBound() || !found) {
         logline::RendererLeftOut();
@@ -81,10 +62,10 @@ void SetUpRenderer(bool channelReady)
     }
 
     // A hooked function the host does not export is left alone (its lookup logged the name).
-    if (void* setAltRenderTarget = host::FindHostSymbol("_Z22emu_SetAltRenderTargetii"))
+    if (void* setAltRenderTarget = host::FindHostSymbol(HostSymbol::Renderer_emu_SetAltRenderTarget))
         aml->HookFunction(
             setAltRenderTarget, Code(OnSetAltRenderTarget), OldSlot(Hooks.oldSetAltRenderTarget));
-    if (void* rqInit = host::FindHostSymbol("_Z17RQ_Command_rqInitRPc"))
+    if (void* rqInit = host::FindHostSymbol(HostSymbol::Renderer_RQ_Command_rqInit))
         aml->HookFunction(rqInit, Code(OnRenderInit), OldSlot(Hooks.oldRQInit));
     aml->HookCallSite(reinterpret_cast<void*>(pGame + kShaderCompileFailedCall), Code(OnShaderCompileFailed),
         OldSlot(Hooks.oldShaderCompileFailed));

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "host/host_symbols.h"
+#include "renderer/render_thread/renderer_host.h"
 
 namespace rechost {
 
@@ -106,20 +106,20 @@ void Install()
     queue.view.hasRenderThread = 0;
     queueObject = Address(&queue.view);
 
-    host::renderQueue = &queueObject;
-    host::OS_MutexObtain = NoMutex;
-    host::OS_MutexRelease = NoMutex;
-    host::RenderQueue_Process = Process;
-    host::RenderQueue_Flush = Flush;
-    host::RsGlobal = &screen;
-    host::CCutsceneMgr_ms_running = &cutsceneRunning;
-    host::emu_CustomShaderSet = CustomShaderSet;
-    host::emu_CustomShaderCreate = CustomShaderCreate;
-    host::emu_CustomShaderUniform = CustomShaderUniform;
-    host::emu_glBegin = GlBegin;
-    host::emu_glEnd = GlEnd;
-    host::SetTargetCoords = TargetCoords;
-    host::GetDayNightBalance = DayNightBalance;
+    ChannelHost.renderQueue = &queueObject;
+    ChannelHost.OS_MutexObtain = NoMutex;
+    ChannelHost.OS_MutexRelease = NoMutex;
+    ChannelHost.RenderQueue_Process = Process;
+    ChannelHost.RenderQueue_Flush = Flush;
+    RendererHost.RsGlobal = &screen;
+    RendererHost.CCutsceneMgr_ms_running = &cutsceneRunning;
+    RendererHost.emu_CustomShaderSet = CustomShaderSet;
+    RendererHost.emu_CustomShaderCreate = CustomShaderCreate;
+    RendererHost.emu_CustomShaderUniform = CustomShaderUniform;
+    RendererHost.emu_glBegin = GlBegin;
+    RendererHost.emu_glEnd = GlEnd;
+    RendererHost.SetTargetCoords = TargetCoords;
+    RendererHost.GetDayNightBalance = DayNightBalance;
 }
 
 std::vector<Event>& Events() { return events; }

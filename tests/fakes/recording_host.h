@@ -11,6 +11,7 @@
 
 #include "host/host_layout.h"
 #include "host/render_channel.h"
+#include "renderer/render_thread/render_commands.h"
 
 namespace rechost {
 

@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -235,58 +236,88 @@ TEST_F(ConfigStore, SaveReplacesTheFileByRenamingANewOne)
     EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(test::ReadFile(path), "[A]\nx=2\n");
     EXPECT_EQ(test::ReadFile(folder / "old-link"), "[A]\nx=1\n");
-    EXPECT_EQ(FileNames(), (std::vector<std::string>{"old-link", "test.rename.ini"}));
+    EXPECT_EQ(
+        FileNames(), (std::vector<std::string>{".test.rename.ini.lock", "old-link", "test.rename.ini"}));
 }
 
-// An interrupted save leaves its temporary file: the file's name, '.' and six letters or digits.
-// The next save of the same store removes those, and nothing else.
+// An interrupted save leaves its temporary file: '.', the file's name, ".tmp-" and six letters or
+// digits. The next save of the same store removes those, and nothing else: a player's backup
+// beside the file ("<file>.backup", "<file>.before") is theirs.
 TEST_F(ConfigStore, ASaveRemovesWhatInterruptedSavesOfTheSameStoreLeft)
 {
     const std::string path = IniPath("test.left");
     test::WriteFile(path, "[A]\nx=1\n");
-    std::string interrupted = path + ".XXXXXX";
-    const int fd = mkstemp(interrupted.data());
-    ASSERT_GE(fd, 0);
-    close(fd);
     struct Name {
         const char* name;
         bool left;
     };
     const Name names[] = {
-        {"test.left.ini.Ab3xYz", false},
-        {"test.left.ini.000000", false},
-        {"test.left.ini.Ab3xY", true},
-        {"test.left.ini.Ab3xYz1", true},
-        {"test.left.ini.Ab-xYz", true},
-        {"test.left.iniXAb3xYz", true},
-        {"test.left.ini~", true},
-        {"other.ini.Ab3xYz", true},
+        {".test.left.ini.tmp-Ab3xYz", false},
+        {".test.left.ini.tmp-000000", false},
+        {"test.left.ini.backup", true},
+        {"test.left.ini.before", true},
+        {"test.left.ini.Ab3xYz", true},
+        {".test.left.ini.tmp-Ab3xY", true},
+        {".test.left.ini.tmp-Ab3xYz1", true},
+        {".test.left.ini.tmp-Ab-xYz", true},
+        {"test.left.ini.tmp-Ab3xYz", true},
+        {".test.left.ini.tmpXAb3xYz", true},
+        {".other.ini.tmp-Ab3xYz", true},
     };
-    std::vector<std::string> expected = {"test.left.ini"};
+    std::vector<std::string> expected = {".test.left.ini.lock", "test.left.ini"};
     for (const Name& n : names) {
         test::WriteFile(folder / n.name, "x");
         if (n.left) expected.push_back(n.name);
     }
-    // Of the same pattern but no save's: a folder, a link, and one that a save elsewhere holds.
-    ASSERT_EQ(mkdir((folder / "test.left.ini.Folder").c_str(), 0755), 0);
-    ASSERT_EQ(symlink("other.ini.Ab3xYz", (folder / "test.left.ini.Link01").c_str()), 0);
-    test::WriteFile(folder / "test.left.ini.InUse1", "x");
-    const int held = open((folder / "test.left.ini.InUse1").c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
-    expected.insert(expected.end(), {"test.left.ini.Folder", "test.left.ini.Link01", "test.left.ini.InUse1"});
+    // Of the same pattern but no save's: a folder and a link.
+    ASSERT_EQ(mkdir((folder / ".test.left.ini.tmp-Folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(".other.ini.tmp-Ab3xYz", (folder / ".test.left.ini.tmp-Link01").c_str()), 0);
+    expected.insert(expected.end(), {".test.left.ini.tmp-Folder", ".test.left.ini.tmp-Link01"});
     std::sort(expected.begin(), expected.end());
 
     const uint32_t store = config->CreateStore();
     config->LoadStore(store, "test.left");
     config->WriteValue(store, "A", "x", "2");
     config->SaveStore(store, "test.left");
-    close(held);
 
     EXPECT_EQ(FileNames(), expected);
     EXPECT_EQ(test::ReadFile(path), "[A]\nx=2\n");
-    EXPECT_EQ(test::ReadFile(folder / "other.ini.Ab3xYz"), "x");
+    EXPECT_EQ(test::ReadFile(folder / ".other.ini.tmp-Ab3xYz"), "x");
     EXPECT_TRUE(test::Diagnostics().empty()) << ::testing::PrintToString(test::Diagnostics());
+}
+
+// Processes saving one file in turns lose nothing: every save lands whole, and the file ends as
+// the last save wrote it, which is some process's last.
+TEST_F(ConfigStore, SavesOfOneFileFromSeveralProcessesAllLand)
+{
+    constexpr int kProcesses = 3, kSaves = 1000;
+    std::vector<pid_t> children;
+    for (int process = 0; process < kProcesses; ++process) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const uint32_t store = config->CreateStore();
+            int failed = 0;
+            for (int save = 0; save < kSaves; ++save) {
+                AmlStandInClearDiagnostics();
+                config->WriteValue(store, "Run", "process", std::to_string(process).c_str());
+                config->WriteValue(store, "Run", "save", std::to_string(save).c_str());
+                config->SaveStore(store, "test.shared");
+                failed += test::Diagnostics().empty() ? 0 : 1;
+            }
+            _exit(std::min(failed, 100));
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "failed saves in one process: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    const std::string text = test::ReadFile(IniPath("test.shared"));
+    EXPECT_NE(text.find("\nsave=" + std::to_string(kSaves - 1) + "\n"), std::string::npos) << text;
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{".test.shared.ini.lock", "test.shared.ini"}));
 }
 
 TEST_F(ConfigStore, ASaveThatFailsWhileWritingKeepsTheOldFile)
@@ -303,7 +334,7 @@ TEST_F(ConfigStore, ASaveThatFailsWhileWritingKeepsTheOldFile)
     signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(test::ReadFile(IniPath("test.full")), kUserFile);
-    EXPECT_EQ(FileNames(), (std::vector<std::string>{"test.full.ini"}));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{".test.full.ini.lock", "test.full.ini"}));
     EXPECT_TRUE(Reported("SaveStore: cannot write")) << ::testing::PrintToString(test::Diagnostics());
 }
 
@@ -317,13 +348,14 @@ TEST_F(ConfigStore, ASaveThatCannotCreateAFileKeepsTheOldFile)
     const int lowestFree = open("/dev/null", O_RDONLY);
     ASSERT_GE(lowestFree, 0);
     close(lowestFree);
-    const rlimit none{static_cast<rlim_t>(lowestFree), limit.rlim_max};
+    // One for the save's lock file.
+    const rlimit none{static_cast<rlim_t>(lowestFree) + 1, limit.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
     config->SaveStore(store, "test.nofile");
     setrlimit(RLIMIT_NOFILE, &limit);
 
     EXPECT_EQ(test::ReadFile(IniPath("test.nofile")), kUserFile);
-    EXPECT_EQ(FileNames(), (std::vector<std::string>{"test.nofile.ini"}));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{".test.nofile.ini.lock", "test.nofile.ini"}));
     EXPECT_TRUE(Reported("SaveStore: cannot create a temporary file"))
         << ::testing::PrintToString(test::Diagnostics());
 }
@@ -342,7 +374,7 @@ TEST_F(ConfigStore, ASaveIntoAnUnwritableFolderKeepsTheOldFile)
 
     EXPECT_EQ(test::ReadFile(IniPath("test.locked")), kUserFile);
     EXPECT_EQ(FileNames(), (std::vector<std::string>{"test.locked.ini"}));
-    EXPECT_TRUE(Reported("SaveStore: cannot create a temporary file"))
+    EXPECT_TRUE(Reported("SaveStore: cannot open the lock file"))
         << ::testing::PrintToString(test::Diagnostics());
 }
 

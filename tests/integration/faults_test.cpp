@@ -208,10 +208,10 @@ const std::vector<Row>& Rows()
             true, none, testlog::Start(logtext::GlesVersion), true},
         {"BlurPassesAtTheIntegerLimit",
             SettingsText({{"Bloom", "Enable", "1"}, {"Bloom", "BlurPasses", "2147483647"},
-                {"DOF", "Enable", "1"}, {"DOF", "BlurPasses", "2147483647"}}),
+                {"DOF", "Enable", "1"}, {"DOF", "BlurPasses", "99999999999"}}),
             false, none,
-            testlog::Line(logtext::SettingOutOfBounds, "DOF", "BlurPasses", 2147483647, 10, 0, 10) +
-                testlog::Line(logtext::SettingOutOfBounds, "Bloom", "BlurPasses", 2147483647, 10, 0, 10),
+            testlog::Line(logtext::SettingOutOfBounds, "DOF", "BlurPasses", "99999999999", 10, 0, 10) +
+                testlog::Line(logtext::SettingOutOfBounds, "Bloom", "BlurPasses", "2147483647", 10, 0, 10),
             true},
         {"SettingsNaN",
             SettingsText({{"Fxaa", "MaxSpan", "nan"}, {"Fxaa", "MulReduce", "inf"},

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "exports/host_symbols.h"
 #include "game_standin_support.h"
-#include "host_symbols.h"
 #include "standin_game.h"
 
 namespace {

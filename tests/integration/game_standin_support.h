@@ -105,7 +105,8 @@ private:
     void* old_ = nullptr;
 };
 
-// The names the mod looks up in the game, every one of them.
+// The names the mod looks up in the game, every one of them (the unit tests hold the lists against
+// the mod's own table).
 inline const std::set<std::string>& LookupTexts()
 {
     static const std::set<std::string> texts = [] {

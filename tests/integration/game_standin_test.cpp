@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "aml_standin.h"
+#include "exports/host_symbols.h"
 #include "game_standin_support.h"
-#include "host_symbols.h"
 #include "modframe/aml.h"
 #include "standin_game.h"
 

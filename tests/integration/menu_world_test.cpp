@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "aml_standin.h"
-#include "host_symbols.h"
+#include "exports/host_symbols.h"
 #include "ini_store.h"
 #include "standin_game.h"
 #include "test_support.h"

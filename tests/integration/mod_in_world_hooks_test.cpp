@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game_standin_support.h"
+#include "host/host_symbol_table.h"
 #include "host_lookups.h"
 #include "log_lines.h"
 #include "mod_in_world_support.h"
@@ -112,16 +114,17 @@ std::vector<Step> ExpectedStart(bool speedFX)
     using lookups::Table;
     const LookupTable channel = Table(lookups::kChannel), renderer = Table(lookups::kRenderer);
     const LookupTable speedBlur = Table(lookups::kSpeedBlur), menu = Table(lookups::kMenu);
+    // The last of the channel's: the host-build check compares the frame's call site with this
+    // function's address.
     std::vector<Step> steps = Lookups(channel.All());
-    // Extra: the host-build check compares the frame's call site with this function's address.
-    Append(steps, Lookups({"_Z19emu_CustomShaderSetPv"}));
     Append(steps,
         {{AmlStandInHookFunction, "_Z27RQ_Command_rqTargetViewportRPc", "DispatchRenderCommand"},
             {AmlStandInHookFunction, "_ZN14RQRenderTarget8ViewportEiijj", "OnRenderTargetViewport"}});
 
-    Append(steps, Lookups(renderer.Slice(0, renderer.count - 1)));
+    const size_t rqInit = lookups::kRendererAtSetUp - 1;
+    Append(steps, Lookups(renderer.Slice(0, rqInit)));
     Append(steps, {{AmlStandInHookFunction, "_Z22emu_SetAltRenderTargetii", "OnSetAltRenderTarget"}});
-    Append(steps, Lookups(renderer.Slice(renderer.count - 1, renderer.count)));
+    Append(steps, Lookups(renderer.Slice(rqInit, lookups::kRendererAtSetUp)));
     Append(steps,
         {{AmlStandInHookFunction, "_Z17RQ_Command_rqInitRPc", "OnRenderInit"},
             {AmlStandInHookCallSite, OffsetText(game_test::kShaderFailureCallSite), "OnShaderCompileFailed"},
@@ -130,11 +133,11 @@ std::vector<Step> ExpectedStart(bool speedFX)
             {AmlStandInHookFunction, OffsetText(game_test::kTextureSetUpFunction), "OnTextureSetup"},
             {AmlStandInHookPointer, OffsetText(game_test::kShadowPassPointer), "ReattachDepthHook"}});
 
-    Append(steps, Lookups(speedBlur.Slice(0, speedBlur.count - 1)));
+    Append(steps, Lookups(speedBlur.Slice(0, lookups::kSpeedBlurAlways)));
     if (speedFX) {
-        // Extra: the speed blur finds the variables that it reads in every frame once, here.
-        Append(steps, Lookups(Table(lookups::kPerCall).Slice(1, 8)));
-        Append(steps, Lookups(speedBlur.Slice(speedBlur.count - 1, speedBlur.count)));
+        // Extra: the speed blur finds the variables that it reads in every frame once, here, and
+        // then its own record of what the renderer's set-up looked up too.
+        Append(steps, Lookups(speedBlur.Slice(lookups::kSpeedBlurAlways, speedBlur.count)));
         Append(steps, {{AmlStandInHookFunction, "_Z24emu_FlushAltRenderTargetv", "OnFlushAltRenderTarget"}});
     }
 
@@ -192,6 +195,13 @@ TEST_P(ModInWorldStart, ChannelHooksComeFirstAndLookupsFollowTheTables)
     }
     EXPECT_TRUE(test::Diagnostics().empty()) << ::testing::PrintToString(test::Diagnostics());
     EXPECT_FALSE(Contains(world.LogText(), "[ERROR]")) << world.LogText();
+}
+
+// The mod's own table against what the game stand-in exports: a row the stand-in lacks fails here.
+TEST(ModInWorldSymbols, TheGameStandInExportsEveryNameOfTheModsHostSymbolTable)
+{
+    const std::set<std::string> exported = game_test::DynamicSymbols(LV_NM, LV_GAME_STANDIN);
+    for (const HostSymbolRow& row : kHostSymbols) EXPECT_EQ(exported.count(row.name), 1u) << row.name;
 }
 
 // --- another build of the game ---------------------------------------------------------------

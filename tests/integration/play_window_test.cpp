@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -458,6 +460,117 @@ TEST_F(PlayWindow, AHungGameWithoutTheModLeavesTheWindowRunningAndClosing)
                          "without the mod is off") != std::string::npos;
     })) << test::ReadFile(folder / "play.err");
     EXPECT_GE(Screenshot(), 0);
+    PressCloseButton();
+    ExpectCleanEnd();
+}
+
+// "Save Config" in the window writes the user's file only when the save landed and the file is as
+// the window read it; otherwise it says why, and a lost save fails the window's run.
+TEST_F(PlayWindow, ASaveThatFailsOrMeetsAHandEditLeavesTheUsersFile)
+{
+    // The demo settings with bloom off and every key, so that the mod's start saves nothing.
+    std::string demo = test::ReadFile(LV_DEMO_SETTINGS);
+    const size_t bloom = demo.find("Enable=1", demo.find("[Bloom]"));
+    ASSERT_NE(bloom, std::string::npos);
+    demo.replace(bloom, 8, "Enable=0");
+    test::WriteFile(folder / "demo-off.ini", demo);
+    const test::ProgramResult first =
+        test::Run({LV_LAUNCHER, "--settings", folder / "demo-off.ini", "--size", "32x32", "--frames", "1",
+                      "--no-compare", "--out", folder / "first"},
+            folder);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string settings = test::ReadFile(folder / "first/morvek.Lumenvista.ini");
+    const std::string edited = settings + "; edited by hand while the window runs\n";
+    const std::string mine = folder / "my.ini";
+
+    const struct {
+        const char* name;
+        bool fullDisk; // the output folder on a disk that the save does not fit on
+        bool handEdit; // the user edits the file before the save
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"the save fails", true, false, 1, "Save Config failed (SaveStore: cannot write "},
+        {"the file was edited", false, true, 0,
+            "Save Config: '" + mine +
+                "' was changed during the run: it stays as it is, with those changes; "
+                "they are kept in " +
+                out + "/morvek.Lumenvista.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        fs::remove_all(out, error);
+        std::unique_ptr<test::Tmpfs> disk;
+        if (c.fullDisk) {
+            disk = std::make_unique<test::Tmpfs>(out, "8k");
+            if (!disk->mounted()) GTEST_SKIP() << disk->error();
+        }
+        test::WriteFile(mine, settings);
+        Start({"--settings", mine});
+        if (HasFatalFailure()) return;
+        if (c.handEdit) test::WriteFile(mine, edited);
+        // As in the test above: the Bloom page, Enable, back, up to "Save Config", close.
+        for (const char* key :
+            {"m", "Down", "Down", "equal", "Down", "equal", "Up", "minus", "Up", "equal", "Escape"})
+            Press(key);
+        EXPECT_TRUE(WaitFor([&] { return Output().find(c.message) != std::string::npos; }))
+            << c.message << "\n"
+            << Output() << test::ReadFile(folder / "play.err");
+        PressCloseButton();
+        EXPECT_EQ(WaitExit(play), c.exitCode) << test::ReadFile(folder / "play.err");
+        play = -1;
+        EXPECT_EQ(test::ReadFile(mine), c.handEdit ? edited : settings);
+        if (c.fullDisk) {
+            EXPECT_NE(test::ReadFile(folder / "play.err").find("the last Save Config failed (SaveStore: "),
+                std::string::npos)
+                << test::ReadFile(folder / "play.err");
+        } else {
+            EXPECT_EQ(IniValue(out + "/morvek.Lumenvista.ini", "Bloom", "Enable"), "1");
+        }
+        disk.reset();
+    }
+}
+
+// Whether the process is gone: ended, or a zombie that its new parent has yet to reap.
+bool Gone(pid_t pid)
+{
+    const std::string stat = test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close + 1, 3, " Z ") == 0;
+}
+
+std::set<std::string> StagingFolders(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".partial-") != std::string::npos) names.insert(name);
+    }
+    return names;
+}
+
+// Killed outright (SIGKILL, as a lost display or the system ends it), the window takes the game
+// without the mod with it, stopped or not, and the next window removes its staging folder.
+TEST_F(PlayWindow, AKilledWindowTakesItsChildAlongAndTheNextOneSweepsItsStaging)
+{
+    Start({});
+    if (HasFatalFailure()) return;
+    const std::vector<pid_t> children = ChildrenOf(play);
+    ASSERT_EQ(children.size(), 1u);
+    kill(children[0], SIGSTOP); // it would not see its requests end
+    kill(play, SIGKILL);
+    waitpid(play, nullptr, 0);
+    play = -1;
+    EXPECT_TRUE(WaitFor([&] { return Gone(children[0]); })) << "the game without the mod still runs";
+    const std::set<std::string> killed = StagingFolders(folder.path());
+    ASSERT_EQ(killed.size(), 1u);
+
+    Start({});
+    if (HasFatalFailure()) return;
+    const std::set<std::string> now = StagingFolders(folder.path());
+    EXPECT_EQ(now.size(), 1u);
+    EXPECT_EQ(now.count(*killed.begin()), 0u);
     PressCloseButton();
     ExpectCleanEnd();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,9 @@ TEST(SessionScript, AMalformedLineNamesItsNumberAndTheProblem)
         {"at 5: camera 1.5", "line 1: camera needs one whole number"},
         {"at 5: cutscene maybe", "line 1: cutscene takes on, off"},
         {"at 5: vehicle -2", "line 1: vehicle needs a vehicle kind"},
+        // Frames past the longest run: the sums of frames made from them would overflow.
+        {"at 2147483647: hold menu", "line 1: 'at 2147483647' is not 'at' and a frame number, 0 to 99999"},
+        {"99990-100000: hold add", "line 1: '99990-100000' names no frames"},
     };
     for (const auto& c : cases) {
         SessionScript script;
@@ -133,6 +137,8 @@ TEST(SaveList, NamesFramesRangesStepsAndTheLast)
         {"8-9,last", 10, {8, 9}},
         {"last", 1, {0}},
         {"3-3", 4, {3}},
+        {"1-last:2147483647", 10, {1}}, // a step past every frame
+        {"0-last:2147483647,last", 100000, {0, 99999}},
     };
     for (const auto& c : cases) {
         std::set<int> saved;
@@ -558,6 +564,152 @@ TEST_F(PreviewTool, SavingWritesIntoTheUsersFileOrLeavesItAsItIs)
     EXPECT_EQ(IniValue(test::ReadFile(out + "/morvek.Lumenvista.ini"), "Fxaa", "Enable"), "0");
 }
 
+// Whether a staging folder is left in `folder`.
+bool StagingLeft(const std::string& folder)
+{
+    for (const std::string& name : Names(folder)) {
+        if (name.find(".partial-") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A session's save reaches the user's file whole or not at all, whatever the disks do, and is
+// written back even when the frames cannot be moved in; a save that is lost fails the run and says
+// so. Full disks and other file systems are tmpfs mounts.
+TEST_F(PreviewTool, ASaveReachesTheUsersFileWholeOrNotAtAll)
+{
+    {
+        const test::Tmpfs probe(folder / "probe", "64k");
+        if (!probe.mounted()) GTEST_SKIP() << probe.error();
+    }
+    test::WriteFile(folder / "saving.txt", kSavingSession);
+    // Every key present, so that the mod's start saves nothing: its first save is the menu's.
+    test::WriteFile(folder / "user.ini", "[Fxaa]\nEnable=0\n");
+    const test::ProgramResult first = Preview(
+        {"--settings", "user.ini", "--size", "32x32", "--frames", "1", "--no-compare", "--out", "first"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string allKeys = test::ReadFile(folder / "first/morvek.Lumenvista.ini");
+    // Over one page of the disk's once saved, under it as it stands: writing it in place on a full
+    // disk would cut it.
+    const std::string remarked = "; " + std::string(4000 - allKeys.size(), 'r') + "\n" + allKeys;
+
+    const struct {
+        const char* name;
+        const char* disk;     // a tmpfs mounted at this folder, or null
+        const char* size;     // its size
+        bool full;            // filled before the run
+        const char* settings; // --settings, written with `text`
+        const std::string& text;
+        const char* link; // a link to `disk` made with this name, or null
+        const char* out;  // --out
+        const char* save; // --save
+        bool written;     // the user's file gets the session's save
+        int exitCode;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"settings file on a full disk", "disk", "64k", true, "disk/user.ini", remarked, nullptr, "out",
+            "none", false, 1,
+            {"cannot write the saved settings into 'disk/user.ini': No space left on device; they are kept "
+             "in "
+             "out/morvek.Lumenvista.ini, and 'disk/user.ini' is as it was"}},
+        {"output on a disk that fills during the run", "small", "8k", false, "user.ini", allKeys, nullptr,
+            "small/out", "none", false, 1,
+            {"the session's last save through the menu failed (SaveStore: cannot write ",
+                "No space left on device): what it saved is lost, and 'user.ini' is as it was"}},
+        {"output through a link to another file system", "other", "1m", false, "user.ini", allKeys, "linked",
+            "linked", "last", true, 0, {"the saved settings were copied to 'user.ini'"}},
+        {"output at a mount point", "mounted", "1m", false, "user.ini", allKeys, nullptr, "mounted", "last",
+            true, 0, {"the saved settings were copied to 'user.ini'"}},
+        {"a folder in the way of a frame", nullptr, nullptr, false, "user.ini", allKeys, nullptr, "blocked",
+            "last", true, 1,
+            {"cannot replace frame-0079.png in the output folder 'blocked': it is a folder",
+                "the saved settings were copied to 'user.ini'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<test::Tmpfs> disk;
+        if (c.disk != nullptr) {
+            disk = std::make_unique<test::Tmpfs>(folder / c.disk, c.size);
+            ASSERT_TRUE(disk->mounted()) << disk->error();
+        }
+        if (c.link != nullptr) fs::create_symlink(folder / c.disk, folder / c.link);
+        fs::create_directories(folder / "blocked/frame-0079.png");
+        test::WriteFile(folder / c.settings, c.text);
+        if (c.full) disk->Fill();
+
+        const test::ProgramResult result = Preview({"--settings", c.settings, "--script", "saving.txt",
+            "--size", "32x32", "--frames", "80", "--no-compare", "--save", c.save, "--out", c.out});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+        for (const std::string& message : c.messages)
+            EXPECT_NE((result.out + result.err).find(message), std::string::npos) << message << "\n"
+                                                                                  << result.out << result.err;
+        const std::string user = test::ReadFile(folder / c.settings);
+        if (c.written) {
+            EXPECT_EQ(IniValue(user, "Fxaa", "Enable"), "1") << user;
+            EXPECT_EQ(KeyCount(user), 42) << user;
+        } else {
+            EXPECT_EQ(user, c.text);
+        }
+        if (c.exitCode == 0) {
+            EXPECT_EQ(test::ReadFile(folder / c.out + "/morvek.Lumenvista.ini"), user);
+            EXPECT_TRUE(fs::exists(folder / c.out + "/frame-0079.png"));
+        }
+        EXPECT_FALSE(StagingLeft(folder.path())) << ::testing::PrintToString(Names(folder.path()));
+        if (c.disk != nullptr) {
+            EXPECT_FALSE(StagingLeft(folder / c.disk));
+        }
+        disk.reset();
+        std::error_code error;
+        for (const char* made : {c.disk, c.link, c.out})
+            if (made != nullptr) fs::remove_all(folder / made, error);
+    }
+}
+
+// The user's file edited by hand while a session runs keeps the edit; the session's save stays in
+// the output folder.
+TEST_F(PreviewTool, AFileEditedDuringTheRunKeepsTheEdit)
+{
+    test::WriteFile(folder / "saving.txt", kSavingSession);
+    const std::string userText = "[Fxaa]\nEnable=0\n";
+    test::WriteFile(folder / "user.ini", userText);
+    for (const char* output : {"stdout.txt", "stderr.txt"}) test::WriteFile(folder / output, "");
+    std::vector<std::string> command = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\" >stdout.txt 2>stderr.txt",
+        folder.path(), LV_LAUNCHER, "--settings", "user.ini", "--script", "saving.txt", "--size", "32x32",
+        "--frames", "1500", "--no-compare", "--save", "none"};
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+
+    // Once the session has saved (its staging folder's copy has FXAA on, at frame 75), the user
+    // edits the file; the run goes on for seconds more.
+    const auto saved = [&] {
+        for (const std::string& name : Names(folder.path())) {
+            if (name.find(".partial-") != std::string::npos &&
+                IniValue(test::ReadFile(folder / name + "/morvek.Lumenvista.ini"), "Fxaa", "Enable") == "1")
+                return true;
+        }
+        return false;
+    };
+    bool sawSave = false;
+    for (int tick = 0; tick < 2400 && !(sawSave = saved()); ++tick) usleep(50000);
+    const std::string edited = "; edited by hand\n[Fxaa]\nEnable=0\nMaxSpan=4.000000\n";
+    test::WriteFile(folder / "user.ini", edited);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(sawSave) << test::ReadFile(folder / "stderr.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(
+        test::ReadFile(folder / "stderr.txt")
+            .find("'user.ini' was changed during the run: it stays as it is, with those changes; they are "
+                  "kept in out/morvek.Lumenvista.ini"),
+        std::string::npos)
+        << test::ReadFile(folder / "stderr.txt");
+    EXPECT_EQ(test::ReadFile(folder / "user.ini"), edited);
+    EXPECT_EQ(IniValue(test::ReadFile(out + "/morvek.Lumenvista.ini"), "Fxaa", "Enable"), "1");
+}
+
 // The user's file after a save is their file with the missing keys added, remarks and all.
 TEST_F(PreviewTool, SavingKeepsTheUsersRemarksAndOrder)
 {
@@ -663,6 +815,48 @@ TEST_F(PreviewTool, ASignalStopsTheRunAndLeavesNothing)
     }
 }
 
+// A run killed outright (SIGKILL, which it cannot see) takes the run without the mod with it, and
+// the next run into the same output folder removes its staging folder, but none that a live run
+// holds, nor a folder of that name that is no run's.
+TEST_F(PreviewTool, AKilledRunLeavesNothingRunningAndItsStagingFolderGoesWithTheNextRun)
+{
+    for (const char* output : {"stdout.txt", "stderr.txt"}) test::WriteFile(folder / output, "");
+    std::vector<std::string> command = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\" 2>stderr.txt",
+        folder.path(), LV_LAUNCHER, "--frames", "100000", "--size", "64x36", "--out", "out"};
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    bool started = false;
+    for (int tick = 0; tick < 2400 && !(started = InFirstFrame(folder.path())); ++tick) usleep(50000);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(started) << test::ReadFile(folder / "stderr.txt");
+    bool childGone = false;
+    for (int tick = 0; tick < 200 && !(childGone = !ProcessMentions(folder.path())); ++tick) usleep(50000);
+    EXPECT_TRUE(childGone) << "the run without the mod still runs";
+    ASSERT_TRUE(StagingLeft(folder.path()));
+
+    // A live run's staging folder (its lock held, here by the test) and one without a lock.
+    const std::string held = folder / ".out.partial-Held01", lockless = folder / ".out.partial-NoLock";
+    fs::create_directories(held);
+    fs::create_directories(lockless);
+    test::WriteFile(held + "/.lock", "");
+    const int lock = open((held + "/.lock").c_str(), O_RDONLY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    const test::ProgramResult result =
+        Preview({"--size", "32x32", "--frames", "2", "--no-compare", "--out", "out"});
+    close(lock);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::set<std::string> staging;
+    for (const std::string& name : Names(folder.path())) {
+        if (name.find(".partial-") != std::string::npos) staging.insert(name);
+    }
+    EXPECT_EQ(staging, (std::set<std::string>{".out.partial-Held01", ".out.partial-NoLock"}));
+}
+
 // The driver counts lines within a file's vertex or fragment part; the tool's own messages count
 // them in the file, and name it.
 TEST_F(PreviewTool, AShaderErrorNamesTheFileAndItsLine)
@@ -697,9 +891,22 @@ TEST_F(PreviewTool, AShaderErrorNamesTheFileAndItsLine)
         expected.push_back("lumenvista-preview: shaders/" + std::string(c.file) + ", line " +
             std::to_string(tagAt + c.afterTag) + ": error: ");
     }
+    // A part without its end tag is named by the line of its start tag.
+    const std::string vignette = test::ReadFile(shaders + "/vignette.glsl");
+    const size_t endTag = vignette.find("VERTEX_END");
+    ASSERT_NE(endTag, std::string::npos);
+    test::WriteFile(shaders + "/vignette.glsl", vignette.substr(0, endTag) + vignette.substr(endTag + 10));
+    const size_t startTag = vignette.find("VERTEX_START");
+    const std::string untagged = "lumenvista-preview: shaders/vignette.glsl, line " +
+        std::to_string(
+            1 + std::count(vignette.begin(), vignette.begin() + static_cast<long>(startTag), '\n')) +
+        ": VERTEX_START has no VERTEX_END tag after it";
+
+    // A shader that fails fails the run, which still writes its outputs (the log, to read).
     const test::ProgramResult result = Preview(
-        {"--shaders", "shaders", "--size", "32x32", "--frames", "2", "--no-compare", "--save", "none"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
+        {"--shaders", "shaders/", "--size", "32x32", "--frames", "2", "--no-compare", "--save", "none"});
+    ASSERT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find(untagged), std::string::npos) << untagged << "\n" << result.err;
     for (size_t i = 0; i < expected.size(); ++i) {
         const size_t at = result.err.find(expected[i]);
         ASSERT_NE(at, std::string::npos) << expected[i] << "\n" << result.err;

@@ -3,10 +3,10 @@
 // included. A NUL byte ends the searchable text, as the mod reads the file as a C string.
 #pragma once
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+
+#include "../test_files.h"
 
 namespace shader_pack {
 
@@ -25,13 +25,6 @@ inline std::optional<std::string> Section(std::string text, Stage stage)
     return text.substr(textAt, endAt - textAt);
 }
 
-inline std::optional<std::string> ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testfiles::ReadText;
 
 } // namespace shader_pack

@@ -21,7 +21,7 @@
 #include <stb/stb_image_write.h>
 
 #include "aml_standin.h"
-#include "host_symbols.h"
+#include "exports/host_symbols.h"
 #include "speedblur/speed_blur.h"
 #include "standin_game.h"
 #include "test_support.h"

@@ -4,11 +4,14 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "aml_standin.h"
+#include "test_files.h"
 
 namespace test {
 
@@ -49,18 +53,48 @@ private:
     std::string path_;
 };
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
-inline void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+// A tmpfs of `size` ("64k") mounted on `path`, made if absent, for a full disk or another file
+// system; unmounted at the end. Mounting takes root (the CI runs the tests as root): without it
+// `error` says why, for the test to skip.
+class Tmpfs {
+public:
+    Tmpfs(const std::string& path, const std::string& size)
+        : path_(path)
+    {
+        std::error_code code;
+        std::filesystem::create_directories(path, code);
+        if (mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0) {
+            mounted_ = true;
+        } else {
+            error_ = std::string("cannot mount a tmpfs (") + strerror(errno) + "): the test needs root";
+        }
+    }
+    ~Tmpfs()
+    {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+
+    // Writes a file of zeros into it until no byte more fits.
+    void Fill() const
+    {
+        const int file = open((path_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::vector<char> block(4096, 0);
+        while (file >= 0 && write(file, block.data(), block.size()) > 0) { }
+        if (file >= 0) close(file);
+    }
+
+private:
+    std::string path_, error_;
+    bool mounted_ = false;
+};
 
 inline std::vector<std::string> Diagnostics()
 {

@@ -9,12 +9,13 @@
 
 #include "fake_aml.h"
 #include "host/hook_table.h"
-#include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "log_lines.h"
 #include "recording_gl.h"
 #include "recording_host.h"
 #include "renderer/effect_programs.h"
+#include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/renderer_host.h"
 #include "unit/renderer_support.h"
 
 namespace {
@@ -47,10 +48,9 @@ protected:
         mkdir((folder + "shaders").c_str(), 0700);
         fake_aml::SetDataFolder(folder.c_str());
         for (const char* file : kFiles) {
-            std::ofstream(folder + "shaders/" + file, std::ios::binary)
-                << "FRAGMENT_START\n"
-                << file << " fragment\nFRAGMENT_END\nVERTEX_START\n"
-                << file << " vertex\nVERTEX_END\n";
+            testfiles::WriteFile(folder + "shaders/" + file,
+                std::string("FRAGMENT_START\n") + file + " fragment\nFRAGMENT_END\nVERTEX_START\n" + file +
+                    " vertex\nVERTEX_END\n");
         }
         Hooks.oldSetAltRenderTarget = HostSetAltRenderTarget;
         Hooks.oldShaderSelect = HostShaderSelect;
@@ -276,7 +276,7 @@ TEST_F(ShaderSelect, TheRangeWaitsUntilTheHostHasNamedThePrograms)
 {
     renderertest::ResetPrograms();
     programsToName.clear();
-    host::emu_CustomShaderCreate = CreateUnnamed;
+    RendererHost.emu_CustomShaderCreate = CreateUnnamed;
     OnSetAltRenderTarget(0, 0);
     ASSERT_TRUE(EffectPrograms.created.load());
 

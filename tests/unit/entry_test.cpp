@@ -6,7 +6,7 @@
 #include "log_lines.h"
 #include "modframe/log.h"
 #include "modframe/modinfo.h"
-#include "unit/test_files.h"
+#include "test_files.h"
 
 namespace {
 

@@ -13,11 +13,12 @@
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
-#include "renderer/fast_targets.h"
-#include "renderer/frame_targets.h"
+#include "renderer/render_thread/dispatch.h"
+#include "renderer/render_thread/fast_targets.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
 #include "settings/effect_settings.h"
 #include "unit/renderer_support.h"
-#include "wiring/dispatch.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "fake_aml.h"
 #include "modframe/log.h"
 #include "modframe/log_texts.h"
+#include "test_files.h"
 #include "unit/late_exit.h"
-#include "unit/test_files.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "menu/menu_model.h"
-#include "unit/menu_host.h"
+#include "menu_host.h"
 
 namespace {
 

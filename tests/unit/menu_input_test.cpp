@@ -7,8 +7,8 @@
 
 #include "fake_aml.h"
 #include "menu/menu_model.h"
+#include "menu_host.h"
 #include "settings/effect_settings.h"
-#include "unit/menu_host.h"
 
 namespace {
 

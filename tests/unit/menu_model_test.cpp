@@ -9,12 +9,12 @@
 #include "host_lookups.h"
 #include "log_lines.h"
 #include "menu/menu_model.h"
+#include "menu_host.h"
 #include "modframe/log.h"
 #include "modframe/modinfo.h"
 #include "settings/effect_settings.h"
+#include "test_files.h"
 #include "unit/late_exit.h"
-#include "unit/menu_host.h"
-#include "unit/test_files.h"
 #include "wiring/setup.h"
 
 namespace {
@@ -230,7 +230,8 @@ TEST_F(MenuModel, SetUpResolvesTheHostSymbolsInOrderAndHooksRender2dStuffLast)
     void* const fields[] = {Address(Menu.CFont_SetScale), Address(Menu.CFont_SetFontStyle),
         Address(Menu.CFont_SetOrientation), Address(Menu.CFont_SetDropColor), Address(Menu.CFont_SetColor),
         Address(Menu.CFont_PrintString), Address(Menu.AsciiToGxtChar), Address(Menu.CSprite2d_DrawRect),
-        Address(Menu.CPlayerInfo_MakePlayerSafe), Address(Menu.CTouchInterface_IsTouched), Menu.players};
+        Address(Menu.CPlayerInfo_MakePlayerSafe), Address(Menu.CTouchInterface_IsTouched), Menu.players,
+        Menu.RsGlobal, Menu.CTimer_m_snTimeInMilliseconds};
     for (int i = 0; i < kMenuSymbolCount - 1; ++i) EXPECT_EQ(fields[i], &symbolTargets[i]) << kMenuSymbols[i];
     ASSERT_EQ(fake_aml::Hooks().size(), 1u);
     EXPECT_EQ(fake_aml::Hooks()[0].op, "HookFunction");
@@ -260,23 +261,6 @@ TEST_F(MenuModel, AnyMissingHostSymbolLeavesTheMenuOut)
     fake_aml::ClearSymbols();
     const std::string log = testfiles::ReadFile(folder + kLogFileName);
     EXPECT_NE(log.find(testlog::Line(logtext::MenuLeftOut)), std::string::npos) << log;
-}
-
-TEST_F(MenuModel, MissingScreenOrClockLeavesTheMenuOut)
-{
-    for (int missing = 0; missing < 2; ++missing) {
-        SCOPED_TRACE(missing);
-        fake_aml::Reset(false);
-        GiveMenuSymbols();
-        menuhost::Install();
-        if (missing == 0)
-            host::RsGlobal = nullptr;
-        else
-            host::CTimer_m_snTimeInMilliseconds = nullptr;
-        SetUpMenu();
-        EXPECT_TRUE(fake_aml::Hooks().empty());
-    }
-    fake_aml::ClearSymbols();
 }
 
 TEST_F(MenuModel, UnboundWidgetSettingsAreNamedAndLeaveTheMenuOut)

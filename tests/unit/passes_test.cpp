@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "host/host_symbols.h"
 #include "host/render_channel.h"
 #include "log_lines.h"
 #include "recording_host.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
 #include "renderer/passes.h"
+#include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/renderer_host.h"
 #include "settings/effect_settings.h"
 #include "unit/renderer_support.h"
 
@@ -267,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, AbsentProgram,
 TEST_F(Passes, BloomIsLeftOutWhenTheHostHasNoDayNightBalance)
 {
     SwitchAllOn();
-    host::GetDayNightBalance = nullptr;
+    RendererHost.GetDayNightBalance = nullptr;
     ComposeFrame(hostArg);
     EXPECT_EQ(rechost::Events(),
         Sequence()
@@ -285,6 +286,7 @@ TEST_F(Passes, BloomIsLeftOutWhenTheHostHasNoDayNightBalance)
 struct BlurCase {
     int32_t stored;
     int drawn;
+    const char* text = nullptr; // the stored text, when not the count's own "%d"
 };
 
 // The two blurs, each with its pass count and its expected events.
@@ -308,6 +310,8 @@ TEST_P(BlurPasses, EachBlurDrawsTwoHalvesPerPassWithinTheMenusBounds)
     for (const Blur& blur : kBlurs) {
         SCOPED_TRACE(blur.setting);
         (*blur.passes)->nValue = c.stored;
+        const std::string text = c.text != nullptr ? c.text : std::to_string(c.stored);
+        snprintf((*blur.passes)->szValue, sizeof((*blur.passes)->szValue), "%s", text.c_str());
         for (int frame = 0; frame < 2; ++frame) {
             rechost::Events().clear();
             blur.render();
@@ -319,7 +323,7 @@ TEST_P(BlurPasses, EachBlurDrawsTwoHalvesPerPassWithinTheMenusBounds)
             const std::string setting = blur.setting;
             const size_t slash = setting.find('/');
             lines += testlog::Line(logtext::SettingOutOfBounds, setting.substr(0, slash).c_str(),
-                setting.substr(slash + 1).c_str(), c.stored, c.drawn, kMinBlurPasses, kMaxBlurPasses);
+                setting.substr(slash + 1).c_str(), text.c_str(), c.drawn, kMinBlurPasses, kMaxBlurPasses);
         }
     }
     EXPECT_EQ(LogText(), lines);
@@ -328,10 +332,13 @@ TEST_P(BlurPasses, EachBlurDrawsTwoHalvesPerPassWithinTheMenusBounds)
 INSTANTIATE_TEST_SUITE_P(Counts, BlurPasses,
     testing::Values(BlurCase{0, 0}, BlurCase{1, 1}, BlurCase{2, 2}, BlurCase{3, 3}, BlurCase{10, 10},
         BlurCase{11, 10}, BlurCase{100000, 10}, BlurCase{-1, 0}, BlurCase{-7, 0},
-        BlurCase{std::numeric_limits<int32_t>::min(), 0}),
+        BlurCase{std::numeric_limits<int32_t>::min(), 0},
+        // A count past the integer range reads as its limit; the line shows what the file holds.
+        BlurCase{std::numeric_limits<int32_t>::max(), 10, "99999999999"}),
     [](const testing::TestParamInfo<BlurCase>& param) {
         const int64_t stored = param.param.stored;
-        return stored < 0 ? "minus_" + std::to_string(-stored) : std::to_string(stored);
+        const std::string name = stored < 0 ? "minus_" + std::to_string(-stored) : std::to_string(stored);
+        return param.param.text != nullptr ? name + "_stored_as_" + param.param.text : name;
     });
 
 struct DarknessCase {

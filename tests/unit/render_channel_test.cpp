@@ -13,8 +13,10 @@
 #include "modframe/gles.h"
 #include "modframe/log.h"
 #include "recording_gl.h"
-#include "unit/test_files.h"
-#include "wiring/dispatch.h"
+#include "renderer/command_hooks.h"
+#include "renderer/render_thread/dispatch.h"
+#include "renderer/render_thread/render_commands.h"
+#include "test_files.h"
 
 namespace {
 
@@ -59,11 +61,11 @@ protected:
         fake.view.mutex = 0x5EED;
         fake.view.hasRenderThread = 1;
         fake.object = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&fake.view));
-        host::renderQueue = &fake.object;
-        host::OS_MutexObtain = Obtain;
-        host::OS_MutexRelease = Release;
-        host::RenderQueue_Process = Process;
-        host::RenderQueue_Flush = Flush;
+        ChannelHost.renderQueue = &fake.object;
+        ChannelHost.OS_MutexObtain = Obtain;
+        ChannelHost.OS_MutexRelease = Release;
+        ChannelHost.RenderQueue_Process = Process;
+        ChannelHost.RenderQueue_Flush = Flush;
     }
     std::vector<uint32_t> Packet(int index) const
     {

@@ -10,18 +10,20 @@
 #include "host_lookups.h"
 #include "modframe/modinfo.h"
 #include "recording_host.h"
+#include "renderer/command_hooks.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
-#include "renderer/frame_targets.h"
-#include "renderer/texture_filtering.h"
+#include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/texture_filtering.h"
 #include "settings/effect_settings.h"
 #include "wiring/setup.h"
 
 namespace {
 
-// The renderer's lookups in their order; the last two are its hooked functions.
+// The renderer's lookups at set-up in their order; the last two are its hooked functions.
 constexpr const auto& kRendererSymbols = lookups::kRenderer;
-constexpr int kSymbolCount = sizeof kRendererSymbols / sizeof kRendererSymbols[0];
+constexpr int kSymbolCount = lookups::kRendererAtSetUp;
 constexpr int kSetAltRenderTarget = 14;
 constexpr int kRQInit = 15;
 
@@ -54,11 +56,6 @@ protected:
         fake_aml::ClearSymbols();
         // Back to recording stand-ins for what SetUpRenderer pointed at the stand-in addresses.
         rechost::Install();
-        host::TheCamera = nullptr;
-        host::CTimer_m_snTimeInMilliseconds = nullptr;
-        host::FindPlayerVehicle = nullptr;
-        host::FindPlayerSpeed = nullptr;
-        host::RwIm2DRenderPrimitive_BUGFIX = nullptr;
     }
     static void ExpectHooks(const std::vector<ExpectedHook>& expected)
     {

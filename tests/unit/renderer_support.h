@@ -14,7 +14,7 @@
 #include "recording_host.h"
 #include "renderer/effect_programs.h"
 #include "settings/effect_settings.h"
-#include "unit/test_files.h"
+#include "test_files.h"
 
 namespace renderertest {
 

@@ -39,7 +39,7 @@ protected:
     }
     void Write(const std::string& name, const std::string& content)
     {
-        std::ofstream(dataFolderText + "shaders/" + name, std::ios::binary) << content;
+        testfiles::WriteFile(dataFolderText + "shaders/" + name, content);
     }
     // The host keeps the texts for the life of the process; so do the tests.
     static const char* Keep(const char* text)
@@ -171,9 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnusableFile,
         UnusableCase{"fifo", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
         UnusableCase{"device", [](const std::string& path) { symlink("/dev/zero", path.c_str()); }},
         UnusableCase{"over_one_mebibyte",
-            [](const std::string& path) {
-                std::ofstream(path, std::ios::binary) << SizedShader((1u << 20) + 1);
-            }}),
+            [](const std::string& path) { testfiles::WriteFile(path, SizedShader((1u << 20) + 1)); }}),
     [](const testing::TestParamInfo<UnusableCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ShaderFiles, AFileOfOneMebibyteIsRead)

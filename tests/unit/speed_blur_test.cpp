@@ -17,11 +17,12 @@
 #include "host/hook_table.h"
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
+#include "host_lookups.h"
 #include "log_lines.h"
 #include "modframe/log.h"
 #include "settings/config.h"
 #include "speedblur/speed_blur.h"
-#include "unit/test_files.h"
+#include "test_files.h"
 #include "wiring/setup.h"
 
 namespace {
@@ -99,13 +100,10 @@ void HostBackTargetSlot(void* self, int argument)
     fake->events.emplace_back("slot6");
 }
 
-const char* const kOwnLookups[] = {
-    "_ZN12CPostEffects32ImmediateModeRenderStatesReStoreEv",
-    "_ZN12CPostEffects30ImmediateModeRenderStatesStoreEv",
-    "_ZN12CPostEffects28ImmediateModeRenderStatesSetEv",
-    "_ZN12CPostEffects6ms_imfE",
-    "_ZN12CPostEffects14m_SpeedFXAlphaE",
-};
+// The speed blur's lookups in their order: the first kSpeedBlurAlways whatever Misc/SpeedFX holds.
+const std::vector<std::string> kOwnLookups(std::begin(lookups::kSpeedBlur), std::end(lookups::kSpeedBlur));
+const std::vector<std::string> kLookupsAlways(
+    std::begin(lookups::kSpeedBlur), std::begin(lookups::kSpeedBlur) + lookups::kSpeedBlurAlways);
 
 // The layers as the drawing rules give them on a screen that stays the same, after srand(seed).
 std::vector<Quad> ExpectedQuads(
@@ -200,20 +198,6 @@ protected:
     void SetUp() override
     {
         fake = &host_;
-        savedRsGlobal = host::RsGlobal;
-        savedCamera = host::TheCamera;
-        savedCutscene = host::CCutsceneMgr_ms_running;
-        savedVehicle = host::FindPlayerVehicle;
-        savedSpeed = host::FindPlayerSpeed;
-        savedDraw = host::RwIm2DRenderPrimitive_BUGFIX;
-        // The renderer's set-up resolves these before the speed blur's runs.
-        host::RsGlobal = &host_.screen;
-        host::TheCamera = &host_.camera;
-        host::CCutsceneMgr_ms_running = &host_.cutscene;
-        host::FindPlayerVehicle = HostFindPlayerVehicle;
-        host::FindPlayerSpeed = HostFindPlayerSpeed;
-        host::RwIm2DRenderPrimitive_BUGFIX = HostDraw;
-
         for (RwOpenGLVertexView& v : host_.imf.vertices) v = {0, 0, 0, kUntouched, 0, 0, 0, 0, -1.0f, -1.0f};
         host_.imf.z = 0.25f;
         host_.imf.uMin = host_.imf.vMin = host_.imf.uMax = host_.imf.vMax = -1.0f;
@@ -224,11 +208,11 @@ protected:
         host_.vtable[kBackTargetFlushSlot] = Address(Code(HostBackTargetSlot));
 
         const std::pair<const char*, void*> symbols[] = {
-            {kOwnLookups[0], Code(HostReStore)},
-            {kOwnLookups[1], Code(HostStore)},
-            {kOwnLookups[2], Code(HostSet)},
-            {kOwnLookups[3], &host_.imf},
-            {kOwnLookups[4], &host_.alpha},
+            {lookups::kSpeedBlur[0], Code(HostReStore)},
+            {lookups::kSpeedBlur[1], Code(HostStore)},
+            {lookups::kSpeedBlur[2], Code(HostSet)},
+            {lookups::kSpeedBlur[3], &host_.imf},
+            {lookups::kSpeedBlur[4], &host_.alpha},
             {"backTarget", &host_.backTarget},
             {"flushedSinceSwap", &host_.flushedSinceSwap},
             {"_ZN12CPostEffects10m_bSpeedFXE", &host_.speedFX},
@@ -236,6 +220,12 @@ protected:
             {"_ZN12CPostEffects18m_bSpeedFXUserFlagE", &host_.userFlag},
             {"_ZN12CPostEffects30m_bSpeedFXUserFlagCurrentFrameE", &host_.userFlagCurrentFrame},
             {"_ZN12CPostEffects33m_fSpeedFXManualSpeedCurrentFrameE", &host_.manualSpeed},
+            {"RsGlobal", &host_.screen},
+            {"TheCamera", &host_.camera},
+            {"_ZN12CCutsceneMgr10ms_runningE", &host_.cutscene},
+            {"_Z17FindPlayerVehicleib", Code(HostFindPlayerVehicle)},
+            {"_Z15FindPlayerSpeedi", Code(HostFindPlayerSpeed)},
+            {"_Z28RwIm2DRenderPrimitive_BUGFIX15RwPrimitiveTypeP14RwOpenGLVertexi", Code(HostDraw)},
             {"_Z24emu_FlushAltRenderTargetv", Code(HostFlush)},
         };
         for (const auto& [name, address] : symbols) fake_aml::SetSymbol(name, address);
@@ -249,12 +239,6 @@ protected:
         fake_aml::Reset(false);
         fake_aml::Values().erase({"Misc", "SpeedFX"});
         Hooks.oldFlushAltRenderTarget = nullptr;
-        host::RsGlobal = savedRsGlobal;
-        host::TheCamera = savedCamera;
-        host::CCutsceneMgr_ms_running = savedCutscene;
-        host::FindPlayerVehicle = savedVehicle;
-        host::FindPlayerSpeed = savedSpeed;
-        host::RwIm2DRenderPrimitive_BUGFIX = savedDraw;
         fake = nullptr;
         HostBuildMatches = false;
     }
@@ -285,12 +269,6 @@ protected:
     }
 
     FakeHost host_;
-    RsGlobalView* savedRsGlobal = nullptr;
-    CameraView* savedCamera = nullptr;
-    uint8_t* savedCutscene = nullptr;
-    void* (*savedVehicle)(int, bool) = nullptr;
-    float* (*savedSpeed)(int) = nullptr;
-    void (*savedDraw)(int, void*, int) = nullptr;
 };
 
 TEST(SpeedBlurLevels, AreTheSevenConstantRows)
@@ -693,11 +671,8 @@ TEST_F(SpeedBlur, WithSpeedFXStoredAs1TheHostsFlushIsHooked)
     EXPECT_EQ(fake_aml::Hooks()[0].target, Code(HostFlush));
     EXPECT_EQ(fake_aml::Hooks()[0].replacement, Code(OnFlushAltRenderTarget));
     EXPECT_EQ(reinterpret_cast<void*>(Hooks.oldFlushAltRenderTarget), Code(HostFlush));
-    const std::vector<std::string>& lookups = fake_aml::Lookups();
-    ASSERT_GE(lookups.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(lookups.begin(), lookups.begin() + 5),
-        std::vector<std::string>(std::begin(kOwnLookups), std::end(kOwnLookups)));
-    EXPECT_THAT(lookups, testing::Contains("_Z24emu_FlushAltRenderTargetv"));
+    // Its own record of everything it reads, none of it left to the renderer's set-up.
+    EXPECT_EQ(fake_aml::Lookups(), kOwnLookups);
 }
 
 TEST_F(SpeedBlur, WithSpeedFXStoredAs0NothingIsHooked)
@@ -706,7 +681,7 @@ TEST_F(SpeedBlur, WithSpeedFXStoredAs0NothingIsHooked)
     EXPECT_THAT(fake_aml::Hooks(), IsEmpty());
     EXPECT_EQ(Hooks.oldFlushAltRenderTarget, nullptr);
     // Only the post-effect symbols are resolved before the setting is read.
-    EXPECT_EQ(fake_aml::Lookups(), std::vector<std::string>(std::begin(kOwnLookups), std::end(kOwnLookups)));
+    EXPECT_EQ(fake_aml::Lookups(), kLookupsAlways);
 }
 
 TEST_F(SpeedBlur, WithoutAStoredSpeedFXTheDefaultOffIsWrittenAndNothingIsHooked)
@@ -734,36 +709,14 @@ TEST_P(SpeedBlurMissingSymbol, LeavesTheSpeedBlurOutAndSaysSo)
     const std::string folder = testfiles::MakeTempFolder();
     fake_aml::SetLogFolder(folder.c_str());
     OpenLog(kLogFileName);
-    const std::string& name = GetParam();
-    if (name == "RsGlobal")
-        host::RsGlobal = nullptr;
-    else if (name == "TheCamera")
-        host::TheCamera = nullptr;
-    else if (name == "ms_running")
-        host::CCutsceneMgr_ms_running = nullptr;
-    else if (name == "FindPlayerVehicle")
-        host::FindPlayerVehicle = nullptr;
-    else if (name == "FindPlayerSpeed")
-        host::FindPlayerSpeed = nullptr;
-    else if (name == "RwIm2DRenderPrimitive_BUGFIX")
-        host::RwIm2DRenderPrimitive_BUGFIX = nullptr;
-    else
-        fake_aml::SetSymbol(name.c_str(), nullptr);
+    fake_aml::SetSymbol(GetParam().c_str(), nullptr);
     SetUpWith("1");
     EXPECT_THAT(fake_aml::Hooks(), IsEmpty());
     EXPECT_THAT(testfiles::ReadFile(folder + kLogFileName),
         testing::HasSubstr(testlog::Line(logtext::SpeedBlurLeftOut)));
 }
 
-INSTANTIATE_TEST_SUITE_P(SpeedBlurSymbols, SpeedBlurMissingSymbol,
-    testing::Values("_ZN12CPostEffects32ImmediateModeRenderStatesReStoreEv",
-        "_ZN12CPostEffects30ImmediateModeRenderStatesStoreEv",
-        "_ZN12CPostEffects28ImmediateModeRenderStatesSetEv", "_ZN12CPostEffects6ms_imfE",
-        "_ZN12CPostEffects14m_SpeedFXAlphaE", "backTarget", "flushedSinceSwap",
-        "_ZN12CPostEffects10m_bSpeedFXE", "_ZN12CPostEffects18m_bSpeedFXTestModeE",
-        "_ZN12CPostEffects18m_bSpeedFXUserFlagE", "_ZN12CPostEffects30m_bSpeedFXUserFlagCurrentFrameE",
-        "_ZN12CPostEffects33m_fSpeedFXManualSpeedCurrentFrameE", "_Z24emu_FlushAltRenderTargetv", "RsGlobal",
-        "TheCamera", "ms_running", "FindPlayerVehicle", "FindPlayerSpeed", "RwIm2DRenderPrimitive_BUGFIX"),
+INSTANTIATE_TEST_SUITE_P(SpeedBlurSymbols, SpeedBlurMissingSymbol, testing::ValuesIn(kOwnLookups),
     [](const testing::TestParamInfo<std::string>& param) {
         std::string name;
         for (char ch : param.param) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';

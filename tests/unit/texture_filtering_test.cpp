@@ -7,7 +7,7 @@
 #include "log_lines.h"
 #include "modframe/gles.h"
 #include "recording_gl.h"
-#include "renderer/texture_filtering.h"
+#include "renderer/render_thread/texture_filtering.h"
 #include "settings/effect_settings.h"
 #include "unit/renderer_support.h"
 

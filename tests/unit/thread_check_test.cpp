@@ -7,8 +7,10 @@
 #include "host/host_layout.h"
 #include "host/host_symbols.h"
 #include "host/render_channel.h"
-#include "renderer/texture_filtering.h"
-#include "wiring/dispatch.h"
+#include "renderer/command_hooks.h"
+#include "renderer/render_thread/dispatch.h"
+#include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/texture_filtering.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ TEST_F(ThreadChecks, AGameThreadFunctionCalledFromTheRenderThreadStopsTheProcess
     RenderQueueView queue{};
     queue.hasRenderThread = 1;
     uint32_t queueAddress = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&queue));
-    host::renderQueue = &queueAddress;
+    ChannelHost.renderQueue = &queueAddress;
     Hooks.oldRQInit = HostRQInit;
     EXPECT_DEATH(std::thread([] {
         char* data = nullptr;
@@ -58,7 +60,7 @@ TEST_F(ThreadChecks, AGameThreadFunctionCalledFromTheRenderThreadStopsTheProcess
         OnRenderTargetViewport(0, 0, 16, 16);
     }).join(),
         "OnRenderTargetViewport runs on the render thread, but belongs to the game thread");
-    host::renderQueue = nullptr;
+    ChannelHost.renderQueue = nullptr;
 }
 
 } // namespace
