@@ -191,16 +191,7 @@ bool ReportShaderErrors(const Plan& plan, const std::string& log)
     if (!ReadWholeFile(log, text, error)) return false;
     const std::vector<std::string> files = FilesOfFailedShaders(text);
     if (files.empty()) return false;
-    std::error_code code;
-    fs::path given = plan.options.shaders;
-    if (given.empty()) {
-        // The repository's folder, from here when it lies below, else in full.
-        const fs::path real = fs::canonical(plan.world.shaders, code);
-        const fs::path below = real.lexically_relative(fs::current_path(code));
-        given = below.empty() || *below.begin() == ".." ? real : below;
-    }
-    std::string shown = given.lexically_normal().string();
-    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    const std::string shown = ShownShaderFolder(plan.options.shaders, plan.world.shaders);
     std::vector<std::string> errors;
     if (!FindShaderErrors(ShaderFolder(plan), shown, files, errors, error)) {
         fprintf(

@@ -17,11 +17,13 @@
 #include "controls.h"
 #include "images.h"
 #include "inputs.h"
+#include "live_shaders.h"
 #include "looks.h"
 #include "mod_settings.h"
 #include "options.h"
 #include "outputs.h"
 #include "session_run.h"
+#include "shader_check.h"
 #include "standin_game.h"
 #include "stats_table.h"
 #include "stop.h"
@@ -348,8 +350,13 @@ const uint8_t* RunFrame(Play& play, uint32_t frameMs)
     const bool compare = play.view != FrameView::WithMod;
     const auto waiting = [&play] { return TakeEvents(play); };
     if (compare) RequestComparisonFrame(StepOf(play, frameMs), waiting);
+    ReloadChangedShader();
     GameStandInRunFrames(1);
     TakeSaves(play);
+    if (const std::string reloaded = TakeShaderReload(); !reloaded.empty()) {
+        Say(play, reloaded);
+        for (const std::string& line : ShaderErrors()) fprintf(stderr, "lumenvista-play: %s\n", line.c_str());
+    }
     const uint8_t* without = compare ? ComparisonFrame(waiting) : nullptr;
     if (compare && without == nullptr) play.view = FrameView::WithMod;
     return without;
@@ -402,10 +409,10 @@ void Loop(Play& play)
         UpdateTiming(play);
 
         const bool message = !play.message.empty() && Clock::now() < play.messageUntil;
-        SetStatus({play.timing.frameLine, play.timing.costLine,
-            play.closing  ? kClosePrompt
-                : message ? play.message
-                          : DriveText(play)});
+        std::vector<std::string> status = {play.timing.frameLine, play.timing.costLine};
+        status.insert(status.end(), ShaderErrors().begin(), ShaderErrors().end());
+        status.emplace_back(play.closing ? kClosePrompt : message ? play.message : DriveText(play));
+        SetStatus(status);
         const auto spent =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
         if (spent < kMinFrameMicroseconds)
@@ -432,6 +439,9 @@ int Run(Play& play)
         return Fail(error);
     }
     play.widgets = ReadWidgetIds(play.setup.folder + kConfigFileName);
+    if (play.options.withMod)
+        WatchShaders(play.options.shaders.empty() ? play.world.shaders : play.options.shaders,
+            ShownShaderFolder(play.options.shaders, play.world.shaders), play.setup.folder + kLogFileName);
     if (play.options.withMod && !FindModSettings(play.world.mods, kModId))
         fprintf(stderr,
             "lumenvista-play: the mod's settings cannot be seen: a close will not ask to save them\n");

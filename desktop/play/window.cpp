@@ -333,11 +333,14 @@ std::vector<std::string> WrapStatusLine(const std::string& line, int width)
             rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
             row = part;
         }
-        // A part too wide on its own is cut where the width ends.
+        // A part too wide on its own is broken after its last space that fits, else where the
+        // width ends.
         while (row.size() > 1 && !fits(row)) {
             size_t keep = row.size() - 1;
             while (keep > 1 && !fits(row.substr(0, keep))) --keep;
-            rows.push_back(row.substr(0, keep));
+            const size_t space = row.rfind(' ', keep - 1);
+            if (space != std::string::npos && space > 0) keep = space + 1;
+            rows.push_back(row.substr(0, row.find_last_not_of(' ', keep - 1) + 1));
             row = row.substr(keep);
         }
     }

@@ -373,6 +373,96 @@ TEST_F(PlayWindow, APresetLoadsAndASaveLeavesItAsItIs)
     EXPECT_GT(same, Psnr(shot, demo, 0, 0, kWidth, kHeight) + 3.0);
 }
 
+// The red channel alone over the frame below the HUD: the mean of red, and of green and blue.
+std::pair<double, double> RedAndRest(const Image& shot)
+{
+    double red = 0, rest = 0;
+    int count = 0;
+    for (int y = kHeight / 4; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 4];
+            red += p[0];
+            rest += (p[1] + p[2]) / 2.0;
+            ++count;
+        }
+    }
+    return {red / count, rest / count};
+}
+
+// On either path: the demo's vignette alone draws with vignette.glsl, and on the fast path with
+// colour correction beside it, with combined.glsl.
+TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGoodLook)
+{
+    const std::string shaders = folder / "shaders";
+    fs::create_directory(shaders);
+    test::WriteFile(folder / "fast.ini", test::ReadFile(LV_DEMO_SETTINGS) + "[Misc]\nFastPath=1\n");
+    const struct {
+        const char* settings;
+        const char* file;
+        const char* output; // the line that writes the colour
+    } cases[] = {
+        {LV_DEMO_SETTINGS, "vignette.glsl", "gl_FragColor = vec4(color * shade, 1.0);"},
+        {"fast.ini", "combined.glsl", "gl_FragColor = vec4(color, 1.0);"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const auto& entry : fs::directory_iterator(LV_SOURCE_DIR "/shaders"))
+            fs::copy_file(entry.path(), shaders + "/" + entry.path().filename().string(),
+                fs::copy_options::overwrite_existing);
+        const std::string path = shaders + "/" + c.file, shown = path; // the folder as given
+        const std::string original = test::ReadFile(path);
+        const size_t at = original.find(c.output);
+        ASSERT_NE(at, std::string::npos);
+        const int line = 1 +
+            static_cast<int>(std::count(original.begin(), original.begin() + static_cast<long>(at), '\n'));
+        const std::string settings = c.settings[0] == '/' ? c.settings : folder / c.settings;
+        Start({"--shaders", shaders, "--settings", settings});
+        if (HasFatalFailure()) return;
+        const auto edit = [&](const std::string& replacement) {
+            std::string text = original;
+            text.replace(at, strlen(c.output), replacement);
+            test::WriteFile(path, text);
+        };
+
+        // The red channel alone: what the line wrote, its red kept.
+        size_t before = Output().size();
+        edit("vec4 shown = " + std::string(c.output).substr(15, strlen(c.output) - 16) +
+            "; gl_FragColor = vec4(shown.r, 0.0, 0.0, 1.0);");
+        const Clock::time_point edited = Clock::now();
+        ASSERT_TRUE(WaitFor([&] { return Output().find(shown + ": reloaded", before) != std::string::npos; }))
+            << Output() << test::ReadFile(folder / "play.err");
+        EXPECT_LT(Clock::now() - edited, std::chrono::seconds(1));
+        int frame = Screenshot();
+        char name[32];
+        snprintf(name, sizeof name, "/play-%04d.png", frame);
+        const Image reloaded = ReadPicture(out + name);
+        EXPECT_GT(RedAndRest(reloaded).first, 20.0);
+        EXPECT_LT(RedAndRest(reloaded).second, 2.0);
+
+        // A syntax error on that line: its line in the file and the driver's message, on the
+        // terminal and the status bar, and the red look stays.
+        before = Output().size();
+        edit("float broken = ;");
+        ASSERT_TRUE(WaitFor([&] {
+            return Output().find(shown + ": does not build; the last good one runs on", before) !=
+                std::string::npos;
+        })) << Output();
+        EXPECT_NE(test::ReadFile(folder / "play.err")
+                      .find("lumenvista-play: " + shown + ", line " + std::to_string(line) +
+                          ": error: syntax error"),
+            std::string::npos)
+            << test::ReadFile(folder / "play.err");
+        frame = Screenshot();
+        snprintf(name, sizeof name, "/play-%04d.png", frame);
+        const Image broken = ReadPicture(out + name);
+        EXPECT_LT(RedAndRest(broken).second, 2.0);
+        // The error's rows on the status bar, under the frame.
+        EXPECT_GT(broken.height, reloaded.height);
+        PressCloseButton();
+        ExpectCleanEnd();
+    }
+}
+
 TEST_F(PlayWindow, ACloseWithSettingsNotSavedAsksFirst)
 {
     const std::string mine = folder / "my.ini";

@@ -1,0 +1,173 @@
+#include "live_shaders.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <system_error>
+
+#include "outputs.h"
+#include "shader_check.h"
+#include "standin_game.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kLookEvery = std::chrono::milliseconds(200);
+constexpr const char kCompiling[] = "[INFO]: Compiling ";
+// After a "Compiling" line, these say that the mod made no program of the file.
+constexpr const char* kNoProgram[] = {"[ERROR]: Failed to open shader file", "[ERROR]: Missing "};
+
+struct FileState {
+    int64_t modified = 0; // nanoseconds
+    int64_t size = -1;
+};
+
+struct Watch {
+    std::string folder, shown, log;
+    std::map<std::string, FileState> files; // by name
+    std::deque<std::string> changed;        // names waiting to be built again
+    std::string asked;                      // the name asked for at this frame
+    ShaderParts askedParts;
+    std::map<std::string, std::vector<std::string>> errors; // by name
+    std::vector<std::string> errorLines;
+    Clock::time_point lookedAt;
+};
+
+Watch watch;
+
+FileState StateOf(const fs::path& path)
+{
+    struct stat status { };
+    if (stat(path.c_str(), &status) != 0) return {};
+    return {static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+        static_cast<int64_t>(status.st_size)};
+}
+
+void LookAtFolder()
+{
+    std::error_code code;
+    for (const auto& entry : fs::directory_iterator(watch.folder, code)) {
+        if (entry.path().extension() != ".glsl") continue;
+        const std::string name = entry.path().filename().string();
+        const FileState now = StateOf(entry.path());
+        auto known = watch.files.find(name);
+        if (known == watch.files.end()) {
+            watch.files[name] = now;
+            continue;
+        }
+        if (now.modified == known->second.modified && now.size == known->second.size) continue;
+        known->second = now;
+        if (std::find(watch.changed.begin(), watch.changed.end(), name) == watch.changed.end())
+            watch.changed.push_back(name);
+    }
+}
+
+// The index among the mod's programs of the one made from `name`; -1 when it made none (yet).
+int ProgramIndexOf(const std::string& name)
+{
+    std::string text, error;
+    if (!ReadWholeFile(watch.log, text, error)) return -1;
+    std::istringstream lines(text);
+    int index = -1, made = 0;
+    std::string compiling;
+    for (std::string line; std::getline(lines, line);) {
+        const bool none = std::any_of(std::begin(kNoProgram), std::end(kNoProgram),
+            [&](const char* start) { return line.find(start) != std::string::npos; });
+        if (none && !compiling.empty()) compiling.clear(); // that file made no program
+        const size_t at = line.find(kCompiling);
+        if (at == std::string::npos) continue;
+        if (!compiling.empty()) {
+            if (compiling == name) index = made;
+            ++made;
+        }
+        compiling = line.substr(at + sizeof kCompiling - 1);
+    }
+    if (!compiling.empty() && compiling == name) index = made;
+    return index;
+}
+
+void SetErrors(const std::string& name, std::vector<std::string> lines)
+{
+    if (lines.empty()) {
+        watch.errors.erase(name);
+    } else {
+        watch.errors[name] = std::move(lines);
+    }
+    watch.errorLines.clear();
+    for (const auto& [file, fileLines] : watch.errors)
+        watch.errorLines.insert(watch.errorLines.end(), fileLines.begin(), fileLines.end());
+}
+
+} // namespace
+
+void WatchShaders(const std::string& folder, const std::string& shown, const std::string& log)
+{
+    watch = Watch{};
+    watch.folder = folder;
+    watch.shown = shown;
+    watch.log = log;
+    LookAtFolder();
+    watch.lookedAt = Clock::now();
+}
+
+void ReloadChangedShader()
+{
+    if (watch.folder.empty() || !watch.asked.empty()) return;
+    if (Clock::now() - watch.lookedAt >= kLookEvery) {
+        LookAtFolder();
+        watch.lookedAt = Clock::now();
+    }
+    while (!watch.changed.empty()) {
+        const std::string name = watch.changed.front();
+        watch.changed.pop_front();
+        const std::string shown = watch.shown + "/" + name;
+        std::string file, error, missing;
+        ShaderParts parts;
+        if (!ReadWholeFile(watch.folder + "/" + name, file, error)) {
+            SetErrors(name, {shown + ": cannot be read: " + error});
+            continue;
+        }
+        if (!CutShaderFile(file, parts, missing)) {
+            SetErrors(name, {shown + missing});
+            continue;
+        }
+        // A file the mod made no program of yet (the fast path's, before it runs) is read as it is.
+        const int index = ProgramIndexOf(name);
+        if (index < 0 || !GameStandInReplaceShader(index, parts.text[0].c_str(), parts.text[1].c_str()))
+            continue;
+        watch.asked = name;
+        watch.askedParts = parts;
+        return;
+    }
+}
+
+std::string TakeShaderReload()
+{
+    if (watch.asked.empty()) return "";
+    char failure[4096];
+    const int outcome = GameStandInShaderReplaced(failure, sizeof failure);
+    if (outcome < 0) return "";
+    const std::string name = watch.asked, shown = watch.shown + "/" + name;
+    watch.asked.clear();
+    if (outcome == 1) {
+        SetErrors(name, {});
+        return shown + ": reloaded";
+    }
+    const std::string text = failure;
+    const size_t colon = text.find(": ");
+    std::vector<std::string> lines;
+    AddShaderMessages(colon == std::string::npos ? text : text.substr(colon + 2), shown, watch.askedParts,
+        text.substr(0, colon), lines);
+    SetErrors(name, lines);
+    return shown + ": does not build; the last good one runs on";
+}
+
+const std::vector<std::string>& ShaderErrors() { return watch.errorLines; }
