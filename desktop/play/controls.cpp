@@ -150,5 +150,6 @@ The window:
     the mod stays left of it, with the menu), alone, then back to the frame with the mod
   P a screenshot of the window, into the output folder as play-NNNN.png (NNNN the frame)
   T measuring each effect's cost on or off (off, frames run unmeasured, as on a phone)
+  Ctrl+S save the settings as a new file (type its name, Enter): Save Config writes it then
 )";
 }

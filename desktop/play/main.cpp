@@ -116,6 +116,8 @@ struct Play {
     bool running = true;
     bool screenshot = false; // asked for in this frame
     bool closing = false;    // a close waits for the answer to kClosePrompt
+    bool naming = false;     // the name for "save as" is being typed
+    std::string name;
     uint32_t gameTime = 0;
     int saves = 0;        // the mod's saves seen, whether they succeeded or not
     std::string lostSave; // the latest save, when it failed: why
@@ -292,13 +294,61 @@ bool AnswerClose(Play& play, SDL_Scancode key)
     return true;
 }
 
+// "Save as": the settings as the mod holds them into a new file, which from then on is the one
+// that "Save Config" writes. It starts as the run's copy, with the last saved settings; the mod's
+// unsaved changes then reach it as a "Save Config" does. The demo, a preset and a file that is
+// there already are refused.
+void SaveAs(Play& play, std::string path)
+{
+    if (fs::path(path).extension().empty()) path += ".ini";
+    std::error_code code;
+    std::string text, error;
+    if (IsShippedLook(path, play.world) || fs::exists(path, code)) {
+        Say(play,
+            "save as: " + NamedPath(path) + " is there already (or ships with the world): give another name");
+        return;
+    }
+    if (!ReadWholeFile(play.setup.folder + kConfigFileName, text, error) ||
+        !WriteIntoFile(path, text, error)) {
+        Say(play, "save as: cannot write " + NamedPath(path) + ": " + error);
+        return;
+    }
+    play.settings = path;
+    play.settingsText = text;
+    if (ModSettingsChanged()) {
+        SaveModSettings();
+        TakeSaves(play);
+    }
+    Say(play, "saved as " + NamedPath(path) + "; Save Config writes it from now on");
+}
+
+// Typing the name for "save as": Enter saves, Esc gives up.
+void TakeNameEvent(Play& play, const SDL_Event& event)
+{
+    if (event.type == SDL_TEXTINPUT) play.name += event.text.text;
+    if (event.type != SDL_KEYDOWN) return;
+    const SDL_Scancode key = event.key.keysym.scancode;
+    if (key == SDL_SCANCODE_BACKSPACE && !play.name.empty()) play.name.pop_back();
+    if (key != SDL_SCANCODE_RETURN && key != SDL_SCANCODE_KP_ENTER && key != SDL_SCANCODE_ESCAPE) return;
+    play.naming = false;
+    SDL_StopTextInput();
+    if (key != SDL_SCANCODE_ESCAPE && !play.name.empty()) SaveAs(play, play.name);
+}
+
 // One window event: a close, the window's own (a resize, the split dragged), or a key.
 void TakeEvent(Play& play, const SDL_Event& event)
 {
     if (event.type == SDL_QUIT) Close(play);
+    if (play.naming) return TakeNameEvent(play, event);
     if (TakeWindowEvent(event) || event.type != SDL_KEYDOWN) return;
     const SDL_Scancode key = event.key.keysym.scancode;
     if (play.closing && AnswerClose(play, key)) return;
+    if (key == SDL_SCANCODE_S && (event.key.keysym.mod & KMOD_CTRL) != 0 && play.options.withMod) {
+        play.naming = true;
+        play.name.clear();
+        SDL_StartTextInput();
+        return;
+    }
     if (event.key.repeat == 0 && IsWidgetKey(key)) play.taps.Push(key);
     switch (PressKey(key, event.key.repeat != 0, play.drive)) {
     case WindowAction::BeforeAfter:
@@ -411,7 +461,11 @@ void Loop(Play& play)
         const bool message = !play.message.empty() && Clock::now() < play.messageUntil;
         std::vector<std::string> status = {play.timing.frameLine, play.timing.costLine};
         status.insert(status.end(), ShaderErrors().begin(), ShaderErrors().end());
-        status.emplace_back(play.closing ? kClosePrompt : message ? play.message : DriveText(play));
+        const std::string naming = "save the settings as: " + play.name + "_  (Enter saves, Esc gives up)";
+        status.emplace_back(play.naming ? naming
+                : play.closing          ? kClosePrompt
+                : message               ? play.message
+                                        : DriveText(play));
         SetStatus(status);
         const auto spent =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();

@@ -463,6 +463,36 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
     }
 }
 
+TEST_F(PlayWindow, SaveAsWritesANewFileAndSaveConfigWritesItFromThenOn)
+{
+    const std::string preset = LV_SOURCE_DIR "/desktop/presets/subtle.ini";
+    const std::string presetText = test::ReadFile(preset);
+    const std::string mine = folder / "mine";
+    Start({"--preset", "subtle"});
+    if (HasFatalFailure()) return;
+    // FXAA off in the menu, not saved; then saved as a file of its own.
+    for (const char* key : {"m", "equal", "Down", "equal", "Escape"}) Press(key);
+    Press("ctrl+s");
+    Xdotool({"type", "--delay", "20", mine});
+    Press("Return");
+    EXPECT_TRUE(WaitFor([&] { return Output().find("saved as '" + mine + ".ini'") != std::string::npos; }))
+        << Output();
+    EXPECT_EQ(IniValue(mine + ".ini", "Fxaa", "Enable"), "0");
+    EXPECT_EQ(IniValue(mine + ".ini", "Vignette", "Enable"), "1"); // the rest of the preset
+    // FXAA on again (the menu opens where it was closed) and "Save Config": into the new file.
+    for (const char* key : {"m", "equal", "Up", "minus", "Up", "equal", "Escape"}) Press(key);
+    EXPECT_TRUE(WaitFor([&] { return IniValue(mine + ".ini", "Fxaa", "Enable") == "1"; })) << Output();
+    // A name that is taken is refused.
+    Press("ctrl+s");
+    Xdotool({"type", "--delay", "20", mine + ".ini"});
+    Press("Return");
+    EXPECT_TRUE(WaitFor([&] { return Output().find("is there already") != std::string::npos; })) << Output();
+    // Nothing is left unsaved: the window closes without asking.
+    PressCloseButton();
+    ExpectCleanEnd();
+    EXPECT_EQ(test::ReadFile(preset), presetText);
+}
+
 TEST_F(PlayWindow, ACloseWithSettingsNotSavedAsksFirst)
 {
     const std::string mine = folder / "my.ini";
