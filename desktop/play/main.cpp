@@ -40,7 +40,9 @@ constexpr const char kUsage[] = R"(usage: lumenvista-play [options]
 
 Runs the Lumenvista mod in the desktop world live, in a window: the built-in scene (or your
 screenshot) with the mod's effects, its menu driven from the keyboard, the frame without the mod
-beside it, and what each effect costs. It runs until the window is closed (or Ctrl+C).
+beside it, and what each effect costs. It runs until the window is closed (or Ctrl+C). A shader
+file edited while it runs shows at once; one that does not build shows its errors, by the file's
+lines, and the last good one runs on.
 
   --settings INI    the mod's settings (morvek.Lumenvista.ini) [demo.ini beside this program];
                     each "Save Config" of the menu writes the output folder's copy and, as the
