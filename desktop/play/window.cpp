@@ -258,8 +258,6 @@ bool TakeWindowEvent(const SDL_Event& event)
     }
 }
 
-float SplitShare() { return w.split; }
-
 void ShowFrame(const uint8_t* with, const uint8_t* without, FrameView view)
 {
     w.with = with;

@@ -25,8 +25,6 @@ void SetStatus(const std::vector<std::string>& lines);
 // A resize, or the mouse dragging the split line (the left button held over the frame): true when
 // the event was the window's own.
 bool TakeWindowEvent(const SDL_Event& event);
-// Where the split line is, as a share of the frame's width from its left edge.
-float SplitShare();
 // Shows a frame (RGBA8 rows bottom-up, as the game reads them back); `without` is the frame
 // without the mod, used by the views that show it.
 void ShowFrame(const uint8_t* with, const uint8_t* without, FrameView view);
