@@ -13,11 +13,13 @@
 
 #include "bench/bare_push.h"
 #include "bench/bench_util.h"
+#include "bench/effect_passes.h"
 #include "host/render_channel.h"
 #include "recording_host.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
+#include "renderer/per_pixel.h"
 #include "renderer/render_thread/fast_targets.h"
 #include "renderer/render_thread/frame_targets.h"
 #include "renderer/render_thread/render_commands.h"
@@ -72,8 +74,9 @@ void InstallNoOpHost()
     RendererHost.GetDayNightBalance = NoBalance;
 }
 
-ConfigEntry** const kEffectSwitches[] = {&FxaaEnable, &DofEnable, &BloomEnable, &ColorCorrectionEnable,
-    &VignetteEnable, &EmbossEnable, &MiscTrails};
+#define LV_EFFECT_SWITCH(id, entry, kind, page, label) &(entry),
+ConfigEntry** const kEffectSwitches[] = {LV_EFFECTS(LV_EFFECT_SWITCH)};
+#undef LV_EFFECT_SWITCH
 
 // What the floor passes: the programs and the uniform values of the settings as they stand,
 // worked out once, before timing.
@@ -82,6 +85,7 @@ struct Floor {
     float fxaaTexel[3], fxaaSettings[3];
     float dofStepX[2], dofStepY[2], dofSettings[3];
     float darken[2], blurX[3], blurY[3], bloom[2];
+    float sharpen[1], sharpenSize[2];
     float colour[4], hue[1];
     float vignette[2];
     float embossSize[2], emboss[3];
@@ -121,6 +125,9 @@ void MakeFloor()
     f.blurY[2] = radius;
     f.bloom[0] = ReadFloat(BloomPower);
     f.bloom[1] = ReadFloat(BloomChroma);
+    f.sharpen[0] = ReadFloat(SharpenStrength);
+    f.sharpenSize[0] = w;
+    f.sharpenSize[1] = h;
     std::copy(colour, colour + 4, f.colour);
     f.hue[0] = static_cast<float>(ReadInt(ColorCorrectionHue)) / 255.0f;
     f.vignette[0] = ReadFloat(VignettePower);
@@ -200,6 +207,14 @@ template <typename Push> void BareFrame(Floor& f, Push push)
     push(ActiveTexture, GL_TEXTURE0);
     RendererHost.emu_CustomShaderSet(p.bloom);
     RendererHost.emu_CustomShaderUniform(p.bloom, SettingsSlot, 2, f.bloom);
+    Quad();
+    RendererHost.emu_CustomShaderSet(nullptr);
+
+    push(BindTexture, kSceneCopyTexture);
+    push(CopyScreen, 0);
+    RendererHost.emu_CustomShaderSet(p.sharpen);
+    RendererHost.emu_CustomShaderUniform(p.sharpen, SettingsSlot, 1, f.sharpen);
+    RendererHost.emu_CustomShaderUniform(p.sharpen, ResolutionSlot, 2, f.sharpenSize);
     Quad();
     RendererHost.emu_CustomShaderSet(nullptr);
 
@@ -314,9 +329,8 @@ void RunComposeBench()
     const EffectProgramHandles programsBefore = EffectPrograms.handles;
     EffectProgramHandles& p = EffectPrograms.handles;
     int32_t name = 100;
-    for (CustomShaderHandle* handle : {&p.grading, &p.fxaa, &p.colorCorrection, &p.vignette, &p.bloom,
-             &p.bloomBlur, &p.bloomDarken, &p.dof, &p.dofBlur, &p.emboss, &p.trails})
-        *handle = rechost::MakeProgram(name++);
+    for (CustomShaderHandle EffectProgramHandles::*handle : ProgramHandleOf)
+        p.*handle = rechost::MakeProgram(name++);
     MakeFloor();
 
     const bool same = FloorMatchesFrame();
@@ -328,7 +342,7 @@ void RunComposeBench()
 
     // The fast path, its program given and its targets made at this size, against the path as
     // designed.
-    CombinedProgram.store(rechost::MakeProgram(name));
+    for (const bench::CombinedDraw& draw : bench::CombinedDraws()) SetPixelProgram(draw.effects, draw.handle);
     FastTargetsSize.store(PackedSize(screen.width, screen.height));
     const auto onPath = [](bool fast) {
         return [fast](int frames) {
@@ -340,7 +354,7 @@ void RunComposeBench()
     bench::PrintRatio("ComposeFrame, fast path / as designed",
         bench::Compare(onPath(true), onPath(false), kFramesPerRound), 1.0);
     FastTargetsSize.store(0);
-    CombinedProgram.store(nullptr);
+    for (const bench::CombinedDraw& draw : bench::CombinedDraws()) SetPixelProgram(draw.effects, nullptr);
 
     EffectPrograms.handles = programsBefore;
     for (size_t i = 0; i < std::size(kEffectSwitches); ++i) (*kEffectSwitches[i])->SetBool(wasOn[i]);

@@ -19,10 +19,12 @@
 #include "bench/effect_passes.h"
 #include "bench/gl_traffic.h"
 #include "desktop/common/gl_program.h"
+#include "fake_aml.h"
 #include "host/render_channel.h"
 #include "recording_host.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
+#include "renderer/per_pixel.h"
 #include "renderer/render_thread/dispatch.h"
 #include "renderer/render_thread/fast_targets.h"
 #include "renderer/render_thread/frame_targets.h"
@@ -156,11 +158,18 @@ public:
             floors_[handle] = rechost::MakeProgram(static_cast<int32_t>(floor));
             SetUpProgram(floors_[handle], floor);
         }
-        // The fast path's per-pixel program, which no single effect draws with.
-        const GLuint program =
-            LinkShaderFile(std::string(LV_SHADER_DIR) + bench::CombinedEffectProgram().file);
-        if (program == 0) return false;
-        SetUpProgram(CombinedProgram.load(), program);
+        // The fast path's per-pixel programs with every per-pixel effect on, assembled as the mod
+        // assembles them.
+        const std::string pack = LV_SHADER_DIR;
+        fake_aml::SetDataFolder(pack.substr(0, pack.size() - std::string("shaders/").size()).c_str());
+        for (const bench::CombinedDraw& draw : bench::CombinedDraws()) {
+            std::string vertex, fragment;
+            const bool assembled = AssemblePixelProgram(draw.effects, vertex, fragment);
+            const GLuint program = assembled ? Link(kCombinedShaderFile, vertex, fragment) : 0;
+            if (program == 0) return false;
+            SetUpProgram(draw.handle, program);
+        }
+        fake_aml::SetDataFolder("./");
         return true;
     }
     // Each effect program's floor.

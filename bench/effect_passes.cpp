@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "recording_host.h"
 #include "renderer/compositor.h"
 #include "renderer/fast_path.h"
+#include "renderer/per_pixel.h"
 #include "renderer/render_thread/fast_targets.h"
 #include "settings/effect_settings.h"
 
@@ -30,7 +32,7 @@ const std::vector<EffectProgram>& EffectProgramTable()
     // of the max span (8), the neighbour it blends with. Each blur's standard deviation is a
     // share of the screen height (bloom's times the radius). Depth of field: the sharp copy and
     // its eight neighbours for the light level, the blurred copy, the depth. Emboss: its centre
-    // and two neighbours.
+    // and two neighbours. Sharpen: its centre and four neighbours.
     static const std::vector<EffectProgram> table = {
         {&EffectProgramHandles::grading, "grading.glsl", {{DiffuseUnit, [](int) { return 1; }}}},
         {&EffectProgramHandles::fxaa, "fxaa.glsl", {{DiffuseUnit, [](int) { return 10 + 4 * 8; }}}},
@@ -45,29 +47,61 @@ const std::vector<EffectProgram>& EffectProgramTable()
             3},
         {&EffectProgramHandles::bloomDarken, "bloom_darken.glsl", {{DiffuseUnit, [](int) { return 1; }}}},
         {&EffectProgramHandles::dof, "DOF.glsl",
-            {{DiffuseUnit, [](int) { return 9; }}, {BlurTextureUnit, [](int) { return 1; }},
-                {DepthTextureUnit, [](int) { return 1; }}}},
+            {{DiffuseUnit, [](int) { return 9 + 16; }}, {BlurTextureUnit, [](int) { return 1; }},
+                {DepthTextureUnit, [](int) { return 1 + 16; }}}},
         {&EffectProgramHandles::dofBlur, "DOF_blur.glsl",
-            {{DiffuseUnit, [](int height) { return BlurTaps(height / 100.0f); }}}, 2},
+            {{DiffuseUnit, [](int height) { return BlurTaps(1.15f * height / 100.0f); }}}, 2},
         {&EffectProgramHandles::emboss, "emboss.glsl", {{DiffuseUnit, [](int) { return 3; }}}},
         {&EffectProgramHandles::trails, "trails.glsl",
             {{DiffuseUnit, [](int) { return 1; }}, {PrevFrameTextureUnit, [](int) { return 1; }}}},
+        {&EffectProgramHandles::sharpen, "sharpen.glsl", {{DiffuseUnit, [](int) { return 5; }}}},
     };
     return table;
 }
 
-const EffectProgram& CombinedEffectProgram()
+const std::vector<CombinedDraw>& CombinedDraws()
 {
-    // Three fetches for emboss, one of the previous frame for trails.
-    static const EffectProgram combined = {nullptr, "combined.glsl",
-        {{DiffuseUnit, [](int) { return 3; }}, {PrevFrameTextureUnit, [](int) { return 1; }}}};
-    return combined;
+    // Each effect of a draw reads the image as the ones before it leave it, at as many points as
+    // its own program fetches; trails reads the previous frame once.
+    static const std::vector<CombinedDraw> draws = [] {
+        std::vector<CombinedDraw> made;
+        PixelEffectSet sets[kPixelEffectCount];
+        const int count = PixelDrawsOf(kPixelEffectSets - 1, sets);
+        for (int draw = 0; draw < count; ++draw) {
+            if (PixelEffectCountOf(sets[draw]) < 2) continue;
+            std::vector<const EffectProgram*> programs;
+            bool trails = false;
+            for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+                if ((sets[draw] & (1u << effect)) == 0) continue;
+                trails = trails || PixelEffects[effect] == EffectId::Trails;
+                for (const ProgramRow& row : ProgramRows) {
+                    if (row.effect != PixelEffects[effect]) continue;
+                    for (const EffectProgram& program : EffectProgramTable()) {
+                        if (std::string(program.file) == row.file) programs.push_back(&program);
+                    }
+                }
+            }
+            EffectProgram program = {
+                nullptr, kCombinedShaderFile, {{DiffuseUnit, [programs](int height) {
+                                                    int fetches = 1;
+                                                    for (const EffectProgram* each : programs)
+                                                        fetches *= each->taps[0].taps(height);
+                                                    return fetches;
+                                                }}}};
+            if (trails) program.taps.push_back({PrevFrameTextureUnit, [](int) { return 1; }});
+            made.push_back({sets[draw], rechost::MakeProgram(200 + draw), program});
+        }
+        return made;
+    }();
+    return draws;
 }
 
 const EffectProgram* ProgramOf(CustomShaderHandle handle)
 {
     if (handle == nullptr) return nullptr;
-    if (handle == CombinedProgram.load()) return &CombinedEffectProgram();
+    for (const CombinedDraw& draw : CombinedDraws()) {
+        if (handle == draw.handle) return &draw.program;
+    }
     for (const EffectProgram& program : EffectProgramTable()) {
         if (EffectPrograms.handles.*program.handle == handle) return &program;
     }
@@ -76,30 +110,22 @@ const EffectProgram* ProgramOf(CustomShaderHandle handle)
 
 const std::vector<Effect>& Effects()
 {
-    static const std::vector<Effect> effects = {
-        {"FXAA", &FxaaEnable},
-        {"depth of field", &DofEnable},
-        {"bloom", &BloomEnable},
-        {"colour correction", &ColorCorrectionEnable},
-        {"vignette", &VignetteEnable},
-        {"emboss", &EmbossEnable},
-        {"trails", &MiscTrails},
-    };
+#define LV_BENCH_EFFECT(id, entry, kind, page, label) {label, &(entry)},
+    static const std::vector<Effect> effects = {LV_EFFECTS(LV_BENCH_EFFECT)};
+#undef LV_BENCH_EFFECT
     return effects;
 }
 
 void MakeEffectPrograms()
 {
     static EffectProgramHandles made = {};
-    static CustomShaderHandle combined = nullptr;
     if (made.grading == nullptr) {
         int32_t name = 100;
         for (const EffectProgram& program : EffectProgramTable())
             made.*program.handle = rechost::MakeProgram(name++);
-        combined = rechost::MakeProgram(name);
     }
     EffectPrograms.handles = made;
-    CombinedProgram.store(combined);
+    for (const CombinedDraw& draw : CombinedDraws()) SetPixelProgram(draw.effects, draw.handle);
 }
 
 namespace {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "host/host_layout.h"
 #include "renderer/effect_programs.h"
+#include "renderer/per_pixel.h"
 #include "settings/config.h"
 
 namespace bench {
@@ -26,7 +28,7 @@ struct PassStep {
 // fetches them on a screen of the given height with the settings as they stand.
 struct SamplerTaps {
     TextureUnit unit;
-    int (*taps)(int height);
+    std::function<int(int height)> taps;
 };
 
 struct EffectProgram {
@@ -38,8 +40,14 @@ struct EffectProgram {
 };
 // Every program a pass draws with, and grading, which none does.
 const std::vector<EffectProgram>& EffectProgramTable();
-// The fast path's per-pixel program, drawn only on that path.
-const EffectProgram& CombinedEffectProgram();
+// The fast path's per-pixel draws of two or more effects with every per-pixel effect on, drawn
+// only on that path: each one's effects, handle and fetches.
+struct CombinedDraw {
+    PixelEffectSet effects;
+    CustomShaderHandle handle;
+    EffectProgram program;
+};
+const std::vector<CombinedDraw>& CombinedDraws();
 // The table's row of a handle in EffectPrograms (or of the per-pixel program), or null.
 const EffectProgram* ProgramOf(CustomShaderHandle handle);
 
@@ -50,8 +58,8 @@ struct Effect {
 // In the compositor's order.
 const std::vector<Effect>& Effects();
 
-// Gives every program a handle of the recording host, kept for the run; the GL bench names
-// their records' programs.
+// Gives every program a handle of the recording host, kept for the run, and the fast path its
+// per-pixel program for every per-pixel effect; the GL bench names their records' programs.
 void MakeEffectPrograms();
 
 // The compositor's sequence for `effect` alone on a screen of the given size, with the settings

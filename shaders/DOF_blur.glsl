@@ -22,7 +22,7 @@ uniform vec2 u_Blur; // one texel along the blur direction
 varying vec2 v_TexCoord;
 
 // Standard deviation of one pass, in screen heights (DOF.glsl models the blurred copy with it).
-const float SIGMA = 1.0 / 100.0;
+const float SIGMA = 1.15 / 100.0;
 // The kernel ends at 2.5 standard deviations, shifted down to reach 0 there.
 const float REACH = 2.5;
 const float WEIGHT_AT_REACH = 0.0439369; // exp(-REACH * REACH / 2)
@@ -30,7 +30,7 @@ const float WEIGHT_AT_REACH = 0.0439369; // exp(-REACH * REACH / 2)
 // to see, and a reach that comes out a hair above a whole number of texels costs no round of
 // zero weights.
 const float REACH_MARGIN = 0.01;
-// Taps on each side at most: a height of 4096 needs 104 (whole rounds).
+// Taps on each side at most: a height of 4096 needs 120 (whole rounds).
 const int MAX_TAPS = 128;
 
 // The next tap on either side: both positions step a texel outward and the Gaussian a texel on

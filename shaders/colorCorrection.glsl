@@ -6,17 +6,19 @@ VERTEX_START
 attribute vec2 a_Position;
 attribute vec2 a_TexCoord;
 varying vec2 v_TexCoord;
+
+uniform vec4 u_settings;   // brightness (added), saturation, contrast (around mid grey), gamma
+uniform float u_settings1; // hue rotation in turns: 0 none, 1 a full turn
+
+// EFFECT_START
 varying vec3 v_HueRow0;
 varying vec3 v_HueRow1;
 varying vec3 v_HueRow2;
 varying float v_GammaExponent;
 
-uniform vec4 u_settings;   // brightness (added), saturation, contrast (around mid grey), gamma
-uniform float u_settings1; // hue rotation in turns: 0 none, 1 a full turn
-
 const float TWO_PI = 6.2831853;
 
-void main()
+void EffectCorner()
 {
     // Rotation about the grey axis (Rodrigues' formula), which keeps greys grey.
     float angle = u_settings1 * TWO_PI;
@@ -28,6 +30,12 @@ void main()
     v_HueRow2 = vec3(t - s, t + s, c + t);
     // The menu lets gamma reach 0 and below.
     v_GammaExponent = 1.0 / max(u_settings.w, 0.01);
+}
+// EFFECT_END
+
+void main()
+{
+    EffectCorner();
     v_TexCoord = a_TexCoord;
     gl_Position = vec4(a_Position, 0.0, 1.0);
 }
@@ -38,6 +46,8 @@ precision highp float;
 uniform sampler2D Diffuse;
 uniform vec4 u_settings; // brightness (added), saturation, contrast (around mid grey), gamma
 varying vec2 v_TexCoord;
+
+// EFFECT_START
 varying vec3 v_HueRow0;
 varying vec3 v_HueRow1;
 varying vec3 v_HueRow2;
@@ -45,14 +55,16 @@ varying float v_GammaExponent;
 
 const vec3 LUMA = vec3(0.299, 0.587, 0.114);
 
-void main()
+vec3 Effect(vec3 color, vec2 at)
 {
-    vec3 color = texture2D(Diffuse, v_TexCoord).rgb;
     color = vec3(dot(v_HueRow0, color), dot(v_HueRow1, color), dot(v_HueRow2, color));
     color = mix(vec3(dot(color, LUMA)), color, u_settings.y);
     color = clamp((color - 0.5) * u_settings.z + 0.5 + u_settings.x, 0.0, 1.0);
     // pow is the dearest step; a neutral gamma skips it.
     if (v_GammaExponent != 1.0) color = pow(color, vec3(v_GammaExponent));
-    gl_FragColor = vec4(color, 1.0);
+    return color;
 }
+// EFFECT_END
+
+void main() { gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0); }
 FRAGMENT_END

@@ -1,8 +1,9 @@
 // FXAA for the nearest-filtered frame copy: finds a luma edge and its orientation, follows it
-// both ways to the ends of its step (at most the max span), and blends each pixel with its
-// neighbour across the edge by the share of it that the straight edge through the step's ends
-// covers. Single-pixel features that no step describes get a sub-pixel blend. Every value between
-// texels is interpolated by hand, since the copy returns the nearest texel.
+// both ways to the ends of its step (in at most max span steps each way, the later ones longer),
+// and blends each pixel with its neighbour across the edge by the share of it that the straight
+// edge through the step's ends covers. Single-pixel features that no step describes get a
+// sub-pixel blend. Every value between texels is interpolated by hand, since the copy returns the
+// nearest texel.
 VERTEX_START
 // Full-screen quad: corners in clip space, texture coordinates passed on unchanged.
 attribute vec2 a_Position;
@@ -42,6 +43,15 @@ float EndCoverage(float distance, float run)
     // The edge meets the pixel boundary inside this pixel: the triangle left over.
     float rest = max(middle + 0.5 - distance, 0.0);
     return rest * rest / (2.0 * run);
+}
+
+// Whether a step ends with this pixel's row turning to the other side's colour (within a quarter
+// of the contrast), while the row across keeps its own or turns to this one's (a line steps over).
+// Where either turns to a third colour, another edge meets this one: no step ends there.
+bool IntoOther(float row, float acrossRow, float lumaM, float lumaO, float tolerance)
+{
+    return abs(row - lumaO) < 0.5 * tolerance
+        && (abs(acrossRow - lumaO) < tolerance || abs(acrossRow - lumaM) < tolerance);
 }
 
 void main()
@@ -84,26 +94,36 @@ void main()
 
     // Follow the pair (this pixel, the one across) both ways while it stays as it is here. The
     // step ends where either changes; the end is one to blend from when this pixel's row turns
-    // to the other side's colour there (the edge dips into this row toward that end).
+    // to the other side's colour there (the edge dips into this row toward that end). The first
+    // five steps of the search are a pixel long, the next 2, 4 and then 8 pixels, so that the
+    // long steps of nearly flat and nearly upright edges are found too; an end passed by a longer
+    // step is taken halfway between the last two places looked at.
     float span = min(u_settings.x, float(MAX_SPAN));
-    float toBack = span + 0.5, toFore = span + 0.5;
+    float toBack = 0.5, toFore = 0.5;
     bool foundBack = false, foundFore = false, intoBack = false, intoFore = false;
+    float far = 0.0, stride = 1.0;
     for (int i = 1; i <= MAX_SPAN; i++) {
-        float far = float(i);
-        if (far > span) break;
+        if (float(i) > span) break;
+        float near = far;
+        far += stride;
+        stride = i < 5 ? 1.0 : min(2.0 * stride, 8.0);
         float rowBack = LumaAt(-far * along), acrossBack = LumaAt(across - far * along);
         float rowFore = LumaAt(far * along), acrossFore = LumaAt(across + far * along);
-        if (!foundBack
-            && (abs(rowBack - lumaM) >= tolerance || abs(acrossBack - lumaO) >= tolerance)) {
-            foundBack = true;
-            toBack = far - 0.5;
-            intoBack = abs(rowBack - lumaO) < abs(rowBack - lumaM);
+        if (!foundBack) {
+            toBack = far + 0.5;
+            if (abs(rowBack - lumaM) >= tolerance || abs(acrossBack - lumaO) >= tolerance) {
+                foundBack = true;
+                toBack = 0.5 * (near + far);
+                intoBack = IntoOther(rowBack, acrossBack, lumaM, lumaO, tolerance);
+            }
         }
-        if (!foundFore
-            && (abs(rowFore - lumaM) >= tolerance || abs(acrossFore - lumaO) >= tolerance)) {
-            foundFore = true;
-            toFore = far - 0.5;
-            intoFore = abs(rowFore - lumaO) < abs(rowFore - lumaM);
+        if (!foundFore) {
+            toFore = far + 0.5;
+            if (abs(rowFore - lumaM) >= tolerance || abs(acrossFore - lumaO) >= tolerance) {
+                foundFore = true;
+                toFore = 0.5 * (near + far);
+                intoFore = IntoOther(rowFore, acrossFore, lumaM, lumaO, tolerance);
+            }
         }
     }
     float run = toBack + toFore;

@@ -6,10 +6,6 @@ attribute vec2 a_Position;
 attribute vec2 a_TexCoord;
 varying vec2 v_TexCoord;
 
-// A level and a half of the 8-bit frame: a difference of one level is none, and a step of 1.5
-// levels moves at least one whichever way the frame's conversion rounds.
-const float STEP = 1.5 / 255.0;
-
 void main()
 {
     v_TexCoord = a_TexCoord;
@@ -24,15 +20,14 @@ uniform sampler2D PrevFrameTexture; // last frame's finished image
 uniform float u_settings;           // intensity: 0 shows this frame only, 1 the previous one only
 varying vec2 v_TexCoord;
 
+// EFFECT_START
 // A level and a half of the 8-bit frame: a difference of one level is none, and a step of 1.5
 // levels moves at least one whichever way the frame's conversion rounds.
 const float STEP = 1.5 / 255.0;
 
-void main()
+vec3 Effect(vec3 current, vec2 at)
 {
-    vec3 current = texture2D(Diffuse, v_TexCoord).rgb;
-    vec3 previous = texture2D(PrevFrameTexture, v_TexCoord).rgb;
-    vec3 fromCurrent = previous - current;
+    vec3 fromCurrent = texture2D(PrevFrameTexture, at).rgb - current;
     vec3 trail = u_settings * fromCurrent;
     if (u_settings >= 0.0 && u_settings < 1.0) {
         // Stored at 8 bits, a fading trail would stall a few levels off a still image (where the
@@ -41,6 +36,9 @@ void main()
         vec3 closer = max(abs(fromCurrent) - STEP, 0.0);
         trail = sign(fromCurrent) * min(abs(trail), closer);
     }
-    gl_FragColor = vec4(current + trail, 1.0);
+    return current + trail;
 }
+// EFFECT_END
+
+void main() { gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0); }
 FRAGMENT_END

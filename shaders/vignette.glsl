@@ -18,14 +18,16 @@ uniform sampler2D Diffuse;
 uniform vec2 u_settings; // x: power, y: aspect (scales the horizontal distance from the centre)
 varying vec2 v_TexCoord;
 
-void main()
+// EFFECT_START
+vec3 Effect(vec3 color, vec2 at)
 {
-    vec3 color = texture2D(Diffuse, v_TexCoord).rgb;
-    vec2 fromCentre = v_TexCoord - 0.5;
+    vec2 fromCentre = at - 0.5;
     fromCentre.x *= u_settings.y;
     // Squared distance, 1 at the corners of a square image: power 1 turns those corners black.
     float distance2 = 2.0 * dot(fromCentre, fromCentre);
-    float shade = clamp(1.0 - u_settings.x * distance2, 0.0, 1.0);
-    gl_FragColor = vec4(color * shade, 1.0);
+    return color * clamp(1.0 - u_settings.x * distance2, 0.0, 1.0);
 }
+// EFFECT_END
+
+void main() { gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0); }
 FRAGMENT_END

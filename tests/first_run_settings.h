@@ -44,6 +44,8 @@ inline constexpr FirstRunSetting kFirstRunSettings[] = {
     {"Misc", "TrailsIntensity", "0.300000"},
     {"Misc", "Anisotropy", "4"},
     {"Misc", "FastPath", "0"},
+    {"Sharpen", "Enable", "0"},
+    {"Sharpen", "Strength", "0.500000"},
     {"Misc", "SpeedFX", "0"},
     {"Menu", "Widget_Add", "62"},
     {"Menu", "Widget_Minus", "63"},

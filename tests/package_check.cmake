@@ -1,6 +1,6 @@
 # Lists a player's package and checks it: cmake -DPACKAGE=<folder> -DSOURCE_DIR=... [-DREADELF=...]
 # [-DSETTINGS=<file>] -P tests/package_check.cmake. The folder holds the ARM library exporting
-# OnModLoad, the twelve shader files as in shaders/, the settings file with all 42 keys (with
+# OnModLoad, the thirteen shader files as in shaders/, the settings file with all 44 keys (with
 # SETTINGS, every key that file sets holds its value there) and an install text that names every
 # file; the .zip beside it holds the same files.
 foreach(path PACKAGE SOURCE_DIR)
@@ -38,10 +38,10 @@ if(NOT symbols MATCHES "FUNC +GLOBAL +DEFAULT +[0-9]+ OnModLoad\n")
   problem("libLumenvista.so does not export OnModLoad")
 endif()
 
-# The shaders: twelve, each identical to the repository's.
+# The shaders: thirteen, each identical to the repository's.
 list(LENGTH source_shaders shader_count)
-if(NOT shader_count EQUAL 12)
-  problem("shaders/ of the repository holds ${shader_count} shader files, not twelve")
+if(NOT shader_count EQUAL 13)
+  problem("shaders/ of the repository holds ${shader_count} shader files, not thirteen")
 endif()
 foreach(shader IN LISTS source_shaders)
   if(NOT EXISTS "${PACKAGE}/${shader}")
@@ -54,7 +54,7 @@ foreach(shader IN LISTS source_shaders)
   endif()
 endforeach()
 
-# The settings file: eight sections, 42 keys, every value set; a shipped look may have remarks.
+# The settings file: nine sections, 44 keys, every value set; a shipped look may have remarks.
 file(STRINGS "${PACKAGE}/morvek.Lumenvista.ini" lines)
 set(sections 0)
 set(keys 0)
@@ -67,8 +67,8 @@ foreach(line IN LISTS lines)
     problem("morvek.Lumenvista.ini has an unexpected line: ${line}")
   endif()
 endforeach()
-if(NOT sections EQUAL 8 OR NOT keys EQUAL 42)
-  problem("morvek.Lumenvista.ini has ${sections} sections and ${keys} keys, not 8 and 42")
+if(NOT sections EQUAL 9 OR NOT keys EQUAL 44)
+  problem("morvek.Lumenvista.ini has ${sections} sections and ${keys} keys, not 9 and 44")
 endif()
 
 # The settings shipped: each section/key=value of SETTINGS, read back from the package's file.

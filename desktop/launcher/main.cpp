@@ -298,7 +298,10 @@ int Finish(const Plan& plan, OutputFolder& out, const SessionResult& result,
     const bool staged = fs::exists(out.staging() + kConfigFileName, code);
     const std::string saved = (staged ? out.staging() : out.folder() + "/") + kConfigFileName;
     const int saving = SaveBack(plan, result, saved, !staged);
-    if (plan.session.stats) fputs(StatsTable(result.shaderTimes, result.measuredFrames).c_str(), stdout);
+    if (plan.session.stats) {
+        const std::vector<std::string> files = ProgramFilesOfLog(out.folder() + "/" + kLogFileName);
+        fputs(StatsTable(result.shaderTimes, result.measuredFrames, files).c_str(), stdout);
+    }
     return !moved || saving != 0 || shadersFailed ? 1 : 0;
 }
 

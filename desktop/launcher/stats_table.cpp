@@ -2,29 +2,35 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+
+#include "settings/effect_table.h"
 
 namespace {
 
-// The mod creates its programs in this order, one per shader file; the fast path's own program
-// comes last, the first time that path runs.
-struct ProgramName {
-    const char* effect;
-    const char* file;
-};
-constexpr ProgramName kPrograms[] = {
-    {"Grading", "grading.glsl"},
-    {"FXAA", "fxaa.glsl"},
-    {"Colour correction", "colorCorrection.glsl"},
-    {"Vignette", "vignette.glsl"},
-    {"Bloom", "bloom.glsl"},
-    {"Bloom", "bloom_blur.glsl"},
-    {"Bloom", "bloom_darken.glsl"},
-    {"Depth of field", "DOF.glsl"},
-    {"Depth of field", "DOF_blur.glsl"},
-    {"Emboss", "emboss.glsl"},
-    {"Trails", "trails.glsl"},
-    {"Per-pixel (fast)", "combined.glsl"},
-};
+// The file of the program created `program`-th; empty when not known.
+std::string ProgramFile(size_t program, const std::vector<std::string>& files)
+{
+    if (program < files.size()) return files[program];
+    size_t atStart = 0;
+    for (const ProgramRow& row : ProgramRows) {
+        if (!row.atStart) continue;
+        if (atStart++ == program) return row.file;
+    }
+    return "";
+}
+
+// The statistics row a program's time counts for ("Bloom"); null for a file the mod does not make.
+const char* EffectOfFile(const std::string& file)
+{
+    if (file == kCombinedShaderFile) return kCombinedStatsLabel;
+    for (const ProgramRow& row : ProgramRows) {
+        if (file == row.file)
+            return row.effect == EffectId::None ? "Grading"
+                                                : EffectRows[static_cast<int>(row.effect)].statsLabel;
+    }
+    return nullptr;
+}
 
 std::string Row(const char* effect, const char* program, double milliseconds, double total)
 {
@@ -36,7 +42,8 @@ std::string Row(const char* effect, const char* program, double milliseconds, do
 
 } // namespace
 
-std::string StatsLine(const std::vector<double>& milliseconds, int frames)
+std::string StatsLine(
+    const std::vector<double>& milliseconds, int frames, const std::vector<std::string>& programFiles)
 {
     const double perFrame = frames > 0 ? 1.0 / frames : 0.0;
     double total = 0;
@@ -45,7 +52,7 @@ std::string StatsLine(const std::vector<double>& milliseconds, int frames)
     if (!milliseconds.empty()) parts.emplace_back("the game", milliseconds[0] * perFrame);
     for (size_t i = 1; i < milliseconds.size(); ++i) {
         if (milliseconds[i] <= 0) continue;
-        const char* effect = ProgramEffect(i - 1);
+        const char* effect = EffectOfFile(ProgramFile(i - 1, programFiles));
         const std::string name = effect != nullptr ? effect : "other";
         auto part = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == name; });
         if (part == parts.end()) part = parts.insert(parts.end(), {name, 0.0});
@@ -61,12 +68,19 @@ std::string StatsLine(const std::vector<double>& milliseconds, int frames)
     return line;
 }
 
-const char* ProgramEffect(size_t program)
+std::vector<std::string> ProgramFilesOfLog(const std::string& logFile)
 {
-    return program < sizeof kPrograms / sizeof kPrograms[0] ? kPrograms[program].effect : nullptr;
+    std::vector<std::string> files;
+    std::ifstream log(logFile);
+    const std::string compiling = "[INFO]: Compiling ";
+    for (std::string line; std::getline(log, line);) {
+        if (line.compare(0, compiling.size(), compiling) == 0) files.push_back(line.substr(compiling.size()));
+    }
+    return files;
 }
 
-std::string StatsTable(const std::vector<double>& milliseconds, int frames)
+std::string StatsTable(
+    const std::vector<double>& milliseconds, int frames, const std::vector<std::string>& programFiles)
 {
     const double perFrame = frames > 0 ? 1.0 / frames : 0.0;
     double total = 0;
@@ -85,11 +99,10 @@ std::string StatsTable(const std::vector<double>& milliseconds, int frames)
     for (size_t i = 1; i < milliseconds.size(); ++i) {
         if (milliseconds[i] <= 0) continue; // not drawn: the effect is off
         const size_t program = i - 1;
-        char other[32];
-        snprintf(other, sizeof other, "program %zu", program);
-        const bool known = program < sizeof kPrograms / sizeof kPrograms[0];
-        table += Row(known ? kPrograms[program].effect : "other", known ? kPrograms[program].file : other,
-            milliseconds[i] * perFrame, total);
+        std::string file = ProgramFile(program, programFiles);
+        const char* effect = EffectOfFile(file);
+        if (effect == nullptr) file = "program " + std::to_string(program);
+        table += Row(effect != nullptr ? effect : "other", file.c_str(), milliseconds[i] * perFrame, total);
     }
     table += Row("total", "", total, total);
     return table;

@@ -75,11 +75,12 @@ void StepNumber(MenuItem& item, bool increase, uint32_t now)
             item.value.asInt = static_cast<int32_t>(value < item.minimum.asInt ? item.minimum.asInt : value);
     } else if (item.kind == MenuItemKind::Float) {
         const float hold = static_cast<float>(holdRound);
+        const float step = MenuRows[SelectedItemIndex()].step;
         if (increase) {
-            item.value.asFloat = item.value.asFloat + (hold * 0.01f) * hold;
+            item.value.asFloat = item.value.asFloat + (hold * step) * hold;
             if (item.value.asFloat > item.maximum.asFloat) item.value.asFloat = item.maximum.asFloat;
         } else {
-            item.value.asFloat = item.value.asFloat + (hold * -0.01f) * hold;
+            item.value.asFloat = item.value.asFloat + (hold * -step) * hold;
             if (item.value.asFloat < item.minimum.asFloat) item.value.asFloat = item.minimum.asFloat;
         }
     }

@@ -21,92 +21,50 @@ struct MenuRow {
     ConfigEntry** setting;
     float minimum;
     float maximum;
+    float step; // of a Float item: what a held Add or Minus changes it by in its first second
 };
 
 namespace menurow {
 
 constexpr MenuRow Link(const char* label)
 {
-    return {label, MenuItemKind::Bool, true, false, false, nullptr, 0, 0};
+    return {label, MenuItemKind::Bool, true, false, false, nullptr, 0, 0, 0};
 }
 constexpr MenuRow Header(const char* label)
 {
-    return {label, MenuItemKind::Bool, true, true, false, nullptr, 0, 0};
+    return {label, MenuItemKind::Bool, true, true, false, nullptr, 0, 0, 0};
 }
 constexpr MenuRow Toggle(const char* label, ConfigEntry** setting)
 {
-    return {label, MenuItemKind::Bool, false, false, false, setting, 0, 0};
+    return {label, MenuItemKind::Bool, false, false, false, setting, 0, 0, 0};
 }
-constexpr MenuRow Number(
-    const char* label, MenuItemKind kind, ConfigEntry** setting, float minimum, float maximum)
+constexpr MenuRow Number(const char* label, MenuItemKind kind, ConfigEntry** setting, float minimum,
+    float maximum, float step = 0.01f)
 {
-    return {label, kind, false, false, false, setting, minimum, maximum};
+    return {label, kind, false, false, false, setting, minimum, maximum, step};
 }
 inline constexpr MenuItemKind kInt = MenuItemKind::Int;
-inline constexpr MenuItemKind kFloat = MenuItemKind::Float;
 
 } // namespace menurow
 
+#define LV_MENU_LINK(page, label) menurow::Link(label),
+#define LV_MENU_TOGGLE(label, entry) menurow::Toggle(label, &(entry)),
+#define LV_MENU_NUMBER(label, kind, entry, minimum, ...)                                                     \
+    menurow::Number(label, MenuItemKind::kind, &(entry), minimum, __VA_ARGS__),
+#define LV_MENU_PAGE(page, label) menurow::Header(label), LV_MENU_PAGE_##page(LV_MENU_TOGGLE, LV_MENU_NUMBER)
+// The placeholder, a link to each page of the effect table, "Save Config", then the pages.
+// clang-format off
 inline constexpr MenuRow MenuRows[] = {
-    {"Text", menurow::kInt, false, false, false, nullptr, 0, 0},
-    menurow::Link("FXAA"),
-    menurow::Link("ColorCorrection"),
-    menurow::Link("Bloom"),
-    menurow::Link("DOF"),
-    menurow::Link("Vignette"),
-    menurow::Link("Emboss"),
-    menurow::Link("Misc"),
-    {"Save Config", MenuItemKind::Bool, false, false, true, nullptr, 0, 0},
-
-    menurow::Header("FXAA"),
-    menurow::Toggle("Enable", &FxaaEnable),
-    menurow::Number("MaxSpan", menurow::kFloat, &FxaaMaxSpan, 0, 16),
-    menurow::Number("MulReduce", menurow::kFloat, &FxaaMulReduce, 0, 32),
-    menurow::Number("MinReduce", menurow::kFloat, &FxaaMinReduce, 0, 256),
-
-    menurow::Header("ColorCorrection"),
-    menurow::Toggle("Enable", &ColorCorrectionEnable),
-    menurow::Number("Brightness", menurow::kFloat, &ColorCorrectionBrightness, -10, 10),
-    menurow::Number("Saturation", menurow::kFloat, &ColorCorrectionSaturation, -10, 10),
-    menurow::Number("Contrast", menurow::kFloat, &ColorCorrectionContrast, -10, 10),
-    menurow::Number("Gamma", menurow::kFloat, &ColorCorrectionGamma, -10, 10),
-    menurow::Number("Hue", menurow::kInt, &ColorCorrectionHue, 0, 255),
-
-    menurow::Header("Bloom"),
-    menurow::Toggle("Enable", &BloomEnable),
-    menurow::Toggle("DebugBloom", &BloomDebug),
-    menurow::Number("Darkness", menurow::kFloat, &BloomDarkness, -5, 5),
-    menurow::Number("DarknessNightAdd", menurow::kFloat, &BloomDarknessNightAdd, -5, 5),
-    menurow::Number("Chroma", menurow::kFloat, &BloomChroma, 0, 10),
-    menurow::Number("Power", menurow::kFloat, &BloomPower, 0, 20),
-    menurow::Number("BlurRadius", menurow::kFloat, &BloomBlurRadius, 0, 20),
-    menurow::Number("BlurPasses", menurow::kInt, &BloomBlurPasses, kMinBlurPasses, kMaxBlurPasses),
-
-    menurow::Header("DOF"),
-    menurow::Toggle("Enable", &DofEnable),
-    menurow::Toggle("OnlyOnCutscene", &DofOnlyOnCutscene),
-    menurow::Number("BlurPasses", menurow::kInt, &DofBlurPasses, kMinBlurPasses, kMaxBlurPasses),
-    menurow::Number("BlurDist", menurow::kFloat, &DofFocusDistance, 0, 5),
-    menurow::Number("Near", menurow::kFloat, &DofNear, 0, 1),
-    menurow::Number("Far", menurow::kFloat, &DofFar, 0, 1),
-
-    menurow::Header("Vignette"),
-    menurow::Toggle("Enable", &VignetteEnable),
-    menurow::Number("Power", menurow::kFloat, &VignettePower, 0, 10),
-    menurow::Number("Aspect", menurow::kFloat, &VignetteAspect, 0, 10),
-
-    menurow::Header("Emboss"),
-    menurow::Toggle("Enable", &EmbossEnable),
-    menurow::Number("Power", menurow::kFloat, &EmbossPower, 0, 2),
-    menurow::Number("Offset", menurow::kFloat, &EmbossOffset, 0, 5),
-    menurow::Number("Angle", menurow::kFloat, &EmbossAngle, 0, 360),
-
-    menurow::Header("Misc"),
-    menurow::Number("Anisotropy", menurow::kInt, &MiscAnisotropy, 0, 16),
-    menurow::Toggle("Trails", &MiscTrails),
-    menurow::Number("TrailsIntensity", menurow::kFloat, &MiscTrailsIntensity, 0, 1),
-    menurow::Toggle("FastPath", &MiscFastPath),
+    {"Text", menurow::kInt, false, false, false, nullptr, 0, 0, 0},
+    LV_MENU_PAGES(LV_MENU_LINK)
+    {"Save Config", MenuItemKind::Bool, false, false, true, nullptr, 0, 0, 0},
+    LV_MENU_PAGES(LV_MENU_PAGE)
 };
+// clang-format on
+#undef LV_MENU_PAGE
+#undef LV_MENU_NUMBER
+#undef LV_MENU_TOGGLE
+#undef LV_MENU_LINK
 
 inline constexpr int kMenuItemCount = static_cast<int>(std::size(MenuRows));
 
@@ -129,6 +87,7 @@ struct MenuPage {
     int32_t rowOffset;
 };
 inline constexpr int kMenuPageCount = menurow::CountPages();
+static_assert(kMenuPageCount == kMenuPageIdCount);
 
 namespace menurow {
 
@@ -170,6 +129,6 @@ static_assert(EveryPageHasItsLink());
 
 } // namespace menurow
 
-// The main page: its links and its action from table index 1, one to a row, index 0 being a
-// placeholder; it ends where the first page begins.
+// The main page: a link to each page, then "Save Config", after the placeholder at index 0; it
+// ends where the first page begins.
 inline constexpr int32_t kMainPageEnd = MenuPages[0].first;

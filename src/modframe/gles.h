@@ -30,6 +30,9 @@ using GLchar = char;
     X(void, glGetIntegerv, (GLenum name, GLint * values))                                                    \
     X(void, glGetFloatv, (GLenum name, GLfloat * values))                                                    \
     X(const GLubyte*, glGetString, (GLenum name))                                                            \
+    X(void, glGetProgramiv, (GLuint program, GLenum name, GLint * value))                                    \
+    X(void, glGetAttachedShaders, (GLuint program, GLsizei capacity, GLsizei * count, GLuint * shaders))     \
+    X(void, glGetShaderiv, (GLuint shader, GLenum name, GLint * value))                                      \
     X(GLint, glGetUniformLocation, (GLuint program, const GLchar* name))                                     \
     X(void, glUniform1i, (GLint location, GLint value))                                                      \
     X(void, glGenTextures, (GLsizei n, GLuint * textures))                                                   \
@@ -72,6 +75,9 @@ inline constexpr GLenum GL_DRAW_FRAMEBUFFER_BINDING = 36006;
 inline constexpr GLenum GL_FRAMEBUFFER_COMPLETE = 36053;
 inline constexpr GLuint GL_COLOR_BUFFER_BIT = 16384;
 inline constexpr GLint GL_LINEAR = 9729;
+inline constexpr GLenum GL_MAX_TEXTURE_SIZE = 3379;
+inline constexpr GLenum GL_COMPILE_STATUS = 35713;
+inline constexpr GLenum GL_LINK_STATUS = 35714;
 // The anisotropic-filtering extension's two enums.
 inline constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY_EXT = 34046;
 inline constexpr GLenum GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT = 34047;

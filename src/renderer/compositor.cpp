@@ -1,7 +1,5 @@
 #include "renderer/compositor.h"
 
-#include <initializer_list>
-
 #include "host/render_channel.h"
 #include "host/thread_check.h"
 #include "renderer/effect_programs.h"
@@ -14,32 +12,30 @@
 
 namespace {
 
-// A program whose shader file could not be used stays absent for the whole run, and every pass
-// that draws with it is left out.
-bool ProgramsExist(std::initializer_list<CustomShaderHandle> programs)
-{
-    for (CustomShaderHandle program : programs) {
-        if (program == nullptr) return false;
-    }
-    return true;
-}
+#define LV_EFFECT_PASS(id, entry, kind, page, label) &id##Pass,
+const EffectPass* const kPasses[kEffectCount] = {LV_EFFECTS(LV_EFFECT_PASS)};
+#undef LV_EFFECT_PASS
 
 } // namespace
 
+void RenderVignette() { RenderSingleDraw(EffectPrograms.handles.vignette, VignetteUniforms); }
+
+// A per-pixel effect: on the fast path the per-pixel draw takes it.
+const EffectPass VignettePass = {RenderVignette, VignetteUniforms, nullptr, nullptr, false};
+
+const EffectPass& PassOf(EffectId effect) { return *kPasses[static_cast<int>(effect)]; }
+
 FrameEffects EffectsOfFrame()
 {
-    const EffectProgramHandles& p = EffectPrograms.handles;
     FrameEffects on{};
-    on.fxaa = ReadSwitch(FxaaEnable) && ProgramsExist({p.fxaa});
-    const bool dof = ReadSwitch(DofEnable) ||
-        (*RendererHost.CCutsceneMgr_ms_running != 0 && ReadSwitch(DofOnlyOnCutscene));
-    on.dof = dof && ProgramsExist({p.dofBlur, p.dof});
-    on.bloom = ReadSwitch(BloomEnable) && RendererHost.GetDayNightBalance != nullptr &&
-        ProgramsExist({p.bloomDarken, p.bloomBlur, p.bloom});
-    on.colorCorrection = ReadSwitch(ColorCorrectionEnable) && ProgramsExist({p.colorCorrection});
-    on.vignette = ReadSwitch(VignetteEnable) && ProgramsExist({p.vignette});
-    on.emboss = ReadSwitch(EmbossEnable) && ProgramsExist({p.emboss});
-    on.trails = ReadSwitch(MiscTrails) && ProgramsExist({p.trails});
+    // A program whose shader file could not be used stays absent for the whole run, and every pass
+    // that draws with it is left out.
+#define LV_EFFECT_SWITCH(id, entry, kind, page, label)                                                       \
+    on.on[static_cast<int>(EffectId::id)] =                                                                  \
+        (id##Pass.switchedOn != nullptr ? id##Pass.switchedOn(entry) : ReadSwitch(entry)) &&                 \
+        EffectProgramsExist(EffectId::id);
+    LV_EFFECTS(LV_EFFECT_SWITCH)
+#undef LV_EFFECT_SWITCH
     return on;
 }
 
@@ -52,18 +48,10 @@ void ComposeFrame(void* arg)
     const FrameEffects on = EffectsOfFrame();
     // Until the fast path's targets exist at this screen size, the frame runs as designed.
     if (ReadSwitch(MiscFastPath) && ComposeFastFrame(on)) return;
-    if (on.fxaa) RenderFxaa();
-    if (on.dof) RenderDepthOfField();
-    if (on.bloom) RenderBloom();
-    if (on.colorCorrection) RenderColorCorrection();
-    if (on.vignette) RenderVignette();
-    if (on.emboss) RenderEmboss();
-    if (on.trails) {
-        RenderTrails();
-        // Kept for the next frame's trails, with this frame's trails in it.
-        PushRenderCommand(BindTexture, kPrevFrameTexture);
-        PushRenderCommand(CopyScreen);
+    for (int effect = 0; effect < kEffectCount; ++effect) {
+        if (on.on[effect]) kPasses[effect]->render();
     }
+    if (on[EffectId::Trails]) KeepFrame();
 }
 
 void CaptureFrame()
@@ -72,17 +60,35 @@ void CaptureFrame()
     PushRenderCommand(CopyScreen);
 }
 
-void RenderVignette()
+void RenderSingleDraw(CustomShaderHandle program, ProgramUniforms (*uniforms)())
 {
     CaptureFrame();
-    UseEffectProgram(EffectPrograms.handles.vignette);
-    SetVignetteUniforms();
+    UseEffectProgram(program);
+    SetProgramUniforms(program, uniforms());
     DrawFullscreenQuad();
     ClearEffectProgram();
 }
 
-void SetVignetteUniforms()
+void RunBlur(BlurSurface surface, CustomShaderHandle program, BoundedIntSetting& pairs,
+    const BlurUniform& across, const BlurUniform& down)
 {
-    SetEffectUniform(
-        EffectPrograms.handles.vignette, SettingsSlot, {ReadFloat(VignettePower), ReadFloat(VignetteAspect)});
+    const auto values = [](const BlurUniform& uniform) {
+        return ProgramUniforms{1, {uniform.readEachDraw != nullptr ? uniform.readEachDraw() : uniform.value}};
+    };
+    const bool designed = surface == BlurSurface::Framebuffer;
+    for (int pass = 0; pass < ReadBoundedInt(pairs); ++pass) {
+        if (!designed) DrawFrom(BlurSwapTarget, BlurTarget);
+        SetProgramUniforms(program, values(across));
+        DrawFullscreenQuad();
+        if (designed) PushRenderCommand(CopyScreen);
+        if (!designed) DrawFrom(BlurTarget, BlurSwapTarget);
+        SetProgramUniforms(program, values(down));
+        DrawFullscreenQuad();
+        if (designed) PushRenderCommand(CopyScreen);
+    }
+}
+
+ProgramUniforms VignetteUniforms()
+{
+    return {1, {{SettingsSlot, 2, {ReadFloat(VignettePower), ReadFloat(VignetteAspect)}}}};
 }

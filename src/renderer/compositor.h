@@ -1,20 +1,59 @@
 // The frame's effect passes, run at the host's call of emu_CustomShaderSet in its frame rendering.
 #pragma once
 
+#include "renderer/effect_programs.h"
+#include "renderer/render_thread/fast_targets.h"
+#include "settings/effect_settings.h"
+
 // Replaces that call; only its first argument is used. Game thread.
 void ComposeFrame(void* arg);
 
 // Copies the framebuffer into the scene copy: every pass starts from what the one before drew.
 void CaptureFrame();
 
-// The effects that run this frame: switched on, with the programs they draw with.
+// The effects that run this frame: switched on, with the programs they draw with, by the effect
+// table's id.
 struct FrameEffects {
-    bool fxaa;
-    bool dof;
-    bool bloom;
-    bool colorCorrection;
-    bool vignette;
-    bool emboss;
-    bool trails;
+    bool on[kEffectCount];
+    bool operator[](EffectId effect) const { return on[static_cast<int>(effect)]; }
 };
 FrameEffects EffectsOfFrame();
+
+// One effect's pass, described once and run on either path.
+struct EffectPass {
+    // As designed: captures and host draws over the framebuffer.
+    void (*render)();
+    // The uniforms of the program that draws its result, on both paths.
+    ProgramUniforms (*uniforms)();
+    // Its stage on the fast path: from `from` into the next target, or into the host's framebuffer
+    // when it is the last. Null for a per-pixel effect: the fast path's per-pixel draw takes it.
+    FastTarget (*fastStage)(FastTarget from, bool last);
+    // Whether it runs, from its switch in the table; null: when the switch is on.
+    bool (*switchedOn)(const ConfigEntry* tableSwitch);
+    // A per-pixel effect that reads the image around each pixel too.
+    bool readsAround;
+};
+// Each effect's, defined in its pass's source as <id>Pass.
+#define LV_DECLARE_EFFECT_PASS(id, entry, kind, page, label) extern const EffectPass id##Pass;
+LV_EFFECTS(LV_DECLARE_EFFECT_PASS)
+#undef LV_DECLARE_EFFECT_PASS
+const EffectPass& PassOf(EffectId effect);
+
+// A pass of one draw as designed: the frame captured, drawn with `program` and its uniforms.
+void RenderSingleDraw(CustomShaderHandle program, ProgramUniforms (*uniforms)());
+
+// Where a blur draws: as designed over the framebuffer, each draw copied back into the blur
+// texture bound on unit 0; on the fast path back and forth between its two smallest targets.
+enum class BlurSurface : unsigned char { Framebuffer, SmallTargets };
+// A blur draw's uniform: the same for the whole blur, or read again before each draw.
+struct BlurUniform {
+    UniformValue value;
+    UniformValue (*readEachDraw)(); // null: `value`
+};
+// `pairs` passes of a separable blur with `program`, already in use: each a draw across and a
+// draw down, with the blur uniform's values for each. The count is read before every pass.
+void RunBlur(BlurSurface surface, CustomShaderHandle program, BoundedIntSetting& pairs,
+    const BlurUniform& across, const BlurUniform& down);
+
+// Keeps the finished frame for the next frame's trails, with this frame's trails in it.
+void KeepFrame();

@@ -1,12 +1,52 @@
-// Depth of field: the sharp scene copy, a blurred copy and the scene's depth, drawn together.
+// Depth of field: the sharp frame, a blurred copy and the scene's depth, drawn together.
 #include "host/render_channel.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
+#include "renderer/fast_path.h"
 #include "renderer/passes.h"
 #include "renderer/render_thread/frame_targets.h"
 #include "renderer/render_thread/render_commands.h"
 #include "renderer/render_thread/renderer_host.h"
 #include "settings/effect_settings.h"
+
+namespace {
+
+BlurUniform BlurAcross(int32_t side)
+{
+    return {{BlurSlot, 2, {1.0f / static_cast<float>(side), 0.0f}}, nullptr};
+}
+BlurUniform BlurDown(int32_t side)
+{
+    return {{BlurSlot, 2, {0.0f, 1.0f / static_cast<float>(side)}}, nullptr};
+}
+// As designed, the screen size is read before each draw.
+UniformValue ScreenAcross() { return BlurAcross(ScreenWidth()).value; }
+UniformValue ScreenDown() { return BlurDown(ScreenHeight()).value; }
+
+// Without blur passes the sharp frame is the blurred one, as on the path as designed.
+FastTarget DofStage(FastTarget from, bool last)
+{
+    const EffectProgramHandles& p = EffectPrograms.handles;
+    FastTarget blurred = from;
+    if (ReadBoundedInt(DofBlurPassCount) >= 1) {
+        blurred = Halve(from, kBlurHalvings);
+        UseEffectProgram(p.dofBlur);
+        RunBlur(BlurSurface::SmallTargets, p.dofBlur, DofBlurPassCount, BlurAcross(BlurTargetWidth()),
+            BlurDown(BlurTargetHeight()));
+    }
+    return DrawWithBlurredLayer(NextTarget(from, last), from, blurred, true, p.dof, DofUniforms);
+}
+
+// Also during a cutscene when OnlyOnCutscene is on.
+bool DofSwitchedOn(const ConfigEntry* enable)
+{
+    return ReadSwitch(enable) ||
+        (*RendererHost.CCutsceneMgr_ms_running != 0 && ReadSwitch(DofOnlyOnCutscene));
+}
+
+} // namespace
+
+const EffectPass DepthOfFieldPass = {RenderDepthOfField, DofUniforms, DofStage, DofSwitchedOn, false};
 
 void RenderDepthOfField()
 {
@@ -16,15 +56,7 @@ void RenderDepthOfField()
     UseEffectProgram(p.dofBlur);
     PushRenderCommand(BindTexture, kBlurTexture);
     PushRenderCommand(CopyScreen);
-    // The pass count and the screen size are read in every repetition.
-    for (int pass = 0; pass < ReadBoundedInt(DofBlurPassCount); ++pass) {
-        SetEffectUniform(p.dofBlur, BlurSlot, {1.0f / static_cast<float>(ScreenWidth()), 0.0f});
-        DrawFullscreenQuad();
-        PushRenderCommand(CopyScreen);
-        SetEffectUniform(p.dofBlur, BlurSlot, {0.0f, 1.0f / static_cast<float>(ScreenHeight())});
-        DrawFullscreenQuad();
-        PushRenderCommand(CopyScreen);
-    }
+    RunBlur(BlurSurface::Framebuffer, p.dofBlur, DofBlurPassCount, {{}, ScreenAcross}, {{}, ScreenDown});
 
     UseEffectProgram(p.dof);
     PushRenderCommand(BindTexture, kSceneCopyTexture);
@@ -33,13 +65,12 @@ void RenderDepthOfField()
     SelectTextureUnit(DepthTextureUnit);
     PushRenderCommand(BindTexture, kDepthTexture);
     SelectTextureUnit(DiffuseUnit);
-    SetDofUniforms();
+    SetProgramUniforms(p.dof, DofUniforms());
     DrawFullscreenQuad();
     ClearEffectProgram();
 }
 
-void SetDofUniforms()
+ProgramUniforms DofUniforms()
 {
-    SetEffectUniform(EffectPrograms.handles.dof, SettingsSlot,
-        {ReadFloat(DofFocusDistance), ReadFloat(DofNear), ReadFloat(DofFar)});
+    return {1, {{SettingsSlot, 3, {ReadFloat(DofFocusDistance), ReadFloat(DofNear), ReadFloat(DofFar)}}}};
 }

@@ -9,6 +9,18 @@
 #include "renderer/shader_files.h"
 #include "settings/effect_settings.h"
 
+namespace {
+
+int latePrograms = 0; // game thread
+
+} // namespace
+
+void LateProgramMade(CustomShaderHandle program)
+{
+    if (program == nullptr || IsLateProgram(program) || latePrograms == kMaxLatePrograms) return;
+    LatePrograms[latePrograms++].store(program, std::memory_order_release);
+}
+
 void OnSetAltRenderTarget(int first, int second)
 {
     ExpectGameThread(__func__);
@@ -23,8 +35,35 @@ void OnSetAltRenderTarget(int first, int second)
 
 void CreateEffectPrograms()
 {
-    for (const ProgramFile& file : kProgramFiles)
-        EffectPrograms.handles.*file.handle = CompileEffectShader(file.fileName);
+    for (int program = 0; program < kProgramCount; ++program) {
+        if (ProgramRows[program].atStart)
+            EffectPrograms.handles.*ProgramHandleOf[program] = CompileEffectShader(ProgramRows[program].file);
+    }
+}
+
+CustomShaderHandle ProgramOf(EffectId effect)
+{
+    for (int program = 0; program < kProgramCount; ++program) {
+        if (ProgramRows[program].effect == effect) return EffectPrograms.handles.*ProgramHandleOf[program];
+    }
+    return nullptr;
+}
+
+bool EffectProgramsExist(EffectId effect)
+{
+    bool exist = true;
+    for (int program = 0; program < kProgramCount; ++program) {
+        const ProgramRow& row = ProgramRows[program];
+        if (row.effect != effect) continue;
+        CustomShaderHandle& handle = EffectPrograms.handles.*ProgramHandleOf[program];
+        if (handle == nullptr && !row.atStart && !EffectPrograms.lateTried[program]) {
+            EffectPrograms.lateTried[program] = true;
+            handle = CompileEffectShader(row.file);
+            LateProgramMade(handle);
+        }
+        exist = exist && handle != nullptr;
+    }
+    return exist;
 }
 
 void UseEffectProgram(CustomShaderHandle program) { RendererHost.emu_CustomShaderSet(program); }
@@ -36,6 +75,14 @@ void DrawFullscreenQuad()
     RendererHost.emu_glBegin(5); // GL_TRIANGLE_STRIP
     RendererHost.SetTargetCoords(true);
     RendererHost.emu_glEnd();
+}
+
+void SetProgramUniforms(CustomShaderHandle program, const ProgramUniforms& uniforms)
+{
+    for (int uniform = 0; uniform < uniforms.count; ++uniform) {
+        UniformValue value = uniforms.uniforms[uniform];
+        RendererHost.emu_CustomShaderUniform(program, value.slot, value.count, value.values);
+    }
 }
 
 void SelectTextureUnit(TextureUnit unit)

@@ -1,5 +1,5 @@
 // The game thread's side of the effect programs: they are made at the host's first
-// emu_SetAltRenderTarget, and the passes draw with the operations below.
+// emu_SetAltRenderTarget (or at first use), and the passes draw with the operations below.
 #pragma once
 
 #include <algorithm>
@@ -7,10 +7,18 @@
 #include "host/host_layout.h"
 #include "renderer/render_thread/programs.h"
 #include "renderer/render_thread/renderer_host.h"
+#include "settings/effect_table.h"
 
 // Replaces emu_SetAltRenderTarget. Game thread.
 void OnSetAltRenderTarget(int first, int second);
 void CreateEffectPrograms();
+// The handle of the effect's first program in the table (a per-pixel effect has only one).
+CustomShaderHandle ProgramOf(EffectId effect);
+// Publishes a program made after the others for the render thread; a null program is not kept.
+void LateProgramMade(CustomShaderHandle program);
+// True when every program of the effect exists; a program made at first use is made here, once.
+// Game thread.
+bool EffectProgramsExist(EffectId effect);
 
 // Pass operations, game thread: the host queues their GL work for the render thread.
 void UseEffectProgram(CustomShaderHandle program);
@@ -19,6 +27,18 @@ void ClearEffectProgram();
 void DrawFullscreenQuad();
 // Queues the unit's activation; later BindTexture commands bind there.
 void SelectTextureUnit(TextureUnit unit);
+
+// The uniforms a program is given, in the order they are set: each a slot and one to four floats.
+struct UniformValue {
+    UniformSlot slot;
+    int count;
+    float values[4];
+};
+struct ProgramUniforms {
+    int count;
+    UniformValue uniforms[kShaderSlotCount];
+};
+void SetProgramUniforms(CustomShaderHandle program, const ProgramUniforms& uniforms);
 
 // One float vector of one to four components. The host reads the values during the call only.
 template <int N> void SetEffectUniform(CustomShaderHandle program, UniformSlot slot, const float (&values)[N])

@@ -1,68 +1,76 @@
-// FXAA, colour correction and emboss: one draw each over the scene copy on unit 0.
+// FXAA, sharpen, colour correction and emboss: one draw each over the scene copy on unit 0.
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
+#include "renderer/fast_path.h"
 #include "renderer/passes.h"
 #include "renderer/render_thread/renderer_host.h"
 #include "settings/effect_settings.h"
 
-void RenderFxaa()
+namespace {
+
+FastTarget FxaaStage(FastTarget from, bool last)
 {
-    const CustomShaderHandle program = EffectPrograms.handles.fxaa;
-    CaptureFrame();
-    UseEffectProgram(program);
-    SetFxaaUniforms();
+    const FastTarget to = NextTarget(from, last);
+    DrawFrom(to, from);
+    UseEffectProgram(EffectPrograms.handles.fxaa);
+    SetProgramUniforms(EffectPrograms.handles.fxaa, FxaaUniforms());
     DrawFullscreenQuad();
-    ClearEffectProgram();
+    return to;
 }
 
-void SetFxaaUniforms()
+ProgramUniforms SharpenUniforms()
 {
-    const CustomShaderHandle program = EffectPrograms.handles.fxaa;
+    return {2,
+        {{SettingsSlot, 1, {ReadFloat(SharpenStrength)}},
+            {ResolutionSlot, 2, {static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())}}}};
+}
+
+void RenderSharpen() { RenderSingleDraw(EffectPrograms.handles.sharpen, SharpenUniforms); }
+
+} // namespace
+
+const EffectPass FxaaPass = {RenderFxaa, FxaaUniforms, FxaaStage, nullptr, false};
+// The per-pixel effects: on the fast path the per-pixel draw takes them.
+const EffectPass SharpenPass = {RenderSharpen, SharpenUniforms, nullptr, nullptr, true};
+const EffectPass ColorCorrectionPass = {
+    RenderColorCorrection, ColorCorrectionUniforms, nullptr, nullptr, false};
+const EffectPass EmbossPass = {RenderEmboss, EmbossUniforms, nullptr, nullptr, true};
+
+void RenderFxaa() { RenderSingleDraw(EffectPrograms.handles.fxaa, FxaaUniforms); }
+
+ProgramUniforms FxaaUniforms()
+{
     const float width = static_cast<float>(ScreenWidth());
     const float height = static_cast<float>(ScreenHeight());
-    // The shader reads only the first two components.
-    SetEffectUniform(program, TexelDeltaSlot, {1.0f / width, 1.0f / height, 0.0f});
-    // A reduce of 0 gives an infinite reciprocal, passed on as it is.
-    SetEffectUniform(program, SettingsSlot,
-        {ReadFloat(FxaaMaxSpan), 1.0f / ReadFloat(FxaaMulReduce), 1.0f / ReadFloat(FxaaMinReduce)});
+    // The shader reads only the first two components of the texel delta. A reduce of 0 gives an
+    // infinite reciprocal, passed on as it is.
+    return {2,
+        {{TexelDeltaSlot, 3, {1.0f / width, 1.0f / height, 0.0f}},
+            {SettingsSlot, 3,
+                {ReadFloat(FxaaMaxSpan), 1.0f / ReadFloat(FxaaMulReduce), 1.0f / ReadFloat(FxaaMinReduce)}}}};
 }
 
 void RenderColorCorrection()
 {
-    const CustomShaderHandle program = EffectPrograms.handles.colorCorrection;
-    CaptureFrame();
-    UseEffectProgram(program);
-    SetColorCorrectionUniforms();
-    DrawFullscreenQuad();
-    ClearEffectProgram();
+    RenderSingleDraw(EffectPrograms.handles.colorCorrection, ColorCorrectionUniforms);
 }
 
-void SetColorCorrectionUniforms()
+ProgramUniforms ColorCorrectionUniforms()
 {
-    const CustomShaderHandle program = EffectPrograms.handles.colorCorrection;
-    SetEffectUniform(program, SettingsSlot,
-        {ReadFloat(ColorCorrectionBrightness), ReadFloat(ColorCorrectionSaturation),
-            ReadFloat(ColorCorrectionContrast), ReadFloat(ColorCorrectionGamma)});
-    SetEffectUniform(program, Settings1Slot, {HueInTurns()});
+    return {2,
+        {{SettingsSlot, 4,
+             {ReadFloat(ColorCorrectionBrightness), ReadFloat(ColorCorrectionSaturation),
+                 ReadFloat(ColorCorrectionContrast), ReadFloat(ColorCorrectionGamma)}},
+            {Settings1Slot, 1, {HueInTurns()}}}};
 }
 
-void RenderEmboss()
-{
-    const CustomShaderHandle program = EffectPrograms.handles.emboss;
-    CaptureFrame();
-    UseEffectProgram(program);
-    SetEmbossUniforms();
-    DrawFullscreenQuad();
-    ClearEffectProgram();
-}
+void RenderEmboss() { RenderSingleDraw(EffectPrograms.handles.emboss, EmbossUniforms); }
 
-void SetEmbossUniforms()
+ProgramUniforms EmbossUniforms()
 {
-    const CustomShaderHandle program = EffectPrograms.handles.emboss;
-    SetEffectUniform(
-        program, ResolutionSlot, {static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())});
-    SetEffectUniform(
-        program, SettingsSlot, {ReadFloat(EmbossPower), ReadFloat(EmbossOffset), ReadFloat(EmbossAngle)});
+    return {2,
+        {{ResolutionSlot, 2, {static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())}},
+            {SettingsSlot, 3, {ReadFloat(EmbossPower), ReadFloat(EmbossOffset), ReadFloat(EmbossAngle)}}}};
 }
 
 // The shader takes the hue in units of 1/255.

@@ -2,6 +2,8 @@
 // leaves texture unit 0 active; their programs must exist. Game thread: they only queue work.
 #pragma once
 
+#include "renderer/effect_programs.h"
+
 void RenderFxaa();
 void RenderDepthOfField();
 void RenderBloom(); // needs the host's GetDayNightBalance too
@@ -10,16 +12,16 @@ void RenderVignette();
 void RenderEmboss();
 void RenderTrails();
 
-// The uniforms the passes give their programs, shared with the fast path, which draws the same
-// programs into its own targets.
-void SetFxaaUniforms();
-void SetDofUniforms();
+// The uniforms of the program each pass draws its result with (both paths draw with it), read
+// from the settings when called.
+ProgramUniforms FxaaUniforms();
+ProgramUniforms DofUniforms();
+ProgramUniforms BloomUniforms();
+ProgramUniforms ColorCorrectionUniforms();
+ProgramUniforms VignetteUniforms();
+ProgramUniforms EmbossUniforms();
+ProgramUniforms TrailsUniforms();
 // Bloom/Darkness, lowered at night; asks the host for its day/night balance.
 float BloomDarknessNow();
-void SetBloomUniforms();
-void SetColorCorrectionUniforms();
-void SetVignetteUniforms();
-void SetEmbossUniforms();
-void SetTrailsUniforms();
 // ColorCorrection/Hue as the shaders take it, in turns.
 float HueInTurns();

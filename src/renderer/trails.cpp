@@ -7,12 +7,15 @@
 #include "renderer/render_thread/render_commands.h"
 #include "settings/effect_settings.h"
 
+// A per-pixel effect: on the fast path the per-pixel draw takes it.
+const EffectPass TrailsPass = {RenderTrails, TrailsUniforms, nullptr, nullptr, false};
+
 void RenderTrails()
 {
     const CustomShaderHandle program = EffectPrograms.handles.trails;
     CaptureFrame();
     UseEffectProgram(program);
-    SetTrailsUniforms();
+    SetProgramUniforms(program, TrailsUniforms());
     PushRenderCommand(BindTexture, kSceneCopyTexture);
     SelectTextureUnit(PrevFrameTextureUnit);
     PushRenderCommand(BindTexture, kPrevFrameTexture);
@@ -21,7 +24,10 @@ void RenderTrails()
     ClearEffectProgram();
 }
 
-void SetTrailsUniforms()
+ProgramUniforms TrailsUniforms() { return {1, {{SettingsSlot, 1, {ReadFloat(MiscTrailsIntensity)}}}}; }
+
+void KeepFrame()
 {
-    SetEffectUniform(EffectPrograms.handles.trails, SettingsSlot, {ReadFloat(MiscTrailsIntensity)});
+    PushRenderCommand(BindTexture, kPrevFrameTexture);
+    PushRenderCommand(CopyScreen);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "settings/config.h"
+#include "settings/effect_table.h"
 
 enum class SettingKind : uint8_t { Bool, Int, Float };
 
@@ -54,7 +55,8 @@ struct SettingDef {
     X(MiscTrailsIntensity, "Misc", "TrailsIntensity", Float, 0.3f)                                           \
     X(MiscAnisotropy, "Misc", "Anisotropy", Int, 4.0f)                                                       \
     /* The second path through the effects: fewer copies, reduced-resolution blurs, one per-pixel pass. */   \
-    X(MiscFastPath, "Misc", "FastPath", Bool, 0.0f)
+    X(MiscFastPath, "Misc", "FastPath", Bool, 0.0f)                                                          \
+    LV_LATER_EFFECT_SETTINGS(X)
 
 // NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is the name declared
 #define LV_DECLARE_EFFECT_SETTING(entry, section, key, kind, defaultValue) extern ConfigEntry* entry;

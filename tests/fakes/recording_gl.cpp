@@ -22,6 +22,8 @@ int32_t readFramebuffer = 0;
 uint32_t framebufferStatus = 36053; // GL_FRAMEBUFFER_COMPLETE
 uint32_t nextName = 1;
 bool failGen = false;
+bool programLinks = true;
+int32_t maxTextureSize = 4096;
 std::map<std::pair<uint32_t, std::string>, int32_t> uniformLocations;
 
 namespace {
@@ -39,6 +41,7 @@ void Reset()
     framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
     nextName = 1;
     failGen = false;
+    programLinks = true;
 }
 
 } // namespace recgl
@@ -80,6 +83,7 @@ void glGetIntegerv(GLenum name, GLint* values)
     if (name == GL_CURRENT_PROGRAM) values[0] = recgl::currentProgram;
     if (name == GL_DRAW_FRAMEBUFFER_BINDING) values[0] = recgl::drawFramebuffer;
     if (name == GL_READ_FRAMEBUFFER_BINDING) values[0] = recgl::readFramebuffer;
+    if (name == GL_MAX_TEXTURE_SIZE) values[0] = recgl::maxTextureSize;
 }
 void glGetFloatv(GLenum name, GLfloat* values)
 {
@@ -96,6 +100,22 @@ GLint glGetUniformLocation(GLuint program, const GLchar* name)
     recgl::Calls().push_back({std::string("glGetUniformLocation ") + name, {program}});
     auto it = recgl::uniformLocations.find({program, name});
     return it == recgl::uniformLocations.end() ? -1 : it->second;
+}
+void glGetProgramiv(GLuint program, GLenum name, GLint* value)
+{
+    Record("glGetProgramiv", {program, name});
+    if (name == GL_LINK_STATUS) value[0] = recgl::programLinks ? 1 : 0;
+}
+void glGetAttachedShaders(GLuint program, GLsizei capacity, GLsizei* count, GLuint* shaders)
+{
+    Record("glGetAttachedShaders", {program, capacity});
+    *count = 0;
+    (void)shaders;
+}
+void glGetShaderiv(GLuint shader, GLenum name, GLint* value)
+{
+    Record("glGetShaderiv", {shader, name});
+    value[0] = 1;
 }
 void glUniform1i(GLint location, GLint value) { Record("glUniform1i", {location, value}); }
 void glGenTextures(GLsizei n, GLuint* textures)

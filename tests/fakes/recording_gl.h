@@ -34,6 +34,10 @@ extern int32_t readFramebuffer;
 extern uint32_t framebufferStatus;
 extern uint32_t nextName;
 extern bool failGen;
+// What glGetProgramiv answers for GL_LINK_STATUS; programs have no shaders attached.
+extern bool programLinks;
+// What GL_MAX_TEXTURE_SIZE answers.
+extern int32_t maxTextureSize;
 // Uniform locations by (program, name); absent names answer -1.
 extern std::map<std::pair<uint32_t, std::string>, int32_t> uniformLocations;
 

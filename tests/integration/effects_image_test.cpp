@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -36,7 +37,7 @@ constexpr uint32_t kTextureCubeMap = 0x8513; // GL_TEXTURE_CUBE_MAP
 
 const char* const kShaderFiles[] = {"grading.glsl", "fxaa.glsl", "colorCorrection.glsl", "vignette.glsl",
     "bloom.glsl", "bloom_blur.glsl", "bloom_darken.glsl", "DOF.glsl", "DOF_blur.glsl", "emboss.glsl",
-    "trails.glsl", "combined.glsl"};
+    "trails.glsl", "sharpen.glsl", "combined.glsl"};
 
 using Rgb = std::array<float, 3>;
 
@@ -626,6 +627,305 @@ TEST_F(EffectsImage, FxaaBringsAliasedEdgesTowardsTheirCoverageAndKeepsTexture)
     EXPECT_GE(gain, 2.9f);
 }
 
+// The broad FXAA chart: cells of 160 x 160, each a band at one edge angle (every 5 degrees from 1
+// to 86, rising and falling, a dark band on light and a light band on dark, three contrasts), and
+// cells of band-limited texture, one-pixel lines and pixel-aligned glyphs. It comes in two halves
+// side by side, made alike but with other contrasts, band widths, offsets to the pixel grid,
+// texture periods and line angles: the filter was tuned on the left half, and the right half is
+// the one whose figures must hold.
+constexpr int kCell = 160, kCellColumns = 10, kCellRows = 8, kHalfWidth = kCell * kCellColumns;
+constexpr int kBroadWidth = 2 * kHalfWidth, kBroadHeight = kCell * kCellRows;
+constexpr int kBroadAngles = 18; // 1, 6, ..., 86 degrees
+constexpr int kEdgeCells = 4 * kBroadAngles, kTextureCells = 2, kLineCells = 4;
+constexpr int kGlyphCells = kCellColumns * kCellRows - kEdgeCells - kTextureCells - kLineCells;
+static_assert(kGlyphCells == 2);
+
+enum class CellKind { Edge, Texture, Lines, Glyphs };
+
+struct BroadCell {
+    CellKind kind;
+    int half;      // 0: tuned on, 1: held out
+    int index;     // within the half
+    float cx, cy;  // the centre of the cell's shapes, off the pixel grid
+    float degrees; // edge cells: the band's angle, up from the x axis (negative: falling)
+    float inside, outside;
+};
+
+struct Contrast {
+    float dark, light;
+};
+constexpr Contrast kBroadContrasts[2][3] = {
+    {{0.15f, 0.85f}, {0.35f, 0.65f}, {0.05f, 0.45f}}, {{0.1f, 0.9f}, {0.55f, 0.95f}, {0.3f, 0.62f}}};
+constexpr float kBandHalfWidth[2] = {11.0f, 13.5f};
+constexpr float kBroadLineAngles[2][2][3] = {{{4, 17, 33}, {57, 73, 86}}, {{8, 24, 40}, {51, 67, 88}}};
+
+float Fraction(float value) { return value - std::floor(value); }
+
+BroadCell BroadCellAt(int x, int y)
+{
+    const int half = std::min(x / kHalfWidth, 1);
+    const int column = std::min((x - half * kHalfWidth) / kCell, kCellColumns - 1);
+    const int row = std::min(y / kCell, kCellRows - 1);
+    BroadCell cell{};
+    cell.half = half;
+    cell.index = column + kCellColumns * row;
+    cell.cx = half * kHalfWidth + column * kCell + kCell / 2.0f + Fraction(0.37f * cell.index + 0.53f * half);
+    cell.cy = row * kCell + kCell / 2.0f + Fraction(0.71f * cell.index + 0.29f * half);
+    if (cell.index < kEdgeCells) {
+        const int angle = cell.index / 4, variant = cell.index % 4;
+        const Contrast& c = kBroadContrasts[half][(variant + angle) % 3];
+        cell.kind = CellKind::Edge;
+        cell.degrees = (1.0f + 5.0f * angle) * (variant % 2 == 0 ? 1.0f : -1.0f);
+        const bool darkBand = variant / 2 == 0;
+        cell.inside = darkBand ? c.dark : c.light;
+        cell.outside = darkBand ? c.light : c.dark;
+    } else if (cell.index < kEdgeCells + kTextureCells) {
+        cell.kind = CellKind::Texture;
+    } else if (cell.index < kEdgeCells + kTextureCells + kLineCells) {
+        const int line = cell.index - kEdgeCells - kTextureCells;
+        cell.kind = CellKind::Lines;
+        cell.inside = line / 2 == 0 ? 0.9f : 0.15f;
+        cell.outside = line / 2 == 0 ? 0.2f : 0.75f;
+    } else {
+        const bool light = cell.index % 2 == 0;
+        cell.kind = CellKind::Glyphs;
+        cell.inside = light ? 0.9f : 0.1f;
+        cell.outside = light ? 0.15f : 0.8f;
+    }
+    return cell;
+}
+
+// Signed distance from the band's middle line across it, in pixels.
+float AcrossBand(const BroadCell& cell, float x, float y)
+{
+    const float a = cell.degrees * 3.14159265f / 180.0f;
+    return -std::sin(a) * (x - cell.cx) + std::cos(a) * (y - cell.cy);
+}
+
+// Letters of 5 x 7 pixels, a row a number with the leftmost pixel in bit 4, top row first.
+struct Letter {
+    char name;
+    uint8_t rows[7];
+};
+constexpr Letter kLetters[] = {{'A', {14, 17, 17, 31, 17, 17, 17}}, {'E', {31, 16, 16, 30, 16, 16, 31}},
+    {'I', {14, 4, 4, 4, 4, 4, 14}}, {'L', {16, 16, 16, 16, 16, 16, 31}}, {'M', {17, 27, 21, 21, 17, 17, 17}},
+    {'N', {17, 25, 21, 19, 17, 17, 17}}, {'O', {14, 17, 17, 17, 17, 17, 14}},
+    {'R', {30, 17, 17, 30, 20, 18, 17}}, {'S', {15, 16, 16, 14, 1, 1, 30}}, {'T', {31, 4, 4, 4, 4, 4, 4}},
+    {'U', {17, 17, 17, 17, 17, 17, 14}}, {'V', {17, 17, 17, 17, 17, 10, 4}}};
+constexpr char kGlyphText[] = "LUMENVISTA MOTOR RAIL TOUR NORMAL SET VISION ";
+
+// Lines of text in letters of 5 x 7 pixels in boxes of 6 x 9, on the pixel grid; each line starts
+// further into the text.
+bool GlyphPixel(const BroadCell& cell, int x, int y)
+{
+    const int left = static_cast<int>(cell.cx) - 72, top = static_cast<int>(cell.cy) + 72;
+    const int u = x - left, v = top - 1 - y;
+    if (u < 0 || v < 0 || u >= 144 || v >= 144 || u % 6 == 5 || v % 9 >= 7) return false;
+    const size_t count = sizeof kGlyphText - 1;
+    const char name = kGlyphText[(u / 6 + 5 * (v / 9) + 11 * cell.half) % count];
+    for (const Letter& letter : kLetters) {
+        if (letter.name == name) return (letter.rows[v % 9] >> (4 - u % 6)) & 1;
+    }
+    return false;
+}
+
+constexpr float kTexturePeriods[2][6] = {{17, 29, 13, 23, 31, 9}, {19, 27, 11, 25, 28, 10}};
+
+// The line i of a line cell: its centre and its angle. The shallow set is stacked up the cell,
+// the steep set across it, each line spanning at most 40 pixels across its stack.
+struct BroadLine {
+    float x, y, degrees, length;
+};
+
+BroadLine BroadLineOf(const BroadCell& cell, int i)
+{
+    const int set = (cell.index - kEdgeCells - kTextureCells) % 2;
+    const float degrees = kBroadLineAngles[cell.half][set][i];
+    const float a = degrees * 3.14159265f / 180.0f;
+    const float offset = 50.0f * static_cast<float>(i - 1);
+    if (set == 0) return {cell.cx, cell.cy + offset, degrees, std::min(140.0f, 40.0f / std::sin(a))};
+    return {cell.cx + offset, cell.cy, degrees, std::min(140.0f, 40.0f / std::cos(a))};
+}
+
+float BroadLevel(const BroadCell& cell, float x, float y)
+{
+    switch (cell.kind) {
+    case CellKind::Edge:
+        return std::fabs(AcrossBand(cell, x, y)) < kBandHalfWidth[cell.half] ? cell.inside : cell.outside;
+    case CellKind::Texture: {
+        constexpr float kTwoPi = 6.2831853f;
+        const float* p = kTexturePeriods[cell.half];
+        return 0.5f + 0.12f * std::sin(kTwoPi * (x / p[0] + y / p[1])) +
+            0.1f * std::sin(kTwoPi * (x / p[2] - y / p[3])) +
+            0.08f * std::sin(kTwoPi * (x / p[4] + y / p[5]));
+    }
+    case CellKind::Lines:
+        for (int i = 0; i < 3; ++i) {
+            const BroadLine line = BroadLineOf(cell, i);
+            if (OnLine(x, y, line.x, line.y, line.length, line.degrees)) return cell.inside;
+        }
+        return cell.outside;
+    case CellKind::Glyphs:
+        return GlyphPixel(cell, static_cast<int>(x), static_cast<int>(y)) ? cell.inside : cell.outside;
+    }
+    return 0;
+}
+
+// Whether a pixel may be partly covered: near a band's edge, a line, or in the texture. Glyphs
+// and the cells' borders lie on the pixel grid.
+bool PartlyCovered(const BroadCell& cell, int x, int y)
+{
+    const float px = x + 0.5f, py = y + 0.5f;
+    switch (cell.kind) {
+    case CellKind::Edge:
+        return std::fabs(std::fabs(AcrossBand(cell, px, py)) - kBandHalfWidth[cell.half]) < 0.75f;
+    case CellKind::Texture:
+        return true;
+    case CellKind::Lines:
+        for (int i = 0; i < 3; ++i) {
+            const BroadLine line = BroadLineOf(cell, i);
+            if (std::hypot(px - line.x, py - line.y) < line.length / 2 + 1.5f) return true;
+        }
+        return false;
+    case CellKind::Glyphs:
+        return false;
+    }
+    return true;
+}
+
+// The chart as the frame gets it (point samples, in 8 bits) and its reference (8 x 8 samples).
+void DrawBroadChart(Grey& input, Grey& reference)
+{
+    input = reference =
+        Grey{kBroadWidth, kBroadHeight, std::vector<float>(size_t{kBroadWidth} * kBroadHeight)};
+    for (int y = 0; y < kBroadHeight; ++y) {
+        for (int x = 0; x < kBroadWidth; ++x) {
+            const BroadCell cell = BroadCellAt(x, y);
+            const size_t at = static_cast<size_t>(y) * kBroadWidth + x;
+            input.levels[at] = std::round(BroadLevel(cell, x + 0.5f, y + 0.5f) * 255.0f) / 255.0f;
+            if (!PartlyCovered(cell, x, y)) {
+                reference.levels[at] = input.levels[at];
+                continue;
+            }
+            float sum = 0;
+            for (int i = 0; i < 64; ++i)
+                sum += BroadLevel(cell, x + (i % 8 + 0.5f) / 8, y + (i / 8 + 0.5f) / 8);
+            reference.levels[at] = sum / 64;
+        }
+    }
+}
+
+// What the chart's figures are made of, for one half.
+struct BroadFigures {
+    ErrorSum angleBefore[kBroadAngles], angleAfter[kBroadAngles];
+    ErrorSum edgesBefore, edgesAfter, linesBefore, linesAfter, textureBefore, textureAfter, wholeBefore,
+        wholeAfter;
+    double lineEnergyBefore = 0, lineEnergyAfter = 0, glyphChange = 0;
+    int glyphPixels = 0;
+};
+
+float Lower(const ErrorSum& before, const ErrorSum& after) { return 1 - after.rms() / before.rms(); }
+float PsnrOf(const ErrorSum& e) { return 10.0f * std::log10(1.0f / (e.rms() * e.rms())); }
+
+TEST_F(EffectsImage, FxaaHoldsOnEveryEdgeAngleOfAChartItWasNotTunedOn)
+{
+    RunSetup setup("[Fxaa]\nEnable=1\n");
+    setup.width = kBroadWidth;
+    setup.height = kBroadHeight;
+    setup.frames = 1;
+    setup.backdrop = folder / "broad-chart.png";
+    Grey input, reference;
+    DrawBroadChart(input, reference);
+    WriteGreyPng(setup.backdrop, kBroadWidth, kBroadHeight, [&](int x, int y) { return input.at(x, y); });
+    const Rendered out = Render(setup);
+    ASSERT_TRUE(Valid(out));
+    const Grey output = LumaOf(out.frame);
+
+    BroadFigures halves[2];
+    for (int y = 1; y < kBroadHeight - 1; ++y) {
+        for (int x = 1; x < kBroadWidth - 1; ++x) {
+            const BroadCell cell = BroadCellAt(x, y);
+            BroadFigures& f = halves[cell.half];
+            const float in = input.at(x, y) - reference.at(x, y);
+            const float now = output.at(x, y) - reference.at(x, y);
+            // The text has a figure of its own: the reference of text on the pixel grid is itself.
+            if (cell.kind != CellKind::Glyphs) {
+                f.wholeBefore.add(in);
+                f.wholeAfter.add(now);
+            }
+            // Away from the cell's borders, where the next cell's colours meet it.
+            const int u = x % kCell, v = y % kCell;
+            if (u < 6 || v < 6 || u >= kCell - 6 || v >= kCell - 6) continue;
+            float low = 1, high = 0;
+            for (int i = 0; i < 9; ++i) {
+                low = std::min(low, reference.at(x + i % 3 - 1, y + i / 3 - 1));
+                high = std::max(high, reference.at(x + i % 3 - 1, y + i / 3 - 1));
+            }
+            const bool edge = high - low > 0.5f * kLevel;
+            switch (cell.kind) {
+            case CellKind::Edge: {
+                if (!edge) break;
+                const int angle = static_cast<int>(std::lround((std::fabs(cell.degrees) - 1) / 5));
+                f.angleBefore[angle].add(in);
+                f.angleAfter[angle].add(now);
+                f.edgesBefore.add(in);
+                f.edgesAfter.add(now);
+                break;
+            }
+            case CellKind::Lines:
+                f.lineEnergyBefore += std::fabs(input.at(x, y) - cell.outside);
+                f.lineEnergyAfter += std::fabs(output.at(x, y) - cell.outside);
+                if (!edge) break;
+                f.linesBefore.add(in);
+                f.linesAfter.add(now);
+                f.edgesBefore.add(in);
+                f.edgesAfter.add(now);
+                break;
+            case CellKind::Texture:
+                if (std::fabs(in) > kLevel) break;
+                f.textureBefore.add(in);
+                f.textureAfter.add(now);
+                break;
+            case CellKind::Glyphs:
+                f.glyphChange += std::fabs(output.at(x, y) - input.at(x, y));
+                ++f.glyphPixels;
+                break;
+            }
+        }
+    }
+    for (int half = 0; half < 2; ++half) {
+        const BroadFigures& f = halves[half];
+        const std::string name =
+            half == 0 ? "fxaa broad chart, tuned-on half: " : "fxaa broad chart, held-out half: ";
+        std::string angles;
+        for (int angle = 0; angle < kBroadAngles; ++angle) {
+            angles += (angle == 0 ? "" : ", ") + Text(1.0f + 5.0f * angle) + " " +
+                Text(100 * Lower(f.angleBefore[angle], f.angleAfter[angle]));
+        }
+        Figure(name + "edge error lower by angle (degrees %): " + angles);
+        const float softened = (f.textureAfter.mean() - f.textureBefore.mean()) / kLevel;
+        const float lineEnergy = static_cast<float>(f.lineEnergyAfter / f.lineEnergyBefore);
+        const float glyphs = static_cast<float>(f.glyphChange / f.glyphPixels) / kLevel;
+        const float gain = PsnrOf(f.wholeAfter) - PsnrOf(f.wholeBefore);
+        Figure(name + "edge error " + Text(100 * Lower(f.edgesBefore, f.edgesAfter)) +
+            " % lower overall; texture error (mean) " + Text(f.textureBefore.mean() / kLevel) + " -> " +
+            Text(f.textureAfter.mean() / kLevel) + " levels (" + Text(softened) + "); whole image " +
+            Text(PsnrOf(f.wholeBefore)) + " -> " + Text(PsnrOf(f.wholeAfter)) + " dB (" + Text(gain) +
+            "); one-pixel lines: error " + Text(100 * Lower(f.linesBefore, f.linesAfter)) +
+            " % lower, energy x" + Text(lineEnergy) + "; glyphs: mean change " + Text(glyphs) + " levels");
+        if (half == 0) continue;
+        for (int angle = 0; angle < kBroadAngles; ++angle)
+            EXPECT_GE(Lower(f.angleBefore[angle], f.angleAfter[angle]), 0.28f) << 1 + 5 * angle << " degrees";
+        EXPECT_GE(Lower(f.edgesBefore, f.edgesAfter), 0.4f);
+        EXPECT_LE(softened, 0.12f);
+        EXPECT_GE(gain, 2.9f);
+        // No worse on what should stay sharp than before the search reached further: the lines
+        // kept 0.955 of their contrast and the text changed by 14.5 levels on the mean.
+        EXPECT_GE(lineEnergy, 0.94f);
+        EXPECT_LE(glyphs, 15.0f);
+    }
+}
+
 // --- bloom -----------------------------------------------------------------------------------
 
 // Light added around the lamp, out less plain, in rings at a Chebyshev distance [from, to) from
@@ -912,28 +1212,43 @@ TEST_F(EffectsImage, DepthOfFieldReachesTheBlurredCopyAtTheEndOfTheRangeAndGrows
     }
 }
 
-TEST_F(EffectsImage, DepthOfFieldWithTheDefaultsShowsNoSharpEdgeOnAFarLamp)
+// The largest luma step between neighbouring pixels.
+float LargestStep(const Image& image)
 {
-    // A bright panel on a dark wall, everything at the far plane: 70 % of the default range.
-    RunSetup setup("[DOF]\nEnable=1\n");
-    setup.width = 960;
-    setup.height = 540;
-    setup.backdrop = folder / "panel.png";
-    WriteGreyPng(setup.backdrop, setup.width, setup.height,
-        [](int x, int y) { return x >= 380 && x < 580 && y >= 210 && y < 330 ? 0.9f : 0.2f; });
-    const Rendered out = Render(setup);
-    ASSERT_TRUE(Valid(out));
     float jump = 0;
-    for (int y = 0; y + 1 < setup.height; ++y) {
-        for (int x = 0; x + 1 < setup.width; ++x) {
-            const float l = Luma(out.frame.at(x, y));
-            jump = std::max({jump, std::fabs(Luma(out.frame.at(x + 1, y)) - l),
-                std::fabs(Luma(out.frame.at(x, y + 1)) - l)});
+    for (int y = 0; y + 1 < image.height; ++y) {
+        for (int x = 0; x + 1 < image.width; ++x) {
+            const float l = Luma(image.at(x, y));
+            jump = std::max(
+                {jump, std::fabs(Luma(image.at(x + 1, y)) - l), std::fabs(Luma(image.at(x, y + 1)) - l)});
         }
     }
-    Figure("depth of field defaults, far panel of 179 levels' contrast: largest one-pixel step " +
-        Text(jump / kLevel) + " levels");
-    EXPECT_LE(jump, 16 * kLevel);
+    return jump;
+}
+
+TEST_F(EffectsImage, DepthOfFieldWithTheDefaultsShowsNoSharpEdgeOnAFarLampAtEveryScreenSize)
+{
+    // A bright panel on a dark wall, everything at the far plane: 70 % of the default range.
+    for (const auto& [width, height] : {std::pair{640, 360}, std::pair{960, 540}, std::pair{1280, 720}}) {
+        RunSetup setup("[DOF]\nEnable=1\n");
+        setup.width = width;
+        setup.height = height;
+        setup.backdrop = folder / ("panel" + std::to_string(height) + ".png");
+        WriteGreyPng(setup.backdrop, width, height, [&](int x, int y) {
+            return std::abs(2 * x - width) < width * 5 / 24 && std::abs(2 * y - height) < height * 2 / 9
+                ? 0.9f
+                : 0.2f;
+        });
+        const Rendered out = Render(setup);
+        setup.settings = "[DOF]\nEnable=1\nfocusDistance=0\nNear=0\nFar=0\n";
+        const Rendered blurred = Render(setup);
+        ASSERT_TRUE(Valid(out) && Valid(blurred));
+        const float jump = LargestStep(out.frame);
+        Figure("depth of field defaults at " + std::to_string(width) + "x" + std::to_string(height) +
+            ", far panel of 179 levels' contrast: largest one-pixel step " + Text(jump / kLevel) +
+            " levels (the blurred copy's " + Text(LargestStep(blurred.frame) / kLevel) + ")");
+        EXPECT_LE(jump, 16 * kLevel) << height;
+    }
 }
 
 // --- emboss ----------------------------------------------------------------------------------
@@ -1193,6 +1508,8 @@ TEST_F(EffectsImage, TheFastPathLooksLikeThePathAsDesigned)
         {"depth of field alone", "[DOF]\nEnable=1\n", nullptr, 35},
         {"colour correction, vignette, emboss, trails", perPixel, nullptr, 0},
         {"colour correction, vignette, emboss, trails, screenshot", perPixel, &screenshot, 0},
+        // Sharpen amplifies the rounding of the 8-bit copies between passes that the one draw skips.
+        {"sharpen and the others, in two draws", "[Sharpen]\nEnable=1\n" + perPixel, nullptr, 45},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1268,6 +1585,406 @@ TEST_F(EffectsImage, WithoutItsProgramTheFastPathSaysSoOnceAndTheEffectsRunAsDes
     const size_t at = fallen.log.find(line);
     ASSERT_NE(at, std::string::npos) << fallen.log;
     EXPECT_EQ(fallen.log.find(line, at + 1), std::string::npos) << fallen.log;
+}
+
+// --- sharpen ---------------------------------------------------------------------------------
+
+// Colour images rows bottom-up, written top row first as PNG wants.
+void WriteColourPng(const std::string& path, const Image& image)
+{
+    std::vector<unsigned char> bytes(image.pixels.size() * 3);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                bytes[(static_cast<size_t>(image.height - 1 - y) * image.width + x) * 3 + c] =
+                    static_cast<unsigned char>(
+                        std::lround(std::clamp(image.at(x, y)[c], 0.0f, 1.0f) * 255.0f));
+            }
+        }
+    }
+    stbi_write_png(path.c_str(), image.width, image.height, 3, bytes.data(), image.width * 3);
+}
+
+// A sharp test picture of one of several kinds, each with flat areas: strokes of text-like
+// detail, gratings of several pitches, discs and soft ramps, and noise texture of a few pixels'
+// grain. `seed` moves and colours them.
+Image SharpPicture(int kind, unsigned seed)
+{
+    Image image;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
+    uint32_t state = seed * 2654435761u + 1u;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    const Rgb paper = {0.3f + 0.4f * next(), 0.3f + 0.4f * next(), 0.3f + 0.4f * next()};
+    const Rgb ink = {0.1f + 0.8f * next(), 0.1f + 0.8f * next(), 0.1f + 0.8f * next()};
+    std::vector<float> noise(image.pixels.size());
+    for (float& n : noise) n = next();
+    const float phase = next() * 6.2831853f;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            float amount = 0;                                        // of ink over the paper
+            const bool busy = x >= kWidth / 4 && x < 3 * kWidth / 4; // the outer quarters stay flat
+            if (busy && kind == 0) {
+                amount = ((x / 3 + y / 7 + static_cast<int>(seed)) % 5 == 0 || (y % 11) < 2) ? 1.0f : 0.0f;
+            } else if (busy && kind == 1) {
+                const float pitch = 2.5f + 0.05f * static_cast<float>(y);
+                amount = 0.5f + 0.5f * std::sin(6.2831853f * static_cast<float>(x) / pitch + phase);
+            } else if (busy && kind == 2) {
+                const float dx = static_cast<float>(x - kWidth / 2), dy = static_cast<float>(y - kHeight / 2);
+                amount = std::hypot(dx, dy) < 30.0f + 10.0f * std::sin(phase)
+                    ? 1.0f
+                    : static_cast<float>(y) / kHeight;
+            } else if (busy) {
+                // Noise of a grain of two pixels.
+                amount = noise[static_cast<size_t>(y / 2 * 2) * kWidth + static_cast<size_t>(x / 2 * 2)];
+            }
+            for (int c = 0; c < 3; ++c)
+                image.pixels[static_cast<size_t>(y) * kWidth + x][c] =
+                    paper[c] + (ink[c] - paper[c]) * amount;
+        }
+    }
+    return image;
+}
+
+// The picture blurred by a Gaussian of `sigma` pixels, edges clamped, at 8 bits.
+Image Blurred(const Image& sharp, float sigma)
+{
+    constexpr int kReach = 3;
+    float weights[2 * kReach + 1];
+    float total = 0;
+    for (int i = -kReach; i <= kReach; ++i)
+        total += weights[i + kReach] = std::exp(-0.5f * i * i / (sigma * sigma));
+    for (float& w : weights) w /= total;
+    const auto pass = [&](const Image& in, int dx, int dy) {
+        Image out = in;
+        for (int y = 0; y < in.height; ++y) {
+            for (int x = 0; x < in.width; ++x) {
+                Rgb sum = {0, 0, 0};
+                for (int i = -kReach; i <= kReach; ++i) {
+                    const Rgb& c = in.at(
+                        std::clamp(x + i * dx, 0, in.width - 1), std::clamp(y + i * dy, 0, in.height - 1));
+                    for (int k = 0; k < 3; ++k) sum[k] += weights[i + kReach] * c[k];
+                }
+                out.pixels[static_cast<size_t>(y) * in.width + x] = sum;
+            }
+        }
+        return out;
+    };
+    Image out = pass(pass(sharp, 1, 0), 0, 1);
+    for (Rgb& c : out.pixels) {
+        for (float& v : c) v = std::round(v * 255.0f) / 255.0f;
+    }
+    return out;
+}
+
+struct SharpenFigures {
+    double blurredError = 0, sharpenedError = 0; // mean absolute, in levels
+    float halo = 0;                              // largest step outside the sharp 3x3 range, levels
+    float flatChange = 0;                        // largest change where the sharp 5x5 is flat, levels
+};
+
+SharpenFigures Measure(const Image& sharp, const Image& blurred, const Image& out)
+{
+    SharpenFigures f;
+    long count = 0;
+    for (int y = 2; y < kHeight - 2; ++y) {
+        for (int x = 2; x < kWidth - 2; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const float original = sharp.at(x, y)[c];
+                f.blurredError += std::fabs(blurred.at(x, y)[c] - original) * 255.0;
+                f.sharpenedError += std::fabs(out.at(x, y)[c] - original) * 255.0;
+                ++count;
+                float low = 1, high = 0;
+                bool flat = true;
+                for (int j = -2; j <= 2; ++j) {
+                    for (int i = -2; i <= 2; ++i) {
+                        const float v = sharp.at(x + i, y + j)[c];
+                        flat = flat && std::fabs(v - original) < 1e-6f;
+                        if (std::abs(i) <= 1 && std::abs(j) <= 1) {
+                            low = std::min(low, v);
+                            high = std::max(high, v);
+                        }
+                    }
+                }
+                const float value = out.at(x, y)[c];
+                f.halo = std::max(f.halo, std::max(value - high, low - value) * 255.0f);
+                if (flat)
+                    f.flatChange = std::max(f.flatChange, std::fabs(value - blurred.at(x, y)[c]) * 255.0f);
+            }
+        }
+    }
+    f.blurredError /= static_cast<double>(count);
+    f.sharpenedError /= static_cast<double>(count);
+    return f;
+}
+
+// Tuned on the pictures of seeds 0 and 1; the figures are of seeds 2 and 3, on both paths (with
+// colour correction at its neutral settings beside it, so that the fast path draws both at once).
+// The mean error is over every picture together: the soft ramps of one kind give little to gain.
+TEST_F(EffectsImage, SharpenBringsASoftenedPictureBackTowardsTheSharpOneWithoutHalos)
+{
+    double blurredError[2] = {}, sharpenedError[2] = {};
+    for (int kind = 0; kind < 4; ++kind) {
+        for (const unsigned seed : {2u, 3u}) {
+            const Image sharp = SharpPicture(kind, seed);
+            const Image blurred = Blurred(sharp, 0.7f);
+            RunSetup setup("");
+            setup.backdrop = folder / ("soft-" + std::to_string(kind) + "-" + std::to_string(seed) + ".png");
+            WriteColourPng(setup.backdrop, blurred);
+            for (const bool fast : {false, true}) {
+                SCOPED_TRACE("picture " + std::to_string(kind) + ", seed " + std::to_string(seed) +
+                    (fast ? ", fast path" : ", as designed"));
+                setup.settings = OnPath("[Sharpen]\nEnable=1\n[ColorCorrection]\nEnable=1\n", fast);
+                const Rendered out = Render(setup);
+                ASSERT_TRUE(Valid(out));
+                const SharpenFigures f = Measure(sharp, blurred, out.frame);
+                blurredError[fast] += f.blurredError;
+                sharpenedError[fast] += f.sharpenedError;
+                Figure(std::string("sharpen, picture ") + std::to_string(kind) + " seed " +
+                    std::to_string(seed) + (fast ? " (fast path)" : " (as designed)") + ": mean error " +
+                    Text(float(f.blurredError)) + " levels blurred, " + Text(float(f.sharpenedError)) +
+                    " sharpened (" + Text(float(100.0 * (1.0 - f.sharpenedError / f.blurredError))) +
+                    " % less); halo " + Text(f.halo) + " levels; flat areas " + Text(f.flatChange) +
+                    " levels");
+                EXPECT_LE(f.halo, 8.0f);
+                EXPECT_LE(f.flatChange, 1.0f);
+                EXPECT_EQ(out.log.find("Fast path left out"), std::string::npos) << out.log;
+            }
+        }
+    }
+    for (const bool fast : {false, true}) {
+        const double gain = 1.0 - sharpenedError[fast] / blurredError[fast];
+        Figure(std::string("sharpen, every picture") + (fast ? " (fast path)" : " (as designed)") +
+            ": mean error " + Text(float(100.0 * gain)) + " % below the blurred input's");
+        EXPECT_GE(gain, 0.25);
+    }
+}
+
+// An edit to a per-pixel effect's own file shows on both paths: each file's effect, tinted red in
+// a copied shader folder, tints the frame as designed and on the fast path, where the five are
+// one draw.
+TEST_F(EffectsImage, AnEditToAPerPixelEffectsFileShowsOnBothPaths)
+{
+    const std::string perPixel = "[Sharpen]\nEnable=1\n[ColorCorrection]\nEnable=1\n[Vignette]\nEnable=1\n"
+                                 "[Emboss]\nEnable=1\n[Misc]\nTrails=1\n";
+    const auto greenShare = [](const Image& image) {
+        const Rgb mean = MeanColour(image, kWhole);
+        return mean[1] / std::max(mean[0], 1e-3f);
+    };
+    float plain[2] = {};
+    for (const bool fast : {false, true}) {
+        const Rendered out = Render(OnPath(perPixel, fast));
+        ASSERT_TRUE(Valid(out));
+        plain[fast] = greenShare(out.frame);
+    }
+    for (const char* file :
+        {"sharpen.glsl", "colorCorrection.glsl", "vignette.glsl", "emboss.glsl", "trails.glsl"}) {
+        for (const bool fast : {false, true}) {
+            SCOPED_TRACE(std::string(file) + (fast ? " on the fast path" : " as designed"));
+            RunSetup setup(OnPath(perPixel, fast));
+            setup.editShaders = [file](const std::string& shaders) {
+                std::string text = test::ReadFile(shaders + file);
+                const size_t effect = text.find("vec3 Effect(");
+                const size_t end = text.find("// EFFECT_END", effect);
+                ASSERT_TRUE(effect != std::string::npos && end != std::string::npos);
+                text.insert(end,
+                    "vec3 Effect(vec3 color, vec2 at) { return vec3(1.0, 0.2, 0.2) * Untinted(color, at); "
+                    "}\n");
+                text.replace(effect, strlen("vec3 Effect("), "vec3 Untinted(");
+                fs::remove(shaders + file);
+                test::WriteFile(shaders + file, text);
+            };
+            const Rendered out = Render(setup);
+            ASSERT_TRUE(Valid(out));
+            const float share = greenShare(out.frame);
+            Figure(std::string(file) + " tinted" + (fast ? ", fast path" : ", as designed") +
+                ": green against red " + Text(share) + ", untinted " + Text(plain[fast]));
+            EXPECT_LT(share, 0.5f * plain[fast]);
+            EXPECT_EQ(out.log.find("Fast path left out"), std::string::npos) << out.log;
+        }
+    }
+}
+
+// --- depth of field at a silhouette ----------------------------------------------------------
+
+void WriteRgbPng(
+    const std::string& path, int width, int height, const std::function<Rgb(int x, int y)>& colour)
+{
+    std::vector<unsigned char> bytes(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = colour(x, y);
+            for (int k = 0; k < 3; ++k) {
+                bytes[(static_cast<size_t>(height - 1 - y) * width + x) * 3 + k] =
+                    static_cast<unsigned char>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+            }
+        }
+    }
+    stbi_write_png(path.c_str(), width, height, 3, bytes.data(), width * 3);
+}
+
+// A disc (the object, depth 0) before a warm, detailed background (depth 1), 960 x 540: cyan, or
+// in stripes of cyan and yellow.
+constexpr int kSilhouetteWidth = 960, kSilhouetteHeight = 540;
+constexpr Rgb kCyan{0.1f, 0.8f, 0.85f}, kYellow{0.9f, 0.85f, 0.2f};
+constexpr float kDiscRadius = 120;
+
+struct SilhouetteObject {
+    const char* name;
+    Rgb (*colour)(int x, int y);
+    Rgb mean; // what its colour beside it is measured as
+};
+const SilhouetteObject kSilhouetteObjects[] = {
+    {"cyan object", [](int, int) { return kCyan; }, kCyan},
+    {"striped object", [](int x, int y) { return (x / 6 + y / 9) % 2 == 0 ? kCyan : kYellow; },
+        {(kCyan[0] + kYellow[0]) / 2, (kCyan[1] + kYellow[1]) / 2, (kCyan[2] + kYellow[2]) / 2}},
+};
+
+// Signed distance from the disc's outline, in pixels: negative inside.
+float FromOutline(int x, int y) { return std::hypot(x + 0.5f - 420.0f, y + 0.5f - 270.0f) - kDiscRadius; }
+
+Rgb SilhouetteBackground(int x, int y)
+{
+    constexpr float kTwoPi = 6.2831853f;
+    const float a = std::sin(kTwoPi * (x / 37.0f + y / 53.0f)),
+                b = std::sin(kTwoPi * (x / 11.0f - y / 17.0f));
+    const float c = (x / 24 + y / 24) % 2 == 0 ? 0.08f : -0.08f;
+    return {0.6f + 0.2f * a + c, 0.35f + 0.12f * b + c, 0.18f + 0.08f * a * b};
+}
+
+// A colour as an 8-bit image holds it.
+Rgb Stored(const Rgb& c)
+{
+    return {std::round(c[0] * 255.0f) / 255.0f, std::round(c[1] * 255.0f) / 255.0f,
+        std::round(c[2] * 255.0f) / 255.0f};
+}
+
+struct SilhouetteFigures {
+    double psnr = 0;      // within 25 pixels of the outline
+    float halo[3] = {};   // object colour beside it, 0 to 1.5, 1.5 to 5, 5 to 8 pixels out
+    float offOutside = 0; // largest channel difference 0 to 3 pixels out, in levels
+};
+
+SilhouetteFigures MeasureSilhouette(const Image& out, const Image& reference, const Rgb& object)
+{
+    SilhouetteFigures f;
+    double squared = 0;
+    int count = 0;
+    double along[3] = {}, norm[3] = {};
+    constexpr float kRings[4] = {0, 1.5f, 5, 8};
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            const float d = FromOutline(x, y);
+            if (std::fabs(d) > 25) continue;
+            const Rgb& o = out.at(x, y);
+            const Rgb& r = reference.at(x, y);
+            for (int c = 0; c < 3; ++c) squared += std::pow((o[c] - r[c]) * 255.0, 2.0);
+            ++count;
+            if (d < 0) continue;
+            if (d < 3) {
+                for (int c = 0; c < 3; ++c)
+                    f.offOutside = std::max(f.offOutside, std::fabs(o[c] - r[c]) / kLevel);
+            }
+            for (int ring = 0; ring < 3; ++ring) {
+                if (d < kRings[ring] || d >= kRings[ring + 1]) continue;
+                for (int c = 0; c < 3; ++c) {
+                    along[ring] += (o[c] - r[c]) * (object[c] - r[c]);
+                    norm[ring] += std::pow(object[c] - r[c], 2.0f);
+                }
+            }
+        }
+    }
+    const double mse = squared / (3.0 * count);
+    f.psnr = mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+    for (int ring = 0; ring < 3; ++ring) f.halo[ring] = static_cast<float>(along[ring] / norm[ring]);
+    return f;
+}
+
+// A sharp object before a background the depth of field blurs fully, and a blurred object before
+// a sharp background. The reference is the same path's own blur applied depth-aware: for the
+// first, the background blurred alone, without the object, and the object's pixels as they are;
+// for the second, the object's colour and its coverage blurred as a layer of their own over the
+// sharp background.
+TEST_F(EffectsImage, DepthOfFieldAtASilhouetteKeepsEachDepthsColourToItself)
+{
+    const auto inObject = [](int x, int y) { return FromOutline(x, y) < 0; };
+    const std::string depth = folder / "silhouette-depth.png",
+                      background = folder / "silhouette-background.png",
+                      coverage = folder / "object-coverage.png";
+    WriteGreyPng(depth, kSilhouetteWidth, kSilhouetteHeight,
+        [&](int x, int y) { return inObject(x, y) ? 0.0f : 1.0f; });
+    WriteRgbPng(background, kSilhouetteWidth, kSilhouetteHeight, SilhouetteBackground);
+    WriteGreyPng(coverage, kSilhouetteWidth, kSilhouetteHeight,
+        [&](int x, int y) { return inObject(x, y) ? 1.0f : 0.0f; });
+
+    for (const SilhouetteObject& object : kSilhouetteObjects) {
+        const std::string scene = folder / (std::string(object.name) + ".png"),
+                          layer = folder / (std::string(object.name) + " layer.png");
+        WriteRgbPng(scene, kSilhouetteWidth, kSilhouetteHeight,
+            [&](int x, int y) { return inObject(x, y) ? object.colour(x, y) : SilhouetteBackground(x, y); });
+        WriteRgbPng(layer, kSilhouetteWidth, kSilhouetteHeight, [&](int x, int y) {
+            return inObject(x, y) ? object.colour(x, y) : Rgb{0, 0, 0};
+        });
+        for (const bool fast : {false, true}) {
+            const std::string name =
+                std::string(object.name) + ", " + (fast ? "fast path" : "path as designed");
+            SCOPED_TRACE(name);
+            bool valid = true;
+            const auto run = [&](const std::string& backdrop, const std::string& backdropDepth,
+                                 const std::string& dof) {
+                RunSetup setup(OnPath("[DOF]\nEnable=1\n" + dof, fast));
+                setup.width = kSilhouetteWidth;
+                setup.height = kSilhouetteHeight;
+                setup.backdrop = backdrop;
+                setup.backdropDepth = backdropDepth;
+                const Rendered out = Render(setup);
+                valid = valid && Valid(out);
+                return out.frame;
+            };
+            // Without a depth image everything is far, and these settings blur all of it.
+            const std::string blurAll = "focusDistance=0\nNear=0\nFar=0\n";
+            const Image sharpObject = run(scene, depth, "focusDistance=0\nNear=0\nFar=0.3\n");
+            const Image blurredObject = run(scene, depth, "focusDistance=1\nNear=0.3\nFar=0\n");
+            const Image backgroundBlurred = run(background, "", blurAll);
+            const Image layerBlurred = run(layer, "", blurAll);
+            const Image coverageBlurred = run(coverage, "", blurAll);
+            ASSERT_TRUE(valid);
+
+            Image sharpReference = backgroundBlurred, blurredReference = backgroundBlurred;
+            for (int y = 0; y < kSilhouetteHeight; ++y) {
+                for (int x = 0; x < kSilhouetteWidth; ++x) {
+                    const size_t at = static_cast<size_t>(y) * kSilhouetteWidth + x;
+                    if (inObject(x, y)) sharpReference.pixels[at] = Stored(object.colour(x, y));
+                    const float covered = coverageBlurred.pixels[at][0];
+                    const Rgb behind = Stored(SilhouetteBackground(x, y));
+                    for (int c = 0; c < 3; ++c)
+                        blurredReference.pixels[at][c] =
+                            layerBlurred.pixels[at][c] + (1 - covered) * behind[c];
+                }
+            }
+            const SilhouetteFigures sharp = MeasureSilhouette(sharpObject, sharpReference, object.mean);
+            const SilhouetteFigures blurred = MeasureSilhouette(blurredObject, blurredReference, object.mean);
+            Figure("depth of field, " + name +
+                ", sharp before a blurred background: " + Text(static_cast<float>(sharp.psnr)) +
+                " dB within 25 px of the outline; its colour beside it " + Text(100 * sharp.halo[0]) +
+                " % at 0 to 1.5 px, " + Text(100 * sharp.halo[1]) + " % at 1.5 to 5, " +
+                Text(100 * sharp.halo[2]) + " % at 5 to 8");
+            Figure("depth of field, " + name + ", blurred before a sharp background: " +
+                Text(static_cast<float>(blurred.psnr)) + " dB within 25 px of the outline; " +
+                Text(blurred.offOutside) + " levels off at most within 3 px outside");
+            EXPECT_EQ(MaxDifference(sharpObject, sharpReference, {380, 230, 460, 310}), 0.0f);
+            EXPECT_GE(sharp.psnr, 30.0);
+            EXPECT_GE(blurred.psnr, 30.0);
+            // Too much taken out is as wrong as too little.
+            EXPECT_LE(
+                std::max({std::fabs(sharp.halo[0]), std::fabs(sharp.halo[1]), std::fabs(sharp.halo[2])}),
+                0.1f);
+        }
+    }
 }
 
 } // namespace

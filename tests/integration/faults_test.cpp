@@ -49,9 +49,10 @@ const char* const kBaseSettings[][3] = {{"Bloom", "Enable", "0"}, {"Bloom", "Dar
     {"Vignette", "Power", "0.500000"}, {"Vignette", "Aspect", "1.000000"}, {"Emboss", "Enable", "0"},
     {"Emboss", "Power", "0.150000"}, {"Emboss", "Offset", "1.000000"}, {"Emboss", "Angle", "90.000000"},
     {"Misc", "Trails", "0"}, {"Misc", "TrailsIntensity", "0.300000"}, {"Misc", "Anisotropy", "4"},
-    {"Misc", "FastPath", "0"}, {"Misc", "SpeedFX", "1"}, {"Menu", "Widget_Add", "62"},
-    {"Menu", "Widget_Minus", "63"}, {"Menu", "Widget_Up", "53"}, {"Menu", "Widget_Down", "52"},
-    {"Menu", "Widget_Menu", "70"}, {"Menu", "Widget_ExitMenu", "55"}};
+    {"Misc", "FastPath", "0"}, {"Sharpen", "Enable", "0"}, {"Sharpen", "Strength", "0.500000"},
+    {"Misc", "SpeedFX", "1"}, {"Menu", "Widget_Add", "62"}, {"Menu", "Widget_Minus", "63"},
+    {"Menu", "Widget_Up", "53"}, {"Menu", "Widget_Down", "52"}, {"Menu", "Widget_Menu", "70"},
+    {"Menu", "Widget_ExitMenu", "55"}};
 
 // The base file with some values replaced and extra lines at the end of their section.
 std::string SettingsText(const std::vector<std::vector<std::string>>& replaced = {},
@@ -110,7 +111,9 @@ double MeanLuma(const world_test::GameControl& game)
 // frames, opens the menu, switches the colour correction on from it and closes it. Writes
 // "facts.txt": whether the menu drew its title, and the mean luma before and after the switch.
 // Without `shutDown` the process then ends with the game still running, as a phone ends a game.
-int RunRow(const std::string& folder, Game gameBuild, bool nullBackTarget, bool shutDown = true)
+// Frames of `oddSizes` (width, height) run first, one each, then the screen's own size again.
+int RunRow(const std::string& folder, Game gameBuild, bool nullBackTarget,
+    const std::vector<std::pair<int, int>>& oddSizes = {}, bool shutDown = true)
 {
     std::ifstream paths(folder + "paths.txt");
     std::string data, log, config;
@@ -129,7 +132,9 @@ int RunRow(const std::string& folder, Game gameBuild, bool nullBackTarget, bool 
     const auto setSpeed = Entry<void (*)(float)>(game, "GameStandInSetPlayerSpeed");
     const auto callCount = Entry<int (*)()>(game, "GameStandInCallCount");
     const auto callAt = Entry<const GameStandInCall* (*)(int)>(game, "GameStandInCallAt");
-    if (!setHeld || !setFrameTime || !setVehicle || !setSpeed || !callCount || !callAt) return 4;
+    const auto setScreenSize = Entry<void (*)(int, int)>(game, "GameStandInSetScreenSize");
+    if (!setHeld || !setFrameTime || !setVehicle || !setSpeed || !callCount || !callAt || !setScreenSize)
+        return 4;
 
     setVehicle(true, 0);
     setSpeed(1.5f);
@@ -142,6 +147,12 @@ int RunRow(const std::string& folder, Game gameBuild, bool nullBackTarget, bool 
         game.RunFrames(frames);
     };
     step({}, 3);
+    for (const auto& [width, height] : oddSizes) {
+        setScreenSize(width, height);
+        step({});
+    }
+    setScreenSize(kWidth, kHeight);
+    step({}, oddSizes.empty() ? 0 : 2);
     const double before = MeanLuma(game);
     step({kMenu});
     bool menuDrawn = false;
@@ -175,6 +186,8 @@ struct Row {
     bool effectsRun;     // the colour correction can still brighten the frame
     Game game = Game::Normal;
     bool nullBackTarget = false;
+    std::vector<std::pair<int, int>> oddSizes = {}; // frames of these screen sizes first
+    std::string absentText = {};                    // a text the log must not hold
 };
 
 void EditShader(const Layout& layout, const char* file, const std::function<void(std::string&)>& change)
@@ -311,6 +324,22 @@ const std::vector<Row>& Rows()
             false, Game::SmallImage},
         {"BackTargetNull", SettingsText(), false, none, testlog::Start(logtext::GlesVersion), true,
             Game::Normal, true},
+        // One frame of no size and one wider than any texture leave the fast path in.
+        {"FastPathFramesOfNoSizeAndOfAnUndrawableWidth",
+            SettingsText({{"Misc", "FastPath", "1"}, {"Vignette", "Enable", "1"}}), false, none,
+            testlog::Start(logtext::GlesVersion), true, Game::Normal, false, {{0, 0}, {17000, 64}},
+            "Fast path left out"},
+        // The fast path's per-pixel program, assembled once colour correction joins the vignette,
+        // does not compile: the effects run as designed.
+        {"FastPathPerPixelProgramThatFailsToCompile",
+            SettingsText({{"Misc", "FastPath", "1"}, {"Vignette", "Enable", "1"}}), false,
+            [](const std::string&, Layout& l) {
+                EditShader(l, "combined.glsl", [](std::string& t) {
+                    const size_t main = t.rfind("void main()");
+                    t.insert(t.find('{', main) + 1, " this is not GLSL;");
+                });
+            },
+            testlog::Line(logtext::FastPathProgramMissing, "combined.glsl"), true},
     };
     return rows;
 }
@@ -365,6 +394,9 @@ TEST_P(Faults, TheGameRunsOnAndTheModSaysWhatHappened)
     } else {
         EXPECT_NEAR(after, before, 1.0) << log;
     }
+    if (!row.absentText.empty()) {
+        EXPECT_FALSE(Contains(log, row.absentText)) << log;
+    }
     if (!row.logLine.empty()) {
         EXPECT_TRUE(Contains(log, row.logLine)) << row.logLine << "\n--- log:\n" << log;
     } else {
@@ -404,10 +436,11 @@ TEST(GameEnded, TheProcessExitsWithTheRenderThreadRunning)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && strcmp(argv[1], kExitOption) == 0) return RunRow(argv[2], Game::Normal, false, false);
+    if (argc == 3 && strcmp(argv[1], kExitOption) == 0)
+        return RunRow(argv[2], Game::Normal, false, {}, false);
     if (argc == 4 && strcmp(argv[1], kRowOption) == 0) {
         const Row& row = Rows()[strtoul(argv[2], nullptr, 10)];
-        return RunRow(argv[3], row.game, row.nullBackTarget);
+        return RunRow(argv[3], row.game, row.nullBackTarget, row.oddSizes);
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -370,7 +370,7 @@ TEST_F(MenuWorld, BloomTurnedOnAndRaisedFromTheMenuShowsAndIsSavedOnRequest)
         const std::vector<GameStandInCall>& calls;
         int rows;
         int emptyValueRow; // "Save Config" shows no value
-    } pages[] = {{mainPage, openCalls, 9, 8}, {bloomOff, pageCalls, 10, -1}};
+    } pages[] = {{mainPage, openCalls, 10, 9}, {bloomOff, pageCalls, 10, -1}};
     for (const auto& page : pages) {
         for (int row = 1; row < page.rows; ++row) {
             EXPECT_GT(CountTextPixels(page.image, layout.Labels(row)), 20) << "row " << row;
@@ -498,7 +498,7 @@ TEST_F(MenuWorld, TheFastPathSwitchedFromTheMenuTakesEffectBetweenFramesBothWays
     EXPECT_FALSE(FastPathDrawsNextFrame());
 
     Step({kMenu});
-    for (int i = 0; i < 6; ++i) Step({kUp}); // row 7, "Misc"
+    for (int i = 0; i < 7; ++i) Step({kUp}); // row 8, "Misc"
     Step({kAdd});                            // its header
     for (int i = 0; i < 4; ++i) Step({kUp}); // "FastPath", the page's last row
     Step({kAdd});                            // on, from the next frame

@@ -88,18 +88,18 @@ TEST_F(ModInWorldSettings, FirstStartWritesEverySettingInBindingOrderSavingOnceP
     const IniDocument expected = FirstRunDocument();
     EXPECT_EQ(SectionNames(written),
         (std::vector<std::string>{
-            "Bloom", "ColorCorrection", "Fxaa", "DOF", "Vignette", "Emboss", "Misc", "Menu"}));
+            "Bloom", "ColorCorrection", "Fxaa", "DOF", "Vignette", "Emboss", "Misc", "Sharpen", "Menu"}));
     EXPECT_EQ(Entries(written), Entries(expected));
     // Byte for byte what the loader writes of those entries: the later starts begin from it.
     EXPECT_EQ(text, SerialiseIni(expected));
 
     const std::vector<Event> events = Events();
-    EXPECT_EQ(CountOf(events, AmlStandInSaveStore), 42);
+    EXPECT_EQ(CountOf(events, AmlStandInSaveStore), 44);
     for (const Event& event : events) {
         if (event.kind != AmlStandInSaveStore) continue;
         EXPECT_EQ(event.name, "morvek.Lumenvista");
     }
-    // Each save right after its binding: the renderer's 35 before its lookups, Misc/SpeedFX after
+    // Each save right after its binding: the renderer's 37 before its lookups, Misc/SpeedFX after
     // the speed blur's, the menu's six after the menu's.
     const int renderer = LookupAt(events, "RsGlobal");
     const int speedBlurLast = LookupAt(events, "_ZN12CPostEffects14m_SpeedFXAlphaE");
@@ -108,7 +108,7 @@ TEST_F(ModInWorldSettings, FirstStartWritesEverySettingInBindingOrderSavingOnceP
     const int menuHook = LookupAt(events, "_Z13Render2dStuffv");
     ASSERT_TRUE(renderer > 0 && speedBlurLast > renderer && menuFirst > speedBlurLast &&
         menuLast > menuFirst && menuHook > menuLast);
-    EXPECT_EQ(SavesBetween(events, -1, renderer), 35);
+    EXPECT_EQ(SavesBetween(events, -1, renderer), 37);
     EXPECT_EQ(SavesBetween(events, speedBlurLast, menuFirst), 1);
     EXPECT_EQ(SavesBetween(events, menuLast, menuHook), 6);
 }

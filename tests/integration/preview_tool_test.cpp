@@ -332,7 +332,7 @@ TEST_F(PreviewTool, TheDemoWritesWhatItSays)
     EXPECT_EQ(log.rfind(testlog::Title(), 0), 0u) << log;
     EXPECT_NE(log.find(testlog::Line(logtext::Compiling, "fxaa.glsl")), std::string::npos) << log;
     const std::string settings = test::ReadFile(out + "/morvek.Lumenvista.ini");
-    EXPECT_EQ(KeyCount(settings), 42) << settings;
+    EXPECT_EQ(KeyCount(settings), 44) << settings;
     EXPECT_EQ(IniValue(settings, "Vignette", "Enable"), "1") << settings;
 
     // The demo's vignette darkens the lower corners of the "after" half against the "before"
@@ -461,7 +461,7 @@ TEST_F(PreviewTool, TheUsersSettingsChangeOnlyWhenTheSessionSaves)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(test::ReadFile(user), userText);
     const std::string unsaved = test::ReadFile(folder / "unsaved/morvek.Lumenvista.ini");
-    EXPECT_EQ(KeyCount(unsaved), 42) << unsaved;
+    EXPECT_EQ(KeyCount(unsaved), 44) << unsaved;
     EXPECT_EQ(IniValue(unsaved, "Fxaa", "Enable"), "0") << unsaved;
     EXPECT_NE(result.out.find("not saved in the session"), std::string::npos) << result.out;
 
@@ -646,7 +646,7 @@ TEST_F(PreviewTool, ASaveReachesTheUsersFileWholeOrNotAtAll)
         const std::string user = test::ReadFile(folder / c.settings);
         if (c.written) {
             EXPECT_EQ(IniValue(user, "Fxaa", "Enable"), "1") << user;
-            EXPECT_EQ(KeyCount(user), 42) << user;
+            EXPECT_EQ(KeyCount(user), 44) << user;
         } else {
             EXPECT_EQ(user, c.text);
         }
@@ -724,7 +724,7 @@ TEST_F(PreviewTool, SavingKeepsTheUsersRemarksAndOrder)
     EXPECT_EQ(saved.rfind("; my settings\n[Vignette]\n", 0), 0u) << saved;
     EXPECT_NE(saved.find("; softer\nPower=0.300000\n"), std::string::npos) << saved;
     EXPECT_LT(saved.find("[Vignette]"), saved.find("[Fxaa]")) << saved;
-    EXPECT_EQ(KeyCount(saved), 42) << saved;
+    EXPECT_EQ(KeyCount(saved), 44) << saved;
 }
 
 // Whether a process still runs with `text` in its command line.
@@ -945,6 +945,27 @@ TEST_F(PreviewTool, StatsShowTheEffectsThatRun)
     for (const char* effect : {"Grading", "Depth of field", "Emboss", "Trails"})
         EXPECT_EQ(shares.count(effect), 0u) << result.out;
     EXPECT_NEAR(total, 100.0, 1.0) << result.out;
+}
+
+// Programs the mod makes after its start (Sharpen's, the fast path's per-pixel ones) are named
+// by the order its log gives them, whichever comes first.
+TEST_F(PreviewTool, StatsNameTheProgramsMadeLaterFromTheLog)
+{
+    struct Case {
+        const char* settings;
+        const char* effect;
+    };
+    for (const Case& c : {Case{"[Sharpen]\nEnable=1\n[Vignette]\nEnable=1\n", "Sharpen"},
+             Case{"[Sharpen]\nEnable=1\n[Vignette]\nEnable=1\n[Misc]\nFastPath=1\n", "Per-pixel (fast)"}}) {
+        SCOPED_TRACE(c.settings);
+        const std::string settings = folder / "stats.ini";
+        test::WriteFile(settings, c.settings);
+        const test::ProgramResult result = Preview({"--stats", "--settings", settings, "--size", "64x36",
+            "--frames", "4", "--save", "none", "--no-compare"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find("  " + std::string(c.effect) + " "), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("  other "), std::string::npos) << result.out;
+    }
 }
 
 TEST_F(PreviewTool, WithoutTheModItWritesOnlyFrames)

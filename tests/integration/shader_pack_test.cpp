@@ -249,10 +249,9 @@ const Interface kInterfaces[] = {
         {{"Diffuse", GL_SAMPLER_2D}, {"u_Resolution", GL_FLOAT_VEC2}, {"u_settings", GL_FLOAT_VEC3}}},
     {"trails.glsl",
         {{"Diffuse", GL_SAMPLER_2D}, {"PrevFrameTexture", GL_SAMPLER_2D}, {"u_settings", GL_FLOAT}}},
-    {"combined.glsl",
-        {{"Diffuse", GL_SAMPLER_2D}, {"PrevFrameTexture", GL_SAMPLER_2D}, {"u_settings", GL_FLOAT_VEC4},
-            {"u_settings1", GL_FLOAT_VEC4}, {"u_Resolution", GL_FLOAT_VEC2},
-            {"u_texelDelta", GL_FLOAT_VEC3}}},
+    {"sharpen.glsl", {{"Diffuse", GL_SAMPLER_2D}, {"u_settings", GL_FLOAT}, {"u_Resolution", GL_FLOAT_VEC2}}},
+    // Drawn as it stands, without the per-pixel effects set into it, the frame passes the image on.
+    {"combined.glsl", {{"Diffuse", GL_SAMPLER_2D}}},
 };
 
 // The texture units of the renderer's samplers.
@@ -897,7 +896,9 @@ TEST_F(ShaderPack, DepthOfFieldBlurGrowsWithTheDistanceFromTheFocusToTheBlurredC
             if (i >= side.firstFull) {
                 EXPECT_LE(MaxDifference(out, dof.blurred()), kLevel);
             } else {
-                EXPECT_GE(amount, last);
+                // Within a thousandth: where the blend all but reaches the blurred copy, the 8-bit
+                // rounding of the light level can take a pixel a level past it.
+                EXPECT_GE(amount, last - 0.001f);
             }
             last = amount;
         }

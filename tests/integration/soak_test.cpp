@@ -37,9 +37,9 @@ struct Page {
     int rows; // end - rowOffset
 };
 constexpr Page kPages[] = {{"FXAA", 6}, {"ColorCorrection", 8}, {"Bloom", 10}, {"DOF", 8}, {"Vignette", 5},
-    {"Emboss", 6}, {"Misc", 6}};
-constexpr int kMainRows = 9;
-constexpr int kSaveRow = 8;
+    {"Emboss", 6}, {"Sharpen", 4}, {"Misc", 6}};
+constexpr int kMainRows = 10;
+constexpr int kSaveRow = 9;
 
 enum class Kind { Bool, Int, Float };
 
@@ -86,11 +86,13 @@ constexpr Bounded kMenuSettings[] = {
     {"Misc", "Trails", Kind::Bool, 0, 1},
     {"Misc", "TrailsIntensity", Kind::Float, 0, 1},
     {"Misc", "FastPath", Kind::Bool, 0, 1},
+    {"Sharpen", "Enable", Kind::Bool, 0, 1},
+    {"Sharpen", "Strength", Kind::Float, 0, 1},
 };
 // Keys the menu does not offer; with the ones above, every key of the settings file.
 const char* const kOtherKeys[][2] = {{"Misc", "SpeedFX"}, {"Menu", "Widget_Add"}, {"Menu", "Widget_Minus"},
     {"Menu", "Widget_Up"}, {"Menu", "Widget_Down"}, {"Menu", "Widget_Menu"}, {"Menu", "Widget_ExitMenu"}};
-constexpr size_t kKeyCount = 42;
+constexpr size_t kKeyCount = 44;
 static_assert(
     sizeof kMenuSettings / sizeof kMenuSettings[0] + sizeof kOtherKeys / sizeof kOtherKeys[0] == kKeyCount);
 

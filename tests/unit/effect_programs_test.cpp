@@ -13,9 +13,11 @@
 #include "log_lines.h"
 #include "recording_gl.h"
 #include "recording_host.h"
+#include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
 #include "renderer/render_thread/render_commands.h"
 #include "renderer/render_thread/renderer_host.h"
+#include "settings/effect_settings.h"
 #include "unit/renderer_support.h"
 
 namespace {
@@ -161,6 +163,30 @@ protected:
         return calls;
     }
 };
+
+// Sharpen's program is made the first frame Sharpen is on, once, and set up at its first
+// selection, though the host names it above the others.
+TEST_F(ShaderSelect, AProgramMadeAtFirstUseIsMadeOnceAndSetUpAtItsFirstSelection)
+{
+    std::ofstream(folder + "shaders/sharpen.glsl", std::ios::binary)
+        << "FRAGMENT_START\nsharpen fragment\nFRAGMENT_END\nVERTEX_START\nsharpen vertex\nVERTEX_END\n";
+    EffectPrograms.created.store(true);
+    rechost::Events().clear();
+    EXPECT_FALSE(EffectsOfFrame()[EffectId::Sharpen]);
+    EXPECT_TRUE(rechost::Events().empty()); // off: nothing is made
+    SharpenEnable->nValue = 1;
+    for (int frame = 0; frame < 2; ++frame) EXPECT_TRUE(EffectsOfFrame()[EffectId::Sharpen]);
+    EXPECT_EQ(rechost::Events(),
+        Sequence().Add(rechost::Create("\nsharpen fragment\n", "\nsharpen vertex\n")).events);
+    const CustomShaderHandle sharpen = EffectPrograms.handles.sharpen;
+    ASSERT_NE(sharpen, nullptr);
+    rechost::RecordOf(sharpen).program = 500;
+    Select(EffectPrograms.handles.fxaa); // fixes the range of the others' names
+    recgl::Calls().clear();
+    Select(sharpen);
+    EXPECT_EQ(recgl::Calls(), SetupCalls(500, {-1, -1, -1, -1}));
+    SharpenEnable->nValue = 0;
+}
 
 TEST_F(ShaderSelect, BeforeTheProgramsExistEverySelectPassesStraightThrough)
 {

@@ -20,7 +20,7 @@ using testing::ElementsAreArray;
 using testing::IsEmpty;
 
 constexpr int kRowCount = sizeof kFirstRunSettings / sizeof kFirstRunSettings[0];
-static_assert(kRowCount == 42);
+static_assert(kRowCount == 44);
 
 fake_aml::Store FirstRunStore()
 {
@@ -50,7 +50,7 @@ protected:
         }
     }
 
-    // The 42 bindings of start-up, in its order; the effect settings land in their globals.
+    // The 44 bindings of start-up, in its order; the effect settings land in their globals.
     void BindAll()
     {
         GiveBackGlobals();
@@ -157,6 +157,8 @@ TEST_F(EffectSettings, EachGlobalHoldsItsOwnSetting)
         {"Misc/TrailsIntensity", MiscTrailsIntensity},
         {"Misc/Anisotropy", MiscAnisotropy},
         {"Misc/FastPath", MiscFastPath},
+        {"Sharpen/Enable", SharpenEnable},
+        {"Sharpen/Strength", SharpenStrength},
     };
     ASSERT_EQ(globals.size(), static_cast<size_t>(kEffectSettingCount));
     for (const auto& [name, entry] : globals) {

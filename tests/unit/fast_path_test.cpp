@@ -13,6 +13,7 @@
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
+#include "renderer/per_pixel.h"
 #include "renderer/render_thread/dispatch.h"
 #include "renderer/render_thread/fast_targets.h"
 #include "renderer/render_thread/frame_targets.h"
@@ -35,14 +36,16 @@ protected:
         RendererTest::SetUp();
         renderertest::MakeAllPrograms();
         combined = rechost::MakeProgram(111);
-        CombinedProgram.store(combined);
+        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
+            SetPixelProgram(effects, combined);
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
         MiscFastPath->nValue = 1;
     }
     void TearDown() override
     {
-        CombinedProgram.store(nullptr);
+        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
+            SetPixelProgram(effects, nullptr);
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
         RendererTest::TearDown();
@@ -72,6 +75,9 @@ protected:
     void* const hostArg = reinterpret_cast<void*>(0x1234);
     CustomShaderHandle combined = nullptr;
 };
+
+void Dispatch(RenderCommandType type, int32_t a0 = 0, int32_t a1 = 0);
+std::vector<recgl::Call> Named(const char* name);
 
 // One blur pass pair on the smallest targets: across into the spare one, down back.
 void BlurPair(Sequence& s, CustomShaderHandle program, std::vector<float> across, std::vector<float> down)
@@ -110,9 +116,14 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
     s.Unit(33984).Set(p.bloom).Uniform(p.bloom, 3, {1.0f, 1.0f}).Quad();
     // The per-pixel effects from B into the host's framebuffer, then kept for the next frame.
+    // Each effect's uniforms one after another in the host's slots: colour correction's four, its
+    // hue, vignette's two, emboss's size (which no longer fits the second slot) and settings,
+    // trails' intensity in the second slot's last place.
     s.Add(Packet(DrawInto, HostTarget, FullTargetB)).Unit(33996).Bind(65452).Unit(33984).Set(combined);
-    s.Uniform(combined, 3, {0.0f, 1.0f, 1.0f, 1.0f}).Uniform(combined, 4, {0.0f, 0.5f, 1.0f, 0.3f});
-    s.Uniform(combined, 0, {1280.0f, 720.0f}).Uniform(combined, 1, {0.15f, 1.0f, 90.0f}).Quad();
+    s.Uniform(combined, 0, {0.0f, 1.0f, 1.0f, 1.0f}).Uniform(combined, 1, {0.0f, 0.5f, 1.0f, 0.3f});
+    s.Uniform(combined, 2, {1280.0f, 720.0f, 0.0f, 0.0f})
+        .Uniform(combined, 3, {0.15f, 1.0f, 90.0f, 0.0f})
+        .Quad();
     s.Bind(65452).Copy().Clear();
     EXPECT_EQ(rechost::Events(), s.events);
 }
@@ -129,10 +140,13 @@ TEST_F(FastPathTest, TheLastEffectDrawsIntoTheHostsFramebufferWithOneProgram)
     ColorCorrectionBrightness->fValue = 0.25f;
     const auto intoHost = [] { return Sequence().Add(Packet(DrawInto, HostTarget, FullTargetA)); };
     const auto prevOnUnit12 = [](Sequence s) { return s.Unit(33996).Bind(65452).Unit(33984); };
-    // Two or more of the per-pixel effects: the combined program, neutral settings for the others.
-    const auto combinedWith = [&](Sequence s, std::vector<float> settings1, std::vector<float> emboss) {
-        s.Set(combined).Uniform(combined, 3, {0.0f, 1.0f, 1.0f, 1.0f}).Uniform(combined, 4, settings1);
-        return s.Uniform(combined, 0, {1280.0f, 720.0f}).Uniform(combined, 1, emboss).Quad();
+    // Two or more of the per-pixel effects: the program assembled for them, their uniforms packed
+    // one after another into the host's slots.
+    const auto combinedWith = [&](Sequence s, std::vector<std::vector<float>> slots) {
+        s.Set(combined);
+        for (size_t slot = 0; slot < slots.size(); ++slot)
+            s.Uniform(combined, static_cast<int>(slot), slots[slot]);
+        return s.Quad();
     };
     const Case cases[] = {
         {"fxaa", {FxaaEnable},
@@ -167,12 +181,9 @@ TEST_F(FastPathTest, TheLastEffectDrawsIntoTheHostsFramebufferWithOneProgram)
                 .Copy()
                 .Clear()},
         {"vignette and trails", {VignetteEnable, MiscTrails},
-            combinedWith(prevOnUnit12(intoHost()), {0.0f, 0.5f, 1.0f, 0.3f}, {0.0f, 0.0f, 0.0f})
-                .Bind(65452)
-                .Copy()
-                .Clear()},
+            combinedWith(prevOnUnit12(intoHost()), {{0.5f, 1.0f, 0.3f, 0.0f}}).Bind(65452).Copy().Clear()},
         {"emboss and vignette", {EmbossEnable, VignetteEnable},
-            combinedWith(intoHost(), {0.0f, 0.5f, 1.0f, 0.0f}, {0.15f, 1.0f, 90.0f}).Clear()},
+            combinedWith(intoHost(), {{0.5f, 1.0f, 1280.0f, 720.0f}, {0.15f, 1.0f, 90.0f, 0.0f}}).Clear()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,9 +237,9 @@ TEST_F(FastPathTest, WithEveryEffectOffOnlyTheHostsOwnCallIsMade)
 
 TEST_F(FastPathTest, AMissingProgramFileIsLoggedOnceAndTheFrameRunsAsDesigned)
 {
-    fake_aml::SetDataFolder(folder.c_str()); // holds no shaders/ folder
-    CombinedProgram.store(nullptr);
+    fake_aml::SetDataFolder(folder.c_str());  // holds no shaders/ folder
     SwitchOn({VignetteEnable, EmbossEnable}); // one alone draws with its own program
+    SetPixelProgram(PixelEffectsOf(EffectsOfFrame()), nullptr);
     TargetsMade();
     const std::vector<Event> designed = DesignedFrame();
     for (int frame = 0; frame < 2; ++frame) {
@@ -247,6 +258,80 @@ TEST_F(FastPathTest, AMissingProgramFileIsLoggedOnceAndTheFrameRunsAsDesigned)
         log.find("Compiling combined.glsl", log.find("Compiling combined.glsl") + 1), std::string::npos);
 }
 
+// Two or more per-pixel effects: the first frame of a new set assembles its program from the
+// effects' files and has the render thread check it, and still runs as designed; the frames after
+// draw with it once it compiled and linked. One that did not leaves the fast path out, logged once.
+TEST_F(FastPathTest, AnAssembledProgramIsDrawnWithOnlyOnceTheRenderThreadFoundItLinked)
+{
+    fake_aml::SetDataFolder(LV_PROJECT_DIR); // the shader pack
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links);
+        FastPathFailed.store(false);
+        SwitchOn({VignetteEnable, EmbossEnable});
+        TargetsMade();
+        const PixelEffectSet effects = PixelEffectsOf(EffectsOfFrame());
+        SetPixelProgram(effects, nullptr);
+        std::vector<Event> designed = DesignedFrame();
+        designed.insert(designed.begin() + 1, Packet(StartFastFrame));
+
+        ComposeFrame(hostArg);
+        std::vector<Event> first = rechost::Events();
+        ASSERT_GE(first.size(), 3u);
+        ASSERT_EQ(first[1].call, "emu_CustomShaderCreate") << LogText();
+        EXPECT_NE(first[1].texts[0].find("vec3 Effect_2(vec3 color, vec2 at)"), std::string::npos)
+            << first[1].texts[0];
+        EXPECT_NE(first[1].texts[0].find("#define FRAME Stage2"), std::string::npos);
+        EXPECT_NE(first[1].texts[1].find("EffectCorner_2();"), std::string::npos) << first[1].texts[1];
+        EXPECT_EQ(first[2], Packet(CheckProgram, static_cast<int32_t>(effects)));
+        first.erase(first.begin() + 1, first.begin() + 3);
+        EXPECT_EQ(first, designed);
+
+        recgl::programLinks = links;
+        recgl::Calls().clear();
+        Dispatch(CheckProgram, static_cast<int32_t>(effects));
+        EXPECT_EQ(Named("glGetProgramiv").size(), 1u);
+        for (int frame = 0; frame < 2; ++frame) {
+            rechost::Events().clear();
+            ComposeFrame(hostArg);
+            if (links) {
+                EXPECT_EQ(rechost::Events()[1], Packet(StartFastFrame));
+                EXPECT_EQ(rechost::Events()[2], Packet(BindTarget, FullTargetA));
+            } else {
+                designed.erase(designed.begin() + 1);
+                EXPECT_EQ(rechost::Events(), designed);
+                designed.insert(designed.begin() + 1, Packet(StartFastFrame));
+            }
+        }
+        const std::string log = LogText();
+        const std::string line = testlog::Line(logtext::FastPathProgramMissing, "combined.glsl");
+        EXPECT_EQ(log.find(line) != std::string::npos, !links) << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+        VignetteEnable->nValue = EmbossEnable->nValue = 0;
+    }
+    fake_aml::SetDataFolder("./");
+}
+
+// A per-pixel effect that reads around each pixel after another that does starts a draw of its
+// own: sharpen and colour correction from A into B, emboss alone from B into the host's.
+TEST_F(FastPathTest, TheSecondEffectThatReadsAroundEachPixelStartsADrawOfItsOwn)
+{
+    SwitchOn({SharpenEnable, ColorCorrectionEnable, EmbossEnable});
+    TargetsMade();
+    const EffectProgramHandles& p = EffectPrograms.handles;
+    EffectPrograms.handles.sharpen = rechost::MakeProgram(112);
+    ComposeFrame(hostArg);
+    Sequence s;
+    s.Set(hostArg).Add(Packet(StartFastFrame)).Add(Packet(BindTarget, FullTargetA)).Copy();
+    s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Set(combined);
+    s.Uniform(combined, 0, {0.5f, 1280.0f, 720.0f, 0.0f})
+        .Uniform(combined, 1, {0.0f, 1.0f, 1.0f, 1.0f})
+        .Quad();
+    s.Add(Packet(DrawInto, HostTarget, FullTargetB)).Set(p.emboss);
+    s.Uniform(p.emboss, 0, {1280.0f, 720.0f}).Uniform(p.emboss, 3, {0.15f, 1.0f, 90.0f}).Quad().Clear();
+    EXPECT_EQ(rechost::Events(), s.events);
+    SharpenEnable->nValue = ColorCorrectionEnable->nValue = EmbossEnable->nValue = 0;
+}
+
 void HostSetAltRenderTarget(int, int) { }
 
 TEST_F(FastPathTest, EachAltRenderTargetKeepsTheTargetsOnTheFastPathAndRemakesThemAsDesigned)
@@ -263,7 +348,7 @@ TEST_F(FastPathTest, EachAltRenderTargetKeepsTheTargetsOnTheFastPathAndRemakesTh
 
 // --- render thread ---------------------------------------------------------------------------
 
-void Dispatch(RenderCommandType type, int32_t a0 = 0, int32_t a1 = 0)
+void Dispatch(RenderCommandType type, int32_t a0, int32_t a1)
 {
     uint32_t words[6] = {type, static_cast<uint32_t>(a0), static_cast<uint32_t>(a1), 0, 0, 0};
     char* read = reinterpret_cast<char*>(words);
@@ -356,6 +441,36 @@ TEST_F(FastTargetsTest, TheFirstFrameMakesTheTargetsAtTheScreenSizeAndLaterOnesO
     EXPECT_EQ(images[BlurTarget].args[3], 160);
     EXPECT_EQ(images[BlurTarget].args[4], 90);
     EXPECT_EQ(FastTargetsSize.load(), PackedSize(640, 360));
+}
+
+// A frame of no size, or wider than the context's largest texture, is drawn as designed and
+// makes nothing; the targets made stay, and the next frame of a size that can be drawn draws fast.
+TEST_F(FastTargetsTest, AFrameOfASizeThatCannotBeDrawnIsDrawnAsDesignedAndTheFastPathStays)
+{
+    Dispatch(StartFastFrame);
+    ASSERT_EQ(FastTargetsSize.load(), PackedSize(1280, 720));
+    SwitchOn({VignetteEnable});
+    for (const RsGlobalView& size :
+        {RsGlobalView{0, 0, 0}, RsGlobalView{0, 17000, 64}, RsGlobalView{0, 64, 0}}) {
+        SCOPED_TRACE(size.width);
+        rechost::screen = size;
+        recgl::Calls().clear();
+        Dispatch(StartFastFrame);
+        EXPECT_TRUE(Named("glGenTextures").empty());
+        EXPECT_TRUE(Named("glDeleteTextures").empty());
+        EXPECT_FALSE(FastPathFailed.load());
+        std::vector<Event> designed = DesignedFrame();
+        designed.insert(designed.begin() + 1, Packet(StartFastFrame));
+        ComposeFrame(hostArg);
+        EXPECT_EQ(rechost::Events(), designed);
+    }
+    rechost::screen = {0, 1280, 720};
+    Dispatch(StartFastFrame);
+    EXPECT_EQ(FastTargetsSize.load(), PackedSize(1280, 720));
+    rechost::Events().clear();
+    ComposeFrame(hostArg);
+    EXPECT_EQ(rechost::Events()[2], Packet(BindTarget, FullTargetA));
+    EXPECT_EQ(LogText().find("Fast path left out"), std::string::npos) << LogText();
 }
 
 TEST_F(FastTargetsTest, TheHalvingsRoundUp)

@@ -69,12 +69,12 @@ TEST_F(MenuDraw, MainPageAt1920x1080)
 {
     DrawMenu();
     std::vector<Call> expected = Header();
-    expected.push_back({"DrawRect", {kE, kH - kO, kR, kH - kO + 9 * kG, 0, 0, 0, 150}, ""});
+    expected.push_back({"DrawRect", {kE, kH - kO, kR, kH - kO + 10 * kG, 0, 0, 0, 150}, ""});
     expected.push_back({"DrawRect", {kE, kH + kG - kO, kR, kH + 2 * kG - kO, 120, 120, 120, 255}, ""});
     const char* labels[] = {
-        "FXAA", "ColorCorrection", "Bloom", "DOF", "Vignette", "Emboss", "Misc", "Save Config"};
-    for (int row = 1; row <= 8; ++row) AddText(expected, kXText, row, labels[row - 1]);
-    for (int row = 1; row <= 8; ++row) AddText(expected, kXValue, row, row < 8 ? ">" : "");
+        "FXAA", "ColorCorrection", "Bloom", "DOF", "Vignette", "Emboss", "Sharpen", "Misc", "Save Config"};
+    for (int row = 1; row <= 9; ++row) AddText(expected, kXText, row, labels[row - 1]);
+    for (int row = 1; row <= 9; ++row) AddText(expected, kXValue, row, row < 9 ? ">" : "");
     ExpectCalls(menuhost::calls, expected);
 }
 
@@ -138,7 +138,7 @@ TEST_F(MenuDraw, PositionsFollowTheSmallerSideAndAreReadEachFrame)
     ExpectCalls({prints[0], prints[1]},
         {{"PrintString", {e + width / 60, f + 8 * m / 1080}, "Author: Morvek"},
             {"PrintString", {e + width / 60, f + 40 * m / 1080}, "Lumenvista"}});
-    ExpectCalls({prints[10]}, {{"PrintString", {width / 60 + r - 140, h + g - g / 2 + 10 * m / 1080}, ">"}});
+    ExpectCalls({prints[11]}, {{"PrintString", {width / 60 + r - 140, h + g - g / 2 + 10 * m / 1080}, ">"}});
 
     menuhost::screen = {0, 1920, 1080};
     menuhost::calls.clear();

@@ -102,7 +102,7 @@ TEST_F(MenuOpenClose, ReopensOnThePageAndRowLastShown)
     Frame({kOpen}, kT + 1200);
     EXPECT_TRUE(Menu.isOpen);
     EXPECT_TRUE(Menu.inPage);
-    EXPECT_EQ(Selection.first, 21);
+    EXPECT_EQ(Selection.first, 22);
     EXPECT_EQ(Selection.cursor, 2);
 }
 
@@ -117,7 +117,8 @@ TEST_F(MenuCursor, WrapsBothWaysOnEveryPage)
         Start({});
         Menu.isOpen = true;
         if (page > 0) ShowPage(page);
-        const int32_t rows = page > 0 ? MenuPages[page - 1].end - MenuPages[page - 1].rowOffset : 9;
+        const int32_t rows =
+            page > 0 ? MenuPages[page - 1].end - MenuPages[page - 1].rowOffset : kMainPageEnd;
         Selection.cursor = rows - 1;
         Frame({kUp}, kT);
         EXPECT_EQ(Selection.cursor, 1);
@@ -137,12 +138,12 @@ TEST_F(MenuCursor, HeldMovesOneRowPer200Ms)
         int32_t up, down;
     };
     const Step steps[] = {
-        {kT, 2, 8},
-        {kT + 16, 2, 8},
-        {kT + 199, 2, 8},
-        {kT + 200, 3, 7},
-        {kT + 399, 3, 7},
-        {kT + 400, 4, 6},
+        {kT, 2, 9},
+        {kT + 16, 2, 9},
+        {kT + 199, 2, 9},
+        {kT + 200, 3, 8},
+        {kT + 399, 3, 8},
+        {kT + 400, 4, 7},
     };
     for (int widget : {kUp, kDown}) {
         Start({});
@@ -181,8 +182,8 @@ TEST_F(MenuPageLinks, EntersEachPageWithAddAndReturnsToRowOneWithMinus)
         int row;
         int32_t first, end, rowOffset;
     };
-    const PageCase pages[] = {{1, 9, 14, 8}, {2, 14, 21, 13}, {3, 21, 30, 20}, {4, 30, 37, 29},
-        {5, 37, 41, 36}, {6, 41, 46, 40}, {7, 46, 51, 45}};
+    const PageCase pages[] = {{1, 10, 15, 9}, {2, 15, 22, 14}, {3, 22, 31, 21}, {4, 31, 38, 30},
+        {5, 38, 42, 37}, {6, 42, 47, 41}, {7, 47, 50, 46}, {8, 50, 55, 49}};
     for (const PageCase& page : pages) {
         SCOPED_TRACE(page.row);
         Start({});
@@ -200,7 +201,7 @@ TEST_F(MenuPageLinks, EntersEachPageWithAddAndReturnsToRowOneWithMinus)
         EXPECT_FALSE(Menu.inPage);
         EXPECT_EQ(Selection.cursor, 1);
         EXPECT_EQ(Selection.first, 1);
-        EXPECT_EQ(Selection.end, 9);
+        EXPECT_EQ(Selection.end, 10);
         EXPECT_EQ(Selection.rowOffset, page.rowOffset);
         EXPECT_STREQ(Item(SelectedItemIndex()).label, "FXAA");
     }
@@ -209,7 +210,7 @@ TEST_F(MenuPageLinks, EntersEachPageWithAddAndReturnsToRowOneWithMinus)
 TEST_F(MenuPageLinks, OnlyTheHeaderReturnsAndSaveConfigOpensNothing)
 {
     Menu.isOpen = true;
-    Selection.cursor = 8;
+    Selection.cursor = 9;
     Frame({kAdd}, kT);
     EXPECT_FALSE(Menu.inPage);
     ShowPage(1);
@@ -231,7 +232,7 @@ TEST_F(MenuPageLinks, AddOnAHeaderAndMinusOnALinkOnlyRestartTheWait)
     ShowPage(3);
     Frame({kAdd}, kT + 400);
     EXPECT_TRUE(Menu.inPage);
-    EXPECT_EQ(Selection.first, 21);
+    EXPECT_EQ(Selection.first, 22);
     EXPECT_EQ(Menu.lastActionMs, kT + 400);
     Frame({kUp}, kT + 599);
     EXPECT_EQ(Selection.cursor, 1);
@@ -253,10 +254,10 @@ struct HoldCase {
 TEST_F(MenuNumbers, HoldingAcceleratesWithTheSquareOfTheSecondsHeld)
 {
     const HoldCase cases[] = {
-        {"MinReduce up", 1, 13, kAdd, "128"},
-        {"Brightness down", 2, 16, kMinus, "0"},
-        {"Hue up", 2, 20, kAdd, "100"},
-        {"Hue down", 2, 20, kMinus, "200"},
+        {"MinReduce up", 1, 14, kAdd, "128"},
+        {"Brightness down", 2, 17, kMinus, "0"},
+        {"Hue up", 2, 21, kAdd, "100"},
+        {"Hue down", 2, 21, kMinus, "200"},
     };
     const uint32_t offsets[] = {0, 0, 500, 999, 1000, 1999, 2000, 2999};
     const int squares[] = {1, 1, 1, 1, 4, 4, 9, 9};
@@ -294,15 +295,17 @@ TEST_F(MenuNumbers, ChangesStopAtTheBounds)
         float result; // after two frames
     };
     const BoundCase cases[] = {
-        {"MinReduce to 256", 1, 13, kAdd, "255.995", 256},
-        {"Hue stays at 255", 2, 20, kAdd, "255", 255},
-        {"Brightness to -10", 2, 16, kMinus, "-9.995", -10},
-        {"Far to 1", 4, 36, kAdd, "0.995", 1},
-        {"Anisotropy stays at 0", 7, 47, kMinus, "0", 0},
-        {"TrailsIntensity to 0", 7, 49, kMinus, "0.015", 0},
-        {"Hue above its bounds comes down to 255", 2, 20, kAdd, "300", 255},
-        {"Hue above its bounds decreases freely", 2, 20, kMinus, "300", 298},
-        {"MaxSpan below its bounds rises freely", 1, 11, kAdd, "-1", -0.98f},
+        {"MinReduce to 256", 1, 14, kAdd, "255.995", 256},
+        {"Hue stays at 255", 2, 21, kAdd, "255", 255},
+        {"Brightness to -10", 2, 17, kMinus, "-9.995", -10},
+        {"Far to 1", 4, 37, kAdd, "0.995", 1},
+        {"Anisotropy stays at 0", 8, 51, kMinus, "0", 0},
+        {"TrailsIntensity to 0", 8, 53, kMinus, "0.015", 0},
+        {"Hue above its bounds comes down to 255", 2, 21, kAdd, "300", 255},
+        {"Hue above its bounds decreases freely", 2, 21, kMinus, "300", 298},
+        {"MaxSpan below its bounds rises freely", 1, 12, kAdd, "-1", -0.98f},
+        {"Sharpen's Strength steps by 0.05", 7, 49, kMinus, "0.5", 0.4f},
+        {"Strength to 1", 7, 49, kAdd, "0.96", 1},
     };
     for (const BoundCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,12 +325,12 @@ TEST_F(MenuNumbers, ChangesStopAtTheBounds)
 TEST_F(MenuNumbers, AddAndMinusTogetherDecrease)
 {
     ShowPage(2);
-    Select(20);
-    Item(20).value.asInt = 50;
+    Select(21);
+    Item(21).value.asInt = 50;
     Frame({kAdd, kMinus}, kT);
-    EXPECT_EQ(Item(20).value.asInt, 49);
+    EXPECT_EQ(Item(21).value.asInt, 49);
     Frame({kAdd, kMinus}, kT + 1000);
-    EXPECT_EQ(Item(20).value.asInt, 45);
+    EXPECT_EQ(Item(21).value.asInt, 45);
 }
 
 TEST_F(MenuNumbers, OneIdForAddAndMinusChangesNoNumberButStillTogglesAndSaves)
@@ -336,20 +339,20 @@ TEST_F(MenuNumbers, OneIdForAddAndMinusChangesNoNumberButStillTogglesAndSaves)
     fake_aml::Reset(false);
     cfg->bChanged = false;
     ShowPage(1);
-    Select(13);
+    Select(14);
     for (uint32_t t = kT; t < kT + 3000; t += 500) Frame({kAdd}, t);
-    EXPECT_EQ(Item(13).value.asFloat, 128.0f);
+    EXPECT_EQ(Item(14).value.asFloat, 128.0f);
     EXPECT_EQ(Menu.holdStartMs, 0u);
 
-    Select(10);
+    Select(11);
     Frame({kAdd}, kT + 3000);
-    EXPECT_TRUE(Item(10).value.asBool);
+    EXPECT_TRUE(Item(11).value.asBool);
     Frame({kAdd}, kT + 3200);
-    EXPECT_FALSE(Item(10).value.asBool);
+    EXPECT_FALSE(Item(11).value.asBool);
 
     Menu.inPage = false;
     Selection = MenuSelection{};
-    Selection.cursor = 8;
+    Selection.cursor = 9;
     cfg->bChanged = true;
     Frame({kAdd}, kT + 3400);
     EXPECT_EQ(fake_aml::SaveCount(), 1);
@@ -358,31 +361,31 @@ TEST_F(MenuNumbers, OneIdForAddAndMinusChangesNoNumberButStillTogglesAndSaves)
 TEST_F(MenuNumbers, OneHoldTimerServesEveryItemAndBothWidgets)
 {
     ShowPage(1);
-    Select(11);
+    Select(12);
     Frame({kAdd}, kT);
-    EXPECT_FLOAT_EQ(Item(11).value.asFloat, 8.01f);
+    EXPECT_FLOAT_EQ(Item(12).value.asFloat, 8.01f);
     Frame({kAdd, kUp}, kT + 1500); // moves to MulReduce, still in the hold's second second
-    EXPECT_EQ(SelectedItemIndex(), 12);
-    EXPECT_FLOAT_EQ(Item(11).value.asFloat, 8.01f);
-    EXPECT_FLOAT_EQ(Item(12).value.asFloat, 8.04f);
+    EXPECT_EQ(SelectedItemIndex(), 13);
+    EXPECT_FLOAT_EQ(Item(12).value.asFloat, 8.01f);
+    EXPECT_FLOAT_EQ(Item(13).value.asFloat, 8.04f);
     Frame({kMinus}, kT + 1600); // from Add to Minus without a free frame
-    EXPECT_FLOAT_EQ(Item(12).value.asFloat, 8.0f);
+    EXPECT_FLOAT_EQ(Item(13).value.asFloat, 8.0f);
     Frame({}, kT + 1700); // neither: the hold ends
     EXPECT_EQ(Menu.holdStartMs, 0u);
     Frame({kMinus}, kT + 1800);
-    EXPECT_FLOAT_EQ(Item(12).value.asFloat, 7.99f);
+    EXPECT_FLOAT_EQ(Item(13).value.asFloat, 7.99f);
     EXPECT_EQ(Menu.holdStartMs, kT + 1800);
 }
 
 TEST_F(MenuNumbers, HoldTimerRunsOnTogglesTooAndAcrossAWrapOfTheClock)
 {
     ShowPage(1);
-    Select(10);
+    Select(11);
     Frame({kAdd}, 0xFFFFFC00u); // 1024 ms before the wrap
     EXPECT_EQ(Menu.holdStartMs, 0xFFFFFC00u);
-    Select(11);
+    Select(12);
     Frame({kAdd}, 16); // 1040 ms into the hold
-    EXPECT_FLOAT_EQ(Item(11).value.asFloat, 8.04f);
+    EXPECT_FLOAT_EQ(Item(12).value.asFloat, 8.04f);
 }
 
 // ---- Toggles, apply and save ----
@@ -397,10 +400,10 @@ TEST_F(MenuToggles, FlipOncePer200MsWhileAddOrMinusIsHeld)
         SCOPED_TRACE(widget);
         Start({});
         ShowPage(3);
-        Select(22);
+        Select(23);
         for (int frame = 0; frame < 6; ++frame) {
             Frame({widget}, kT + offsets[frame]);
-            EXPECT_EQ(Item(22).value.asBool, values[frame]) << frame;
+            EXPECT_EQ(Item(23).value.asBool, values[frame]) << frame;
             EXPECT_EQ(BloomEnable->nValue, values[frame] ? 1 : 0) << frame;
         }
     }
@@ -409,22 +412,22 @@ TEST_F(MenuToggles, FlipOncePer200MsWhileAddOrMinusIsHeld)
 TEST_F(MenuToggles, CursorMovesTogglesAndSavesShareOneWait)
 {
     ShowPage(3);
-    Select(22);
+    Select(23);
     Frame({kAdd}, kT);
-    EXPECT_TRUE(Item(22).value.asBool);
-    Frame({kUp}, kT + 150); // too soon after the toggle
-    EXPECT_EQ(SelectedItemIndex(), 22);
-    Frame({kUp, kAdd}, kT + 200); // moves; the toggle on the new row then waits
-    EXPECT_EQ(SelectedItemIndex(), 23);
-    EXPECT_FALSE(Item(23).value.asBool);
-    Frame({kAdd}, kT + 400);
     EXPECT_TRUE(Item(23).value.asBool);
+    Frame({kUp}, kT + 150); // too soon after the toggle
+    EXPECT_EQ(SelectedItemIndex(), 23);
+    Frame({kUp, kAdd}, kT + 200); // moves; the toggle on the new row then waits
+    EXPECT_EQ(SelectedItemIndex(), 24);
+    EXPECT_FALSE(Item(24).value.asBool);
+    Frame({kAdd}, kT + 400);
+    EXPECT_TRUE(Item(24).value.asBool);
 }
 
 TEST_F(MenuToggles, StoredBoolOf2IsRewrittenAs1OnTheFirstOpenFrame)
 {
     Start({{{"Bloom", "Enable"}, "2"}});
-    EXPECT_TRUE(Item(22).value.asBool);
+    EXPECT_TRUE(Item(23).value.asBool);
     EXPECT_STREQ(BloomEnable->szValue, "2");
     Frame({}, kT);
     EXPECT_STREQ(BloomEnable->szValue, "2"); // closed: nothing applied
@@ -469,7 +472,7 @@ using MenuSave = MenuFixture;
 TEST_F(MenuSave, SaveConfigHeldSavesOncePer200Ms)
 {
     Menu.isOpen = true;
-    Selection.cursor = 8;
+    Selection.cursor = 9;
     const uint32_t offsets[] = {0, 100, 199, 200, 300, 400};
     const int saves[] = {1, 1, 1, 2, 2, 3};
     for (int frame = 0; frame < 6; ++frame) {
@@ -487,16 +490,16 @@ TEST_F(MenuSave, SavedTextsHoldTheChangedValues)
     Frame({kAdd}, kT + 600); // Fxaa/Enable on
     for (uint32_t t = kT + 1000; t <= kT + 1400; t += 200) Frame({kUp}, t);
     Frame({kAdd}, kT + 1600); // MinReduce up by 0.01
-    EXPECT_EQ(SelectedItemIndex(), 13);
-    EXPECT_FLOAT_EQ(Item(13).value.asFloat, 128.01f);
+    EXPECT_EQ(SelectedItemIndex(), 14);
+    EXPECT_FLOAT_EQ(Item(14).value.asFloat, 128.01f);
     for (uint32_t t = kT + 1800; t <= kT + 2400; t += 200) Frame({kDown}, t);
     Frame({kMinus}, kT + 2600); // back to the main page
     EXPECT_EQ(fake_aml::SaveCount(), 0);
-    Selection.cursor = 8;
+    Selection.cursor = 9;
     Frame({kMinus}, kT + 2800);
     EXPECT_EQ(fake_aml::SaveCount(), 1);
     char minReduce[32];
-    snprintf(minReduce, sizeof minReduce, "%f", static_cast<double>(Item(13).value.asFloat));
+    snprintf(minReduce, sizeof minReduce, "%f", static_cast<double>(Item(14).value.asFloat));
     EXPECT_EQ((fake_aml::Saved().at({"Fxaa", "Enable"})), "1");
     EXPECT_EQ((fake_aml::Saved().at({"Fxaa", "MinReduce"})), minReduce);
     EXPECT_EQ((fake_aml::Saved().at({"Fxaa", "MaxSpan"})), "8.000000");

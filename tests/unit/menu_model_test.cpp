@@ -39,50 +39,54 @@ const RowCase kRows[] = {
     {4, "DOF", Kind::Bool, "L", nullptr, 0, 0},
     {5, "Vignette", Kind::Bool, "L", nullptr, 0, 0},
     {6, "Emboss", Kind::Bool, "L", nullptr, 0, 0},
-    {7, "Misc", Kind::Bool, "L", nullptr, 0, 0},
-    {8, "Save Config", Kind::Bool, "A", nullptr, 0, 0},
-    {9, "FXAA", Kind::Bool, "LB", nullptr, 0, 0},
-    {10, "Enable", Kind::Bool, "", &FxaaEnable, 0, 0},
-    {11, "MaxSpan", Kind::Float, "", &FxaaMaxSpan, 0, 16},
-    {12, "MulReduce", Kind::Float, "", &FxaaMulReduce, 0, 32},
-    {13, "MinReduce", Kind::Float, "", &FxaaMinReduce, 0, 256},
-    {14, "ColorCorrection", Kind::Bool, "LB", nullptr, 0, 0},
-    {15, "Enable", Kind::Bool, "", &ColorCorrectionEnable, 0, 0},
-    {16, "Brightness", Kind::Float, "", &ColorCorrectionBrightness, -10, 10},
-    {17, "Saturation", Kind::Float, "", &ColorCorrectionSaturation, -10, 10},
-    {18, "Contrast", Kind::Float, "", &ColorCorrectionContrast, -10, 10},
-    {19, "Gamma", Kind::Float, "", &ColorCorrectionGamma, -10, 10},
-    {20, "Hue", Kind::Int, "", &ColorCorrectionHue, 0, 255},
-    {21, "Bloom", Kind::Bool, "LB", nullptr, 0, 0},
-    {22, "Enable", Kind::Bool, "", &BloomEnable, 0, 0},
-    {23, "DebugBloom", Kind::Bool, "", &BloomDebug, 0, 0},
-    {24, "Darkness", Kind::Float, "", &BloomDarkness, -5, 5},
-    {25, "DarknessNightAdd", Kind::Float, "", &BloomDarknessNightAdd, -5, 5},
-    {26, "Chroma", Kind::Float, "", &BloomChroma, 0, 10},
-    {27, "Power", Kind::Float, "", &BloomPower, 0, 20},
-    {28, "BlurRadius", Kind::Float, "", &BloomBlurRadius, 0, 20},
-    {29, "BlurPasses", Kind::Int, "", &BloomBlurPasses, 0, 10},
-    {30, "DOF", Kind::Bool, "LB", nullptr, 0, 0},
-    {31, "Enable", Kind::Bool, "", &DofEnable, 0, 0},
-    {32, "OnlyOnCutscene", Kind::Bool, "", &DofOnlyOnCutscene, 0, 0},
-    {33, "BlurPasses", Kind::Int, "", &DofBlurPasses, 0, 10},
-    {34, "BlurDist", Kind::Float, "", &DofFocusDistance, 0, 5},
-    {35, "Near", Kind::Float, "", &DofNear, 0, 1},
-    {36, "Far", Kind::Float, "", &DofFar, 0, 1},
-    {37, "Vignette", Kind::Bool, "LB", nullptr, 0, 0},
-    {38, "Enable", Kind::Bool, "", &VignetteEnable, 0, 0},
-    {39, "Power", Kind::Float, "", &VignettePower, 0, 10},
-    {40, "Aspect", Kind::Float, "", &VignetteAspect, 0, 10},
-    {41, "Emboss", Kind::Bool, "LB", nullptr, 0, 0},
-    {42, "Enable", Kind::Bool, "", &EmbossEnable, 0, 0},
-    {43, "Power", Kind::Float, "", &EmbossPower, 0, 2},
-    {44, "Offset", Kind::Float, "", &EmbossOffset, 0, 5},
-    {45, "Angle", Kind::Float, "", &EmbossAngle, 0, 360},
-    {46, "Misc", Kind::Bool, "LB", nullptr, 0, 0},
-    {47, "Anisotropy", Kind::Int, "", &MiscAnisotropy, 0, 16},
-    {48, "Trails", Kind::Bool, "", &MiscTrails, 0, 0},
-    {49, "TrailsIntensity", Kind::Float, "", &MiscTrailsIntensity, 0, 1},
-    {50, "FastPath", Kind::Bool, "", &MiscFastPath, 0, 0},
+    {7, "Sharpen", Kind::Bool, "L", nullptr, 0, 0},
+    {8, "Misc", Kind::Bool, "L", nullptr, 0, 0},
+    {9, "Save Config", Kind::Bool, "A", nullptr, 0, 0},
+    {10, "FXAA", Kind::Bool, "LB", nullptr, 0, 0},
+    {11, "Enable", Kind::Bool, "", &FxaaEnable, 0, 0},
+    {12, "MaxSpan", Kind::Float, "", &FxaaMaxSpan, 0, 16},
+    {13, "MulReduce", Kind::Float, "", &FxaaMulReduce, 0, 32},
+    {14, "MinReduce", Kind::Float, "", &FxaaMinReduce, 0, 256},
+    {15, "ColorCorrection", Kind::Bool, "LB", nullptr, 0, 0},
+    {16, "Enable", Kind::Bool, "", &ColorCorrectionEnable, 0, 0},
+    {17, "Brightness", Kind::Float, "", &ColorCorrectionBrightness, -10, 10},
+    {18, "Saturation", Kind::Float, "", &ColorCorrectionSaturation, -10, 10},
+    {19, "Contrast", Kind::Float, "", &ColorCorrectionContrast, -10, 10},
+    {20, "Gamma", Kind::Float, "", &ColorCorrectionGamma, -10, 10},
+    {21, "Hue", Kind::Int, "", &ColorCorrectionHue, 0, 255},
+    {22, "Bloom", Kind::Bool, "LB", nullptr, 0, 0},
+    {23, "Enable", Kind::Bool, "", &BloomEnable, 0, 0},
+    {24, "DebugBloom", Kind::Bool, "", &BloomDebug, 0, 0},
+    {25, "Darkness", Kind::Float, "", &BloomDarkness, -5, 5},
+    {26, "DarknessNightAdd", Kind::Float, "", &BloomDarknessNightAdd, -5, 5},
+    {27, "Chroma", Kind::Float, "", &BloomChroma, 0, 10},
+    {28, "Power", Kind::Float, "", &BloomPower, 0, 20},
+    {29, "BlurRadius", Kind::Float, "", &BloomBlurRadius, 0, 20},
+    {30, "BlurPasses", Kind::Int, "", &BloomBlurPasses, 0, 10},
+    {31, "DOF", Kind::Bool, "LB", nullptr, 0, 0},
+    {32, "Enable", Kind::Bool, "", &DofEnable, 0, 0},
+    {33, "OnlyOnCutscene", Kind::Bool, "", &DofOnlyOnCutscene, 0, 0},
+    {34, "BlurPasses", Kind::Int, "", &DofBlurPasses, 0, 10},
+    {35, "BlurDist", Kind::Float, "", &DofFocusDistance, 0, 5},
+    {36, "Near", Kind::Float, "", &DofNear, 0, 1},
+    {37, "Far", Kind::Float, "", &DofFar, 0, 1},
+    {38, "Vignette", Kind::Bool, "LB", nullptr, 0, 0},
+    {39, "Enable", Kind::Bool, "", &VignetteEnable, 0, 0},
+    {40, "Power", Kind::Float, "", &VignettePower, 0, 10},
+    {41, "Aspect", Kind::Float, "", &VignetteAspect, 0, 10},
+    {42, "Emboss", Kind::Bool, "LB", nullptr, 0, 0},
+    {43, "Enable", Kind::Bool, "", &EmbossEnable, 0, 0},
+    {44, "Power", Kind::Float, "", &EmbossPower, 0, 2},
+    {45, "Offset", Kind::Float, "", &EmbossOffset, 0, 5},
+    {46, "Angle", Kind::Float, "", &EmbossAngle, 0, 360},
+    {47, "Sharpen", Kind::Bool, "LB", nullptr, 0, 0},
+    {48, "Enable", Kind::Bool, "", &SharpenEnable, 0, 0},
+    {49, "Strength", Kind::Float, "", &SharpenStrength, 0, 1},
+    {50, "Misc", Kind::Bool, "LB", nullptr, 0, 0},
+    {51, "Anisotropy", Kind::Int, "", &MiscAnisotropy, 0, 16},
+    {52, "Trails", Kind::Bool, "", &MiscTrails, 0, 0},
+    {53, "TrailsIntensity", Kind::Float, "", &MiscTrailsIntensity, 0, 1},
+    {54, "FastPath", Kind::Bool, "", &MiscFastPath, 0, 0},
 };
 static_assert(sizeof kRows / sizeof kRows[0] == kMenuItemCount);
 
@@ -90,7 +94,7 @@ bool Has(const char* flags, char flag) { return std::string(flags).find(flag) !=
 
 using MenuModel = MenuFixture;
 
-TEST_F(MenuModel, ItemTableHoldsTheFiftyOneRowsInOrder)
+TEST_F(MenuModel, ItemTableHoldsTheFiftyFiveRowsInOrder)
 {
     ASSERT_EQ(Menu.items.size(), static_cast<size_t>(kMenuItemCount));
     for (const RowCase& row : kRows) {
@@ -141,8 +145,8 @@ TEST_F(MenuModel, EveryEffectSettingHasExactlyOneItem)
 
 TEST_F(MenuModel, EachPageBeginsWithTheHeaderOfItsLink)
 {
-    const MenuPage expected[kMenuPageCount] = {
-        {9, 14, 8}, {14, 21, 13}, {21, 30, 20}, {30, 37, 29}, {37, 41, 36}, {41, 46, 40}, {46, 51, 45}};
+    const MenuPage expected[kMenuPageCount] = {{10, 15, 9}, {15, 22, 14}, {22, 31, 21}, {31, 38, 30},
+        {38, 42, 37}, {42, 47, 41}, {47, 50, 46}, {50, 55, 49}};
     for (int row = 1; row <= kMenuPageCount; ++row) {
         SCOPED_TRACE(row);
         const MenuPage& page = MenuPages[row - 1];
@@ -162,7 +166,7 @@ TEST(MenuSelectionRecord, StartsOnTheFirstRowOfTheMainPage)
 {
     const MenuSelection selection;
     EXPECT_EQ(selection.cursor, 1);
-    EXPECT_EQ(selection.end, 9);
+    EXPECT_EQ(selection.end, 10);
     EXPECT_EQ(selection.first, 1);
     EXPECT_EQ(selection.rowOffset, 1);
 }
@@ -171,15 +175,15 @@ TEST_F(MenuModel, ItemsTakeTheStoredValuesAsTheyAre)
 {
     Start({{{"Fxaa", "MinReduce"}, "300"}, {{"Bloom", "Enable"}, "2"}, {{"ColorCorrection", "Hue"}, "-5"},
         {{"DOF", "Far"}, "0.5"}, {{"Misc", "Trails"}, "true"}});
-    EXPECT_EQ(Item(13).value.asFloat, 300.0f); // outside its bounds, taken over unchanged
-    EXPECT_TRUE(Item(22).value.asBool);        // any non-zero integer is on
-    EXPECT_EQ(Item(20).value.asInt, -5);
-    EXPECT_EQ(Item(36).value.asFloat, 0.5f);
-    EXPECT_FALSE(Item(48).value.asBool); // "true" reads as 0
-    EXPECT_EQ(Item(11).value.asFloat, 8.0f);
-    EXPECT_EQ(Item(47).value.asInt, 4);
+    EXPECT_EQ(Item(14).value.asFloat, 300.0f); // outside its bounds, taken over unchanged
+    EXPECT_TRUE(Item(23).value.asBool);        // any non-zero integer is on
+    EXPECT_EQ(Item(21).value.asInt, -5);
+    EXPECT_EQ(Item(37).value.asFloat, 0.5f);
+    EXPECT_FALSE(Item(52).value.asBool); // "true" reads as 0
+    EXPECT_EQ(Item(12).value.asFloat, 8.0f);
+    EXPECT_EQ(Item(51).value.asInt, 4);
     EXPECT_EQ(Item(0).value.asInt, 1);
-    for (int i = 1; i <= 9; ++i) EXPECT_FALSE(Item(i).value.asBool) << i;
+    for (int i = 1; i <= 10; ++i) EXPECT_FALSE(Item(i).value.asBool) << i;
     for (const MenuPage& page : MenuPages) EXPECT_FALSE(Item(page.first).value.asBool) << page.first;
 }
 

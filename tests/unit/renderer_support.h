@@ -53,6 +53,7 @@ inline void ResetPrograms()
     EffectPrograms.handles = {};
     EffectPrograms.created.store(false);
     EffectPrograms.idRange = {-1, -1};
+    for (bool& tried : EffectPrograms.lateTried) tried = false;
     if (EffectPrograms.configured != nullptr) EffectPrograms.configured->clear();
 }
 

@@ -11,6 +11,7 @@
 #include "modframe/log_texts.h"
 #include "renderer/render_thread/fast_targets.h"
 #include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/program_checks.h"
 #include "renderer/render_thread/render_commands.h"
 
 namespace {
@@ -57,6 +58,9 @@ void RunAction(uint32_t type, const int32_t* args)
         break;
     case KeepTargets:
         KeepFrameTargets();
+        break;
+    case CheckProgram:
+        CheckProgramStatus(args[0]);
         break;
     default:
         break;

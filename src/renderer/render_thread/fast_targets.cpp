@@ -20,6 +20,19 @@ struct FastTargetState {
     GLint hostViewport[4] = {};
 } FastTargets;
 
+// A frame the size of no texture (none at all, or wider than the context allows) is drawn as
+// designed and leaves the targets as they are: only a size that could be drawn and was not made
+// leaves the fast path out.
+bool Drawable(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0) return false;
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    // The targets' size is packed into 16 bits a side.
+    const int32_t largest = side > 0 && side < 0xFFFF ? side : 0xFFFF;
+    return width <= largest && height <= largest;
+}
+
 bool Exists(int32_t target)
 {
     return target >= 0 && target < kFastTargetCount && FastTargets.framebuffers[target] != 0;
@@ -62,7 +75,7 @@ void MakeTargets(int32_t width, int32_t height)
 {
     DeleteTargets();
     FastTargetsSize.store(0, std::memory_order_release);
-    bool made = width > 0 && height > 0;
+    bool made = true;
     for (int i = 0; made && i < kFastTargetCount; ++i) {
         made = MakeTarget(i, FastTargetSide(i, width), FastTargetSide(i, height));
     }
@@ -88,7 +101,8 @@ void BeginFastFrame()
     if (FastPathFailed.load(std::memory_order_relaxed)) return;
     const int32_t width = ScreenWidth();
     const int32_t height = ScreenHeight();
-    if (FastTargetsSize.load(std::memory_order_relaxed) != PackedSize(width, height))
+    if (FastTargetsSize.load(std::memory_order_relaxed) != PackedSize(width, height) &&
+        Drawable(width, height))
         MakeTargets(width, height);
 }
 

@@ -5,7 +5,13 @@
 #include "host/hook_table.h"
 #include "host/thread_check.h"
 
-EffectProgramState EffectPrograms = {{}, {false}, {-1, -1}, nullptr};
+EffectProgramState EffectPrograms = {{}, {false}, {-1, -1}, nullptr, {}};
+std::atomic<CustomShaderHandle> LatePrograms[kMaxLatePrograms];
+
+#define LV_PROGRAM_HANDLE_OF(handle, file, effect, when) &EffectProgramHandles::handle,
+CustomShaderHandle EffectProgramHandles::*const ProgramHandleOf[kProgramCount] = {
+    LV_EFFECT_PROGRAMS(LV_PROGRAM_HANDLE_OF)};
+#undef LV_PROGRAM_HANDLE_OF
 
 namespace {
 
@@ -36,16 +42,20 @@ void FindProgramIdRange()
 {
     CustomShaderHandle first = nullptr;
     CustomShaderHandle last = nullptr;
-    for (const ProgramFile& file : kProgramFiles) {
-        const CustomShaderHandle handle = EffectPrograms.handles.*file.handle;
+    for (int program = 0; program < kProgramCount; ++program) {
+        // A program made at first use is the game thread's until published as a late one.
+        if (!ProgramRows[program].atStart) continue;
+        const CustomShaderHandle handle = EffectPrograms.handles.*ProgramHandleOf[program];
         if (handle == nullptr) continue;
         if (first == nullptr) first = handle;
         last = handle;
     }
     if (first == nullptr || ShaderRecordOf(first)->program <= 0 || ShaderRecordOf(last)->program <= 0) return;
     ProgramNameRange& range = EffectPrograms.idRange;
-    for (const ProgramFile& file : kProgramFiles) {
-        const CustomShaderHandle handle = EffectPrograms.handles.*file.handle;
+    for (int program = 0; program < kProgramCount; ++program) {
+        // A program made at first use is the game thread's until published as a late one.
+        if (!ProgramRows[program].atStart) continue;
+        const CustomShaderHandle handle = EffectPrograms.handles.*ProgramHandleOf[program];
         if (handle == nullptr) continue;
         const int32_t id = ShaderRecordOf(handle)->program;
         if (range.lower == -1 || id < range.lower) range.lower = id;
@@ -54,6 +64,16 @@ void FindProgramIdRange()
 }
 
 } // namespace
+
+bool IsLateProgram(CustomShaderHandle program)
+{
+    for (const std::atomic<CustomShaderHandle>& late : LatePrograms) {
+        const CustomShaderHandle made = late.load(std::memory_order_acquire);
+        if (made == nullptr) return false;
+        if (made == program) return true;
+    }
+    return false;
+}
 
 void OnShaderSelected(void* handleAddress)
 {
@@ -65,9 +85,8 @@ void OnShaderSelected(void* handleAddress)
     if (EffectPrograms.idRange.lower == -1 && EffectPrograms.created.load(std::memory_order_acquire))
         FindProgramIdRange();
 
-    // The fast path's program is made later than the others, so its name lies above the range.
-    const bool ours = (id >= EffectPrograms.idRange.lower && id <= EffectPrograms.idRange.upper) ||
-        handle == CombinedProgram.load(std::memory_order_acquire);
+    const bool ours =
+        (id >= EffectPrograms.idRange.lower && id <= EffectPrograms.idRange.upper) || IsLateProgram(handle);
     if (!ours || !EffectPrograms.configured->insert(id).second) {
         Hooks.oldShaderSelect(handleAddress);
         return;

@@ -9,21 +9,17 @@
 
 #include "host/host_layout.h"
 #include "modframe/gles.h"
+#include "settings/effect_table.h"
 
-// In creation order. A handle stays null when its shader file could not be used.
+// In creation order. A handle stays null when its shader file could not be used, and until it is
+// made for a program made at first use.
+#define LV_PROGRAM_HANDLE(handle, file, effect, when) CustomShaderHandle handle;
 struct EffectProgramHandles {
-    CustomShaderHandle grading;
-    CustomShaderHandle fxaa;
-    CustomShaderHandle colorCorrection;
-    CustomShaderHandle vignette;
-    CustomShaderHandle bloom;
-    CustomShaderHandle bloomBlur;
-    CustomShaderHandle bloomDarken;
-    CustomShaderHandle dof;
-    CustomShaderHandle dofBlur;
-    CustomShaderHandle emboss;
-    CustomShaderHandle trails;
+    LV_EFFECT_PROGRAMS(LV_PROGRAM_HANDLE)
 };
+#undef LV_PROGRAM_HANDLE
+// Where each program of the table keeps its handle, in the table's order.
+extern CustomShaderHandle EffectProgramHandles::*const ProgramHandleOf[kProgramCount];
 // The GL program names of the mod's programs, -1 until known.
 struct ProgramNameRange {
     int32_t lower;
@@ -40,31 +36,17 @@ struct EffectProgramState {
     // samplers and locations (made at the first select).
     ProgramNameRange idRange;
     std::unordered_set<int32_t>* configured;
+    // Game thread: the programs made at first use that have been tried, by the table's index.
+    bool lateTried[kProgramCount];
 };
 extern EffectProgramState EffectPrograms;
 
-// Each program and its shader file, in creation order: the host names the programs in that order.
-struct ProgramFile {
-    CustomShaderHandle EffectProgramHandles::*handle;
-    const char* fileName;
-};
-inline constexpr ProgramFile kProgramFiles[] = {
-    {&EffectProgramHandles::grading, "grading.glsl"},
-    {&EffectProgramHandles::fxaa, "fxaa.glsl"},
-    {&EffectProgramHandles::colorCorrection, "colorCorrection.glsl"},
-    {&EffectProgramHandles::vignette, "vignette.glsl"},
-    {&EffectProgramHandles::bloom, "bloom.glsl"},
-    {&EffectProgramHandles::bloomBlur, "bloom_blur.glsl"},
-    {&EffectProgramHandles::bloomDarken, "bloom_darken.glsl"},
-    {&EffectProgramHandles::dof, "DOF.glsl"},
-    {&EffectProgramHandles::dofBlur, "DOF_blur.glsl"},
-    {&EffectProgramHandles::emboss, "emboss.glsl"},
-    {&EffectProgramHandles::trails, "trails.glsl"},
-};
-
-// The fast path's combined program, null until made; published to the render thread, which sets
-// it up at its first selection like the others.
-extern std::atomic<CustomShaderHandle> CombinedProgram;
+// Programs made after the others, at first use or by the fast path: the host names them above
+// the range of the others. The game thread publishes each (release) in the first free place; the
+// render thread sets each up at its first selection as it does the others.
+inline constexpr int kMaxLatePrograms = 48;
+extern std::atomic<CustomShaderHandle> LatePrograms[kMaxLatePrograms];
+bool IsLateProgram(CustomShaderHandle program); // render thread
 
 // Where each sampler reads from.
 enum TextureUnit : uint32_t {

@@ -18,4 +18,5 @@ enum RenderCommandType : uint32_t {
     BindTarget = 10, // target whose texture to bind on the active unit
     Downsample = 11, // from, to
     KeepTargets = 12,
+    CheckProgram = 13, // place in CheckedPrograms of a program whose compile and link to check
 };

@@ -1,0 +1,317 @@
+#include "renderer/per_pixel.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "host/render_channel.h"
+#include "modframe/log_texts.h"
+#include "renderer/effect_programs.h"
+#include "renderer/passes.h"
+#include "renderer/render_thread/fast_targets.h"
+#include "renderer/render_thread/program_checks.h"
+#include "renderer/render_thread/render_commands.h"
+#include "renderer/render_thread/renderer_host.h"
+#include "renderer/shader_files.h"
+
+namespace {
+
+// Each set's program: made by the game thread, published in the checked place numbered by the
+// set, whose verdict the game thread waits for before it draws with it.
+static_assert(kPixelEffectSets <= kCheckedProgramCount, "a checked place for every set");
+struct PixelProgramState {
+    bool tried[kPixelEffectSets]; // game thread
+} PixelPrograms;
+
+constexpr const char* kSlotNames[kShaderSlotCount] = {
+    "u_Resolution", "u_texelDelta", "u_Blur", "u_settings", "u_settings1"};
+
+// Where the assembly puts each effect's uniforms: one float vector of each slot holds them in turn,
+// none across two slots.
+struct PackedUniform {
+    UniformSlot slot;
+    int first; // component
+};
+struct PixelLayout {
+    PackedUniform uniforms[kPixelEffectCount][kShaderSlotCount];
+    int used[kShaderSlotCount]; // components taken of each slot
+};
+
+bool LayOut(PixelEffectSet effects, PixelLayout& layout)
+{
+    layout = {};
+    for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+        if ((effects & (1u << effect)) == 0) continue;
+        const ProgramUniforms uniforms = PassOf(PixelEffects[effect]).uniforms();
+        for (int uniform = 0; uniform < uniforms.count; ++uniform) {
+            const int count = uniforms.uniforms[uniform].count;
+            int slot = 0;
+            while (slot < kShaderSlotCount && layout.used[slot] + count > 4) ++slot;
+            if (slot == kShaderSlotCount) return false;
+            layout.uniforms[effect][uniform] = {static_cast<UniformSlot>(slot), layout.used[slot]};
+            layout.used[slot] += count;
+        }
+    }
+    return true;
+}
+
+// The text of a stage between "EFFECT_START" and "EFFECT_END", each on a line of its own (in a
+// comment); empty when the stage has none.
+std::string EffectPart(const char* stage)
+{
+    const char* start = strstr(stage, "EFFECT_START");
+    const char* end = start != nullptr ? strstr(start, "EFFECT_END") : nullptr;
+    if (end == nullptr) return "";
+    start = strchr(start, '\n');
+    while (end > stage && end[-1] != '\n') --end;
+    return start != nullptr && start < end ? std::string(start + 1, end) : "";
+}
+
+bool IsNameStart(char c) { return isalpha(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool IsNamePart(char c) { return isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// Calls `name` for each name in the text and `other` for everything else, comments included.
+template <typename Name, typename Other> void ScanNames(const std::string& text, Name name, Other other)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = at + 1;
+        if (text.compare(at, 2, "//") == 0) {
+            end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+        } else if (text.compare(at, 2, "/*") == 0) {
+            end = text.find("*/", at + 2);
+            end = end == std::string::npos ? text.size() : end + 2;
+        } else if (IsNameStart(text[at]) && (at == 0 || !IsNamePart(text[at - 1]))) {
+            while (end < text.size() && IsNamePart(text[end])) ++end;
+            name(text.substr(at, end - at));
+            at = end;
+            continue;
+        } else if (isdigit(static_cast<unsigned char>(text[at])) != 0) {
+            while (end < text.size() && IsNamePart(text[end])) ++end; // 1.0e5, 2u
+        }
+        other(text.substr(at, end - at));
+        at = end;
+    }
+}
+
+// The names a part declares at its top level (one per declaration): its functions, constants and
+// varyings, which the assembly makes its own.
+void AddDeclaredNames(const std::string& part, std::vector<std::string>& names)
+{
+    int depth = 0;
+    std::vector<std::string> statement;
+    bool named = false;
+    bool directive = false;
+    ScanNames(
+        part,
+        [&](const std::string& name) {
+            if (depth == 0 && !directive) statement.push_back(name);
+        },
+        [&](const std::string& other) {
+            if (other[0] == '#') directive = true;
+            if (other.find('\n') != std::string::npos || other[0] == '\n') directive = false;
+            if (directive || other[0] == '/' || isspace(static_cast<unsigned char>(other[0])) != 0) return;
+            const char c = other[0];
+            if (depth == 0 && !named && statement.size() >= 2 && strchr("=(;[,", c) != nullptr &&
+                statement.front() != "precision") {
+                names.push_back(statement.back());
+                named = true;
+            }
+            if (c == '{' || c == '(') ++depth;
+            if (c == '}' || c == ')') --depth;
+            if (depth == 0 && (c == ';' || c == '}')) {
+                statement.clear();
+                named = false;
+            }
+        });
+}
+
+std::string Renamed(const std::string& text, const std::map<std::string, std::string>& names)
+{
+    std::string out;
+    ScanNames(
+        text,
+        [&](const std::string& name) {
+            const auto found = names.find(name);
+            out += found != names.end() ? found->second : name;
+        },
+        [&](const std::string& other) { out += other; });
+    return out;
+}
+
+// Replaces the frame's line that holds `marker` with `text`; false when the frame has no such line.
+bool Insert(std::string& frame, const char* marker, const std::string& text)
+{
+    const size_t at = frame.find(marker);
+    if (at == std::string::npos) return false;
+    const size_t lineStart = frame.rfind('\n', at) == std::string::npos ? 0 : frame.rfind('\n', at) + 1;
+    size_t lineEnd = frame.find('\n', at);
+    lineEnd = lineEnd == std::string::npos ? frame.size() : lineEnd + 1;
+    frame.replace(lineStart, lineEnd - lineStart, text);
+    return true;
+}
+
+struct StageTexts {
+    std::string vertex;
+    std::string fragment;
+    bool read;
+};
+
+StageTexts ReadStages(const char* file)
+{
+    const ShaderSection fragment = ReadShaderSection(file, ShaderStage::Fragment);
+    const ShaderSection vertex = ReadShaderSection(file, ShaderStage::Vertex);
+    StageTexts texts{vertex.text != nullptr ? vertex.text : "", fragment.text != nullptr ? fragment.text : "",
+        vertex.text != nullptr && fragment.text != nullptr};
+    free(fragment.buffer);
+    free(vertex.buffer);
+    return texts;
+}
+
+const char* FileOf(EffectId effect)
+{
+    for (const ProgramRow& row : ProgramRows) {
+        if (row.effect == effect) return row.file;
+    }
+    return nullptr;
+}
+
+void LeaveOut(const char* file)
+{
+    FastPathFailed.store(true, std::memory_order_release);
+    logline::FastPathProgramMissing(file);
+}
+
+} // namespace
+
+PixelEffectSet PixelEffectsOf(const FrameEffects& on)
+{
+    PixelEffectSet effects = 0;
+    for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+        if (on[PixelEffects[effect]]) effects |= 1u << effect;
+    }
+    return effects;
+}
+
+int PixelEffectCountOf(PixelEffectSet effects) { return __builtin_popcount(effects); }
+
+int PixelDrawsOf(PixelEffectSet effects, PixelEffectSet (&draws)[kPixelEffectCount])
+{
+    int count = 0;
+    bool readsAround = false; // an effect of the draw so far does
+    for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+        if ((effects & (1u << effect)) == 0) continue;
+        const bool reads = PassOf(PixelEffects[effect]).readsAround;
+        if (count == 0 || (reads && readsAround)) {
+            draws[count++] = 0;
+            readsAround = false;
+        }
+        draws[count - 1] |= 1u << effect;
+        readsAround = readsAround || reads;
+    }
+    return count;
+}
+
+bool AssemblePixelProgram(PixelEffectSet effects, std::string& vertex, std::string& fragment)
+{
+    PixelLayout layout;
+    if (!LayOut(effects, layout)) return false;
+    const StageTexts frame = ReadStages(kCombinedShaderFile);
+    if (!frame.read) return false;
+    std::string vertexParts, corners, fragmentParts;
+    int stage = 0;
+    for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+        if ((effects & (1u << effect)) == 0) continue;
+        const StageTexts file = ReadStages(FileOf(PixelEffects[effect]));
+        const std::string vertexPart = EffectPart(file.vertex.c_str());
+        const std::string fragmentPart = EffectPart(file.fragment.c_str());
+        if (!file.read || fragmentPart.empty()) return false;
+        // Each part's own names get the number of its stage; it reads the stage before it as
+        // Source, and its uniforms where the layout put them.
+        const std::string number = std::to_string(++stage);
+        std::vector<std::string> declared;
+        AddDeclaredNames(vertexPart, declared);
+        AddDeclaredNames(fragmentPart, declared);
+        std::map<std::string, std::string> names;
+        for (const std::string& name : declared) names[name] = (name + '_').append(number);
+        names["Source"] = "Stage" + std::to_string(stage - 1);
+        const ProgramUniforms uniforms = PassOf(PixelEffects[effect]).uniforms();
+        for (int uniform = 0; uniform < uniforms.count; ++uniform) {
+            const PackedUniform packed = layout.uniforms[effect][uniform];
+            names[kSlotNames[uniforms.uniforms[uniform].slot]] = std::string(kSlotNames[packed.slot]) + "." +
+                std::string("xyzw").substr(
+                    static_cast<size_t>(packed.first), static_cast<size_t>(uniforms.uniforms[uniform].count));
+        }
+        vertexParts += Renamed(vertexPart, names);
+        if (names.count("EffectCorner") != 0) corners += "    " + names["EffectCorner"] + "();\n";
+        fragmentParts += Renamed(fragmentPart, names);
+        fragmentParts += "vec3 Stage" + number + "(vec2 at) { return " + names["Effect"] + "(Stage" +
+            std::to_string(stage - 1) + "(at), at); }\n";
+    }
+    fragmentParts += "#define FRAME Stage" + std::to_string(stage) + "\n";
+    vertex = frame.vertex;
+    fragment = frame.fragment;
+    return Insert(vertex, "PER_PIXEL_EFFECTS", vertexParts) && Insert(vertex, "PER_PIXEL_CORNERS", corners) &&
+        Insert(fragment, "PER_PIXEL_EFFECTS", fragmentParts);
+}
+
+CustomShaderHandle PixelProgram(PixelEffectSet effects)
+{
+    PixelProgramState& state = PixelPrograms;
+    if (!state.tried[effects]) {
+        state.tried[effects] = true;
+        logline::Compiling(kCombinedShaderFile);
+        std::string vertex, fragment;
+        if (!AssemblePixelProgram(effects, vertex, fragment)) {
+            LeaveOut(kCombinedShaderFile);
+            return nullptr;
+        }
+        // The host keeps both texts for the life of the process.
+        const CustomShaderHandle program =
+            RendererHost.emu_CustomShaderCreate(strdup(fragment.c_str()), strdup(vertex.c_str()));
+        if (program == nullptr) {
+            LeaveOut(kCombinedShaderFile);
+            return nullptr;
+        }
+        CheckedPrograms[effects].program.store(program, std::memory_order_release);
+        LateProgramMade(program);
+        // After the host's own command that compiles it.
+        PushRenderCommand(CheckProgram, static_cast<int32_t>(effects));
+        return nullptr;
+    }
+    const int32_t check = CheckedPrograms[effects].check.load(std::memory_order_acquire);
+    if (check == Broken && !FastPathFailed.load(std::memory_order_relaxed)) LeaveOut(kCombinedShaderFile);
+    return check == Usable ? CheckedPrograms[effects].program.load(std::memory_order_relaxed) : nullptr;
+}
+
+void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects)
+{
+    PixelLayout layout;
+    LayOut(effects, layout);
+    float packed[kShaderSlotCount][4] = {};
+    for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+        if ((effects & (1u << effect)) == 0) continue;
+        const ProgramUniforms uniforms = PassOf(PixelEffects[effect]).uniforms();
+        for (int uniform = 0; uniform < uniforms.count; ++uniform) {
+            const UniformValue& value = uniforms.uniforms[uniform];
+            const PackedUniform at = layout.uniforms[effect][uniform];
+            for (int component = 0; component < value.count; ++component)
+                packed[at.slot][at.first + component] = value.values[component];
+        }
+    }
+    for (int slot = 0; slot < kShaderSlotCount; ++slot) {
+        if (layout.used[slot] > 0)
+            RendererHost.emu_CustomShaderUniform(program, static_cast<uint32_t>(slot), 4, packed[slot]);
+    }
+}
+
+void SetPixelProgram(PixelEffectSet effects, CustomShaderHandle program)
+{
+    PixelPrograms.tried[effects] = program != nullptr;
+    CheckedPrograms[effects].program.store(program);
+    CheckedPrograms[effects].check.store(program != nullptr ? Usable : Unchecked);
+    LateProgramMade(program);
+}

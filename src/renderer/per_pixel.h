@@ -1,0 +1,66 @@
+// The fast path's one per-pixel draw. Its program is assembled from the per-pixel effects' own
+// shader files, for the set of them that is on: the part of each file between "EFFECT_START" and
+// "EFFECT_END" (shaders/README.md), set one after another into the frame of kCombinedShaderFile.
+// An edit to an effect's file therefore shows on both paths.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "host/host_layout.h"
+#include "renderer/compositor.h"
+
+inline constexpr int CountPixelEffects()
+{
+    int count = 0;
+    for (const EffectRow& row : EffectRows) count += row.kind == StageKind::PerPixel;
+    return count;
+}
+inline constexpr int kPixelEffectCount = CountPixelEffects();
+// A set of per-pixel effects: bit i is the i-th per-pixel row of the effect table.
+using PixelEffectSet = uint32_t;
+inline constexpr int kPixelEffectSets = 1 << kPixelEffectCount;
+
+// The per-pixel effects in the table's order.
+inline constexpr std::array<EffectId, kPixelEffectCount> PixelEffectIds()
+{
+    std::array<EffectId, kPixelEffectCount> ids{};
+    int next = 0;
+    for (int effect = 0; effect < kEffectCount; ++effect) {
+        if (EffectRows[effect].kind == StageKind::PerPixel) ids[next++] = static_cast<EffectId>(effect);
+    }
+    return ids;
+}
+inline constexpr std::array<EffectId, kPixelEffectCount> PixelEffects = PixelEffectIds();
+
+// The bit of a per-pixel effect in a set.
+inline constexpr PixelEffectSet PixelBitOf(EffectId effect)
+{
+    for (int bit = 0; bit < kPixelEffectCount; ++bit) {
+        if (PixelEffects[bit] == effect) return 1u << bit;
+    }
+    return 0;
+}
+
+PixelEffectSet PixelEffectsOf(const FrameEffects& on);
+int PixelEffectCountOf(PixelEffectSet effects);
+// The draws a set takes, in order, into `draws`; their count. A draw ends before an effect that
+// reads around each pixel when one before it in the draw does too: in one draw the later one
+// would run the earlier one again at every point it reads.
+int PixelDrawsOf(PixelEffectSet effects, PixelEffectSet (&draws)[kPixelEffectCount]);
+
+// The program of a set of two or more, made the first time it is asked for. Null while the frame
+// cannot be drawn with it: the render thread has not yet checked that it compiled and linked, or
+// it could not be made (then logged once, and the fast path is left out). Game thread.
+CustomShaderHandle PixelProgram(PixelEffectSet effects);
+// Gives it each effect's uniforms, where the assembly packed them.
+void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects);
+
+// The assembled stage texts; false when a file or a part is missing, or the uniforms do not fit
+// the host's slots. Reads the shader files.
+bool AssemblePixelProgram(PixelEffectSet effects, std::string& vertex, std::string& fragment);
+
+// A program made and checked elsewhere (the bench builds its own), used for the set from now on;
+// null forgets the set's program, so that the next frame that needs it makes it again.
+void SetPixelProgram(PixelEffectSet effects, CustomShaderHandle program);
