@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// The shader files of the mod's programs in the order it made them, as its log names them.
+// The shader files of the mod's programs in the order it made them, as its log names them (a file
+// it could not open or whose tags it did not find made none).
 std::vector<std::string> ProgramFilesOfLog(const std::string& logFile);
 
 // `milliseconds` as the game stand-in measures them: [0] the game's own work, [1 + i] the mod's

@@ -7,12 +7,12 @@
 #include <deque>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <system_error>
 
 #include "outputs.h"
 #include "shader_check.h"
 #include "standin_game.h"
+#include "stats_table.h"
 
 namespace fs = std::filesystem;
 
@@ -21,9 +21,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kLookEvery = std::chrono::milliseconds(200);
-constexpr const char kCompiling[] = "[INFO]: Compiling ";
-// After a "Compiling" line, these say that the mod made no program of the file.
-constexpr const char* kNoProgram[] = {"[ERROR]: Failed to open shader file", "[ERROR]: Missing "};
 
 struct FileState {
     int64_t modified = 0; // nanoseconds
@@ -73,25 +70,9 @@ void LookAtFolder()
 // The index among the mod's programs of the one made from `name`; -1 when it made none (yet).
 int ProgramIndexOf(const std::string& name)
 {
-    std::string text, error;
-    if (!ReadWholeFile(watch.log, text, error)) return -1;
-    std::istringstream lines(text);
-    int index = -1, made = 0;
-    std::string compiling;
-    for (std::string line; std::getline(lines, line);) {
-        const bool none = std::any_of(std::begin(kNoProgram), std::end(kNoProgram),
-            [&](const char* start) { return line.find(start) != std::string::npos; });
-        if (none && !compiling.empty()) compiling.clear(); // that file made no program
-        const size_t at = line.find(kCompiling);
-        if (at == std::string::npos) continue;
-        if (!compiling.empty()) {
-            if (compiling == name) index = made;
-            ++made;
-        }
-        compiling = line.substr(at + sizeof kCompiling - 1);
-    }
-    if (!compiling.empty() && compiling == name) index = made;
-    return index;
+    const std::vector<std::string> files = ProgramFilesOfLog(watch.log);
+    const auto found = std::find(files.begin(), files.end(), name);
+    return found == files.end() ? -1 : static_cast<int>(found - files.begin());
 }
 
 void SetErrors(const std::string& name, std::vector<std::string> lines)

@@ -434,7 +434,7 @@ void UpdateTiming(Play& play)
         if (t.measuring) {
             std::vector<double> times(static_cast<size_t>(GameStandInShaderTimes(nullptr, 0)));
             GameStandInShaderTimes(times.data(), static_cast<int>(times.size()));
-            t.costLine = StatsLine(times, t.frames);
+            t.costLine = StatsLine(times, t.frames, ProgramFilesOfLog(play.setup.folder + kLogFileName));
             t.measured = true;
             GameStandInMeasureShaderTimes(true);
         }

@@ -401,8 +401,9 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
         const char* file;
         const char* output; // the line that writes the colour
     } cases[] = {
-        {LV_DEMO_SETTINGS, "vignette.glsl", "gl_FragColor = vec4(color * shade, 1.0);"},
-        {"fast.ini", "combined.glsl", "gl_FragColor = vec4(color, 1.0);"},
+        {LV_DEMO_SETTINGS, "vignette.glsl",
+            "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);"},
+        {"fast.ini", "combined.glsl", "gl_FragColor = vec4(FRAME(v_TexCoord), 1.0);"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -734,7 +735,7 @@ TEST_F(PlayWindow, TheWindowResizesTheFrameScalesToFitAndEveryEffectHasItsCost)
     ASSERT_TRUE(WritePng(folder / "still.png", picture, error)) << error;
     test::WriteFile(folder / "every.ini",
         "[Bloom]\nEnable=1\n[ColorCorrection]\nEnable=1\n[Fxaa]\nEnable=1\n[DOF]\nEnable=1\n"
-        "[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Misc]\nTrails=1\n");
+        "[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Sharpen]\nEnable=1\n[Misc]\nTrails=1\n");
     Start({"--image", folder / "still.png", "--settings", folder / "every.ini"});
     if (HasFatalFailure()) return;
     constexpr int kWide = 640, kTall = 400;
@@ -787,7 +788,7 @@ TEST_F(PlayWindow, TheWindowResizesTheFrameScalesToFitAndEveryEffectHasItsCost)
     ASSERT_NE(last, std::string::npos) << output;
     const std::string measured = output.substr(last, output.find('\n', last) - last);
     for (const char* effect :
-        {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss", "Trails"})
+        {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss", "Sharpen", "Trails"})
         EXPECT_NE(measured.find(std::string(effect) + " "), std::string::npos) << effect << ": " << measured;
     // The window wraps the line onto as many rows as it needs, each within the bar.
     const std::string cost = measured.substr(measured.find("render thread"));
