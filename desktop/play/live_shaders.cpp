@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "outputs.h"
+#include "settings/effect_table.h"
 #include "shader_check.h"
 #include "standin_game.h"
 #include "stats_table.h"
@@ -120,8 +121,9 @@ void ReloadChangedShader()
             SetErrors(name, {shown + missing});
             continue;
         }
-        // A file the mod made no program of yet (the fast path's, before it runs) is read as it is.
-        const int index = ProgramIndexOf(name);
+        // A file the mod made no program of yet is read as it is when it does. The fast path's
+        // per-pixel program is assembled from several files, which only the mod knows how to do.
+        const int index = name == kCombinedShaderFile ? -1 : ProgramIndexOf(name);
         if (index < 0 || !GameStandInReplaceShader(index, parts.text[0].c_str(), parts.text[1].c_str()))
             continue;
         watch.asked = name;

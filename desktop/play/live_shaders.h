@@ -2,7 +2,8 @@
 // second; a file that changed is built again by the game stand-in in place of the program the
 // mod made from it (GameStandInReplaceShader), with the mod's settings, the camera and the frame
 // count as they are, on either path. A file that does not build leaves the last good program
-// running and its errors standing, with the file's own line numbers, until it builds.
+// running and its errors standing, with the file's own line numbers, until it builds. The fast
+// path's per-pixel program, which the mod assembles from several files, is not built again.
 #pragma once
 
 #include <string>

@@ -389,13 +389,13 @@ std::pair<double, double> RedAndRest(const Image& shot)
     return {red / count, rest / count};
 }
 
-// On either path: the demo's vignette alone draws with vignette.glsl, and on the fast path with
-// colour correction beside it, with combined.glsl.
+// On either path: the demo's vignette draws with vignette.glsl, and so it does on the fast path
+// when it is the one per-pixel effect on.
 TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGoodLook)
 {
     const std::string shaders = folder / "shaders";
     fs::create_directory(shaders);
-    test::WriteFile(folder / "fast.ini", test::ReadFile(LV_DEMO_SETTINGS) + "[Misc]\nFastPath=1\n");
+    test::WriteFile(folder / "fast.ini", "[Fxaa]\nEnable=1\n[Vignette]\nEnable=1\n[Misc]\nFastPath=1\n");
     const struct {
         const char* settings;
         const char* file;
@@ -403,10 +403,11 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
     } cases[] = {
         {LV_DEMO_SETTINGS, "vignette.glsl",
             "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);"},
-        {"fast.ini", "combined.glsl", "gl_FragColor = vec4(FRAME(v_TexCoord), 1.0);"},
+        {"fast.ini", "vignette.glsl",
+            "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.settings);
         for (const auto& entry : fs::directory_iterator(LV_SOURCE_DIR "/shaders"))
             fs::copy_file(entry.path(), shaders + "/" + entry.path().filename().string(),
                 fs::copy_options::overwrite_existing);
