@@ -349,6 +349,7 @@ void TakeEvent(Play& play, const SDL_Event& event)
         play.naming = true;
         play.name.clear();
         SDL_StartTextInput();
+        Say(play, "save as: type the new file's name, then Enter (Esc gives up)");
         return;
     }
     if (event.key.repeat == 0 && IsWidgetKey(key)) play.taps.Push(key);

@@ -472,11 +472,18 @@ TEST_F(PlayWindow, SaveAsWritesANewFileAndSaveConfigWritesItFromThenOn)
     const std::string mine = folder / "mine";
     Start({"--preset", "subtle"});
     if (HasFatalFailure()) return;
+    // The name typed once the window asks for it.
+    const auto saveAs = [&](const std::string& name) {
+        const size_t before = Output().size();
+        Press("ctrl+s");
+        ASSERT_TRUE(WaitFor([&] { return Output().find("save as: type", before) != std::string::npos; }));
+        Xdotool({"type", "--delay", "20", name});
+        Press("Return");
+    };
     // FXAA off in the menu, not saved; then saved as a file of its own.
     for (const char* key : {"m", "equal", "Down", "equal", "Escape"}) Press(key);
-    Press("ctrl+s");
-    Xdotool({"type", "--delay", "20", mine});
-    Press("Return");
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the last taps' turn, on a busy machine
+    saveAs(mine);
     EXPECT_TRUE(WaitFor([&] { return Output().find("saved as '" + mine + ".ini'") != std::string::npos; }))
         << Output();
     EXPECT_EQ(IniValue(mine + ".ini", "Fxaa", "Enable"), "0");
@@ -485,9 +492,7 @@ TEST_F(PlayWindow, SaveAsWritesANewFileAndSaveConfigWritesItFromThenOn)
     for (const char* key : {"m", "equal", "Up", "minus", "Up", "equal", "Escape"}) Press(key);
     EXPECT_TRUE(WaitFor([&] { return IniValue(mine + ".ini", "Fxaa", "Enable") == "1"; })) << Output();
     // A name that is taken is refused.
-    Press("ctrl+s");
-    Xdotool({"type", "--delay", "20", mine + ".ini"});
-    Press("Return");
+    saveAs(mine + ".ini");
     EXPECT_TRUE(WaitFor([&] { return Output().find("is there already") != std::string::npos; })) << Output();
     // Nothing is left unsaved: the window closes without asking.
     PressCloseButton();
