@@ -2,7 +2,8 @@
 # -DPREVIEW=.../lumenvista-preview -DSOURCE_DIR=... -DOUT=build/package -P scripts/package.cmake
 # Makes OUT/lumenvista-VERSION-PRESET/ (the library, shaders/, the default settings file and
 # INSTALL.txt) and OUT/lumenvista-VERSION-PRESET.zip of it; with -DCHECK=ON it then lists and
-# checks them (tests/package_check.cmake). -DSKIP_WITHOUT_PREVIEW=ON (the package test) makes a
+# checks them (tests/package_check.cmake). -DSETTINGS=FILE ships that settings file instead of the
+# defaults of a first start; the check then reads it back. -DSKIP_WITHOUT_PREVIEW=ON (the package test) makes a
 # missing preview tool a skip rather than a failure.
 foreach(input LIBRARY PRESET PREVIEW SOURCE_DIR OUT)
   if(NOT DEFINED ${input})
@@ -40,8 +41,17 @@ file(COPY ${shader_files} DESTINATION "${folder}/shaders")
 set(work "${OUT}/.settings-run")
 file(MAKE_DIRECTORY "${work}")
 file(WRITE "${work}/empty.ini" "")
+# With SETTINGS, that file is the start: the keys it leaves out get their defaults, as on a phone.
+set(start "${work}/empty.ini")
+if(DEFINED SETTINGS)
+  get_filename_component(SETTINGS "${SETTINGS}" ABSOLUTE)
+  if(NOT EXISTS "${SETTINGS}" OR IS_DIRECTORY "${SETTINGS}")
+    message(FATAL_ERROR "package: cannot read the settings file '${SETTINGS}'")
+  endif()
+  set(start "${SETTINGS}")
+endif()
 execute_process(
-  COMMAND "${PREVIEW}" --settings "${work}/empty.ini" --frames 1 --size 16x16 --no-compare --save none
+  COMMAND "${PREVIEW}" --settings "${start}" --frames 1 --size 16x16 --no-compare --save none
     --out "${work}/out"
   RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
@@ -88,4 +98,9 @@ message(STATUS "package: ${folder}/ and ${folder}.zip")
 if(CHECK)
   set(PACKAGE "${folder}")
   include("${SOURCE_DIR}/tests/package_check.cmake")
+endif()
+if(NOT PRESET STREQUAL "android")
+  message("package: NOTE: this library is Debian's ARM build, linked against Debian's C library: "
+    "Android will not load it. For the phone, build with the Android NDK: "
+    "ANDROID_NDK=/path/to/ndk ./lumenvista package")
 endif()

@@ -9,3 +9,9 @@ add_test(NAME package COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:Lumenvist
   -DPREVIEW=${LV_DESKTOP_PREVIEW} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/package
   -DCHECK=ON -DSKIP_WITHOUT_PREVIEW=ON -P ${PROJECT_SOURCE_DIR}/scripts/package.cmake)
 set_tests_properties(package PROPERTIES SKIP_REGULAR_EXPRESSION "package: skipped")
+# The same with a look to ship: the preset's settings are read back from the package.
+add_test(NAME package_settings COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:Lumenvista> -DPRESET=arm
+  -DPREVIEW=${LV_DESKTOP_PREVIEW} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/package-settings
+  -DSETTINGS=${PROJECT_SOURCE_DIR}/desktop/presets/cinematic.ini
+  -DCHECK=ON -DSKIP_WITHOUT_PREVIEW=ON -P ${PROJECT_SOURCE_DIR}/scripts/package.cmake)
+set_tests_properties(package_settings PROPERTIES SKIP_REGULAR_EXPRESSION "package: skipped")

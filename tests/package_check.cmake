@@ -1,7 +1,8 @@
 # Lists a player's package and checks it: cmake -DPACKAGE=<folder> -DSOURCE_DIR=... [-DREADELF=...]
-# -P tests/package_check.cmake. The folder holds the ARM library exporting OnModLoad, the thirteen
-# shader files as in shaders/, the default settings file with all 45 keys and an install text
-# that names every file; the .zip beside it holds the same files.
+# [-DSETTINGS=<file>] -P tests/package_check.cmake. The folder holds the ARM library exporting
+# OnModLoad, the thirteen shader files as in shaders/, the settings file with all 45 keys (with
+# SETTINGS, every key that file sets holds its value there) and an install text that names every
+# file; the .zip beside it holds the same files.
 foreach(path PACKAGE SOURCE_DIR)
   get_filename_component(${path} "${${path}}" ABSOLUTE)
 endforeach()
@@ -53,7 +54,7 @@ foreach(shader IN LISTS source_shaders)
   endif()
 endforeach()
 
-# The settings file: nine sections, 45 keys, every value set.
+# The settings file: nine sections, 45 keys, every value set; a shipped look may have remarks.
 file(STRINGS "${PACKAGE}/morvek.Lumenvista.ini" lines)
 set(sections 0)
 set(keys 0)
@@ -62,12 +63,40 @@ foreach(line IN LISTS lines)
     math(EXPR sections "${sections} + 1")
   elseif(line MATCHES "^[A-Za-z_]+=[-0-9.]+$")
     math(EXPR keys "${keys} + 1")
-  elseif(NOT line STREQUAL "")
+  elseif(NOT line STREQUAL "" AND NOT line MATCHES "^[;#]")
     problem("morvek.Lumenvista.ini has an unexpected line: ${line}")
   endif()
 endforeach()
 if(NOT sections EQUAL 9 OR NOT keys EQUAL 45)
   problem("morvek.Lumenvista.ini has ${sections} sections and ${keys} keys, not 9 and 45")
+endif()
+
+# The settings shipped: each section/key=value of SETTINGS, read back from the package's file.
+function(read_settings path prefix)
+  file(STRINGS "${path}" setting_lines)
+  set(section "")
+  set(keys "")
+  foreach(line IN LISTS setting_lines)
+    if(line MATCHES "^\\[(.*)\\]$")
+      set(section "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^([A-Za-z_]+)=(.*)$")
+      list(APPEND keys "${section}/${CMAKE_MATCH_1}")
+      set("${prefix}_${section}/${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}" PARENT_SCOPE)
+    endif()
+  endforeach()
+  set(${prefix}_keys "${keys}" PARENT_SCOPE)
+endfunction()
+if(DEFINED SETTINGS)
+  read_settings("${SETTINGS}" given)
+  read_settings("${PACKAGE}/morvek.Lumenvista.ini" packed)
+  if(NOT given_keys)
+    problem("${SETTINGS} sets no key")
+  endif()
+  foreach(key IN LISTS given_keys)
+    if(NOT "${packed_${key}}" STREQUAL "${given_${key}}")
+      problem("morvek.Lumenvista.ini holds ${key}=${packed_${key}}, not ${given_${key}} as ${SETTINGS} has it")
+    endif()
+  endforeach()
 endif()
 
 # The install text names every file it tells where to put.

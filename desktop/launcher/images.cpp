@@ -36,12 +36,22 @@ void Paste(Image& target, const Image& source, int x0, int y0)
     }
 }
 
+// From the character at `c` to the next one.
+int Advance(const stbtt_fontinfo& font, float scale, const char* c)
+{
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&font, *c, &advance, &bearing);
+    int x = static_cast<int>(static_cast<float>(advance) * scale);
+    if (c[1] != '\0')
+        x += static_cast<int>(static_cast<float>(stbtt_GetCodepointKernAdvance(&font, c[0], c[1])) * scale);
+    return x;
+}
+
 // White text, its baseline at `baseline`, blended over what is there.
 void DrawText(Image& image, const stbtt_fontinfo& font, float scale, int x, int baseline, const char* text)
 {
     for (const char* c = text; *c != '\0'; ++c) {
-        int advance = 0, bearing = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        stbtt_GetCodepointHMetrics(&font, *c, &advance, &bearing);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         stbtt_GetCodepointBitmapBox(&font, *c, scale, scale, &x0, &y0, &x1, &y1);
         const int width = x1 - x0, height = y1 - y0;
         if (width > 0 && height > 0) {
@@ -58,10 +68,7 @@ void DrawText(Image& image, const stbtt_fontinfo& font, float scale, int x, int 
                 }
             }
         }
-        x += static_cast<int>(static_cast<float>(advance) * scale);
-        if (c[1] != '\0')
-            x += static_cast<int>(
-                static_cast<float>(stbtt_GetCodepointKernAdvance(&font, c[0], c[1])) * scale);
+        x += Advance(font, scale, c);
     }
 }
 
@@ -84,7 +91,7 @@ bool LoadPng(const std::string& path, const char* role, Image& image, std::strin
 {
     std::string data;
     if (!ReadWholeFile(path, data, error)) {
-        error = std::string("cannot read ") + role + " '" + path + "': " + error;
+        error = std::string("cannot read ") + role + " " + NamedPath(path) + ": " + error;
         return false;
     }
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -146,4 +153,14 @@ void DrawLabel(Image& image, int x, int baseline, float pixelHeight, const char*
     const stbtt_fontinfo* font = LabelFont();
     if (font == nullptr) return;
     DrawText(image, *font, stbtt_ScaleForPixelHeight(font, pixelHeight), x, baseline, text);
+}
+
+int LabelWidth(float pixelHeight, const char* text)
+{
+    const stbtt_fontinfo* font = LabelFont();
+    if (font == nullptr) return 0;
+    const float scale = stbtt_ScaleForPixelHeight(font, pixelHeight);
+    int width = 0;
+    for (const char* c = text; *c != '\0'; ++c) width += Advance(*font, scale, c);
+    return width;
 }

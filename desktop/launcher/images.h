@@ -22,6 +22,8 @@ Image FromBottomUp(const uint8_t* pixels, int width, int height);
 // White text of that height (ascent to descent) from `x`, its baseline at `baseline`, blended over
 // the image; nothing without the font (fonts-dejavu-core).
 void DrawLabel(Image& image, int x, int baseline, float pixelHeight, const char* text);
+// How far DrawLabel's text reaches from `x`; 0 without the font.
+int LabelWidth(float pixelHeight, const char* text);
 
 // `before` and `after` (of one size) side by side, under a strip that labels them.
 Image SideBySide(const Image& before, const Image& after, const char* beforeLabel, const char* afterLabel);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "images.h"
+#include "outputs.h"
 #include "world.h"
 
 namespace fs = std::filesystem;
@@ -21,8 +22,8 @@ bool CheckFolder(const std::string& folder, const char* role, std::string& error
 {
     std::error_code code;
     if (fs::is_directory(folder, code)) return true;
-    error = std::string("cannot read the ") + role + " '" + folder +
-        "': " + (fs::exists(folder, code) ? "it is not a folder" : "no such folder");
+    error = std::string("cannot read the ") + role + " " + NamedPath(folder) + ": " +
+        (fs::exists(folder, code) ? "it is not a folder" : "no such folder");
     return false;
 }
 

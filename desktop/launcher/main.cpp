@@ -22,6 +22,7 @@
 
 #include "images.h"
 #include "inputs.h"
+#include "looks.h"
 #include "options.h"
 #include "outputs.h"
 #include "session_run.h"
@@ -73,13 +74,14 @@ int CheckInputs(Plan& plan)
 {
     Options& options = plan.options;
     std::string error;
-    plan.settings = options.settings.empty() ? plan.world.demoSettings : options.settings;
+    if (!CheckPreset(options, plan.world, error)) return UsageError(error);
+    plan.settings = SettingsFileOf(options, plan.world);
     if (!ReadWholeFile(plan.settings, plan.settingsText, error))
-        return Fail("cannot read the settings file '" + plan.settings + "': " + error);
+        return Fail("cannot read the settings file " + NamedPath(plan.settings) + ": " + error);
     if (!options.script.empty()) {
         std::string text;
         if (!ReadWholeFile(options.script, text, error))
-            return Fail("cannot read the session script '" + options.script + "': " + error);
+            return Fail("cannot read the session script " + NamedPath(options.script) + ": " + error);
         if (!ParseSessionScript(text, plan.session.script, error))
             return Fail("the session script '" + options.script + "', " + error);
         options.frames = RunFrameCount(options, plan.session.script);
@@ -190,16 +192,7 @@ bool ReportShaderErrors(const Plan& plan, const std::string& log)
     if (!ReadWholeFile(log, text, error)) return false;
     const std::vector<std::string> files = FilesOfFailedShaders(text);
     if (files.empty()) return false;
-    std::error_code code;
-    fs::path given = plan.options.shaders;
-    if (given.empty()) {
-        // The repository's folder, from here when it lies below, else in full.
-        const fs::path real = fs::canonical(plan.world.shaders, code);
-        const fs::path below = real.lexically_relative(fs::current_path(code));
-        given = below.empty() || *below.begin() == ".." ? real : below;
-    }
-    std::string shown = given.lexically_normal().string();
-    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    const std::string shown = ShownShaderFolder(plan.options.shaders, plan.world.shaders);
     std::vector<std::string> errors;
     if (!FindShaderErrors(ShaderFolder(plan), shown, files, errors, error)) {
         fprintf(
@@ -285,8 +278,7 @@ int SaveBack(const Plan& plan, const SessionResult& result, const std::string& s
         printf("a save through the menu failed (%s), but a later one saved it all\n", saves.failure.c_str());
     if (saves.saved == 0) return 0;
     std::string message;
-    if (!SaveSettingsBack(
-            plan.settings, plan.world.demoSettings, saved, plan.settingsText, savedStays, message))
+    if (!SaveLookBack(plan.settings, plan.world, saved, plan.settingsText, savedStays, message))
         return Fail(message);
     printf("%s\n", message.c_str());
     return 0;

@@ -35,8 +35,10 @@ How the mod is set up:
                     (morvek.Lumenvista.ini); keys left out get their defaults. The run works on
                     a copy; a save through the menu's "Save Config" replaces this file whole
                     (through a link, the file it names, keeping its owner), except when it is
-                    read-only, was changed during the run or is the demo settings
+                    read-only, was changed during the run, the demo settings or a preset
                     [demo.ini beside the tool]
+  --preset NAME     one of the named looks of desktop/presets/ (subtle, cinematic, night-drive,
+                    performance, ...) as the settings; a save leaves it as it is
   --script FILE     a session script: touches, speed, vehicle, camera mode, cutscene, day/night
                     (below) [the player does nothing]
   --shaders DIR     the shader folder [the repository's shaders/]
@@ -169,6 +171,7 @@ enum OptionCode {
     kImage,
     kDepth,
     kSettings,
+    kPreset,
     kScript,
     kSave,
     kOut,
@@ -187,6 +190,7 @@ constexpr option kLongOptions[] = {
     {"image", required_argument, nullptr, kImage},
     {"depth", required_argument, nullptr, kDepth},
     {"settings", required_argument, nullptr, kSettings},
+    {"preset", required_argument, nullptr, kPreset},
     {"script", required_argument, nullptr, kScript},
     {"save", required_argument, nullptr, kSave},
     {"out", required_argument, nullptr, kOut},
@@ -240,6 +244,9 @@ bool TakeOption(int code, const char* value, Options& options, std::string& save
         break;
     case kSettings:
         options.settings = value;
+        break;
+    case kPreset:
+        options.preset = value;
         break;
     case kScript:
         options.script = value;
@@ -343,6 +350,10 @@ ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& e
             return ParseResult::Error;
         }
         if (!TakeOption(code, optarg, options, saveText, error)) return ParseResult::Error;
+    }
+    if (!options.settings.empty() && !options.preset.empty()) {
+        error = "give one of --settings and --preset: both name the settings to run with";
+        return ParseResult::Error;
     }
     if (!options.depth.empty() && options.image.empty()) {
         error = "--depth needs --image: it is the depth of a screenshot";

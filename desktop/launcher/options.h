@@ -28,7 +28,8 @@ struct Options {
     bool framesGiven = false;  // without --frames, a session script gets enough frames
     int width = 0, height = 0; // 0: the screenshot's size, or kDefaultWidth × kDefaultHeight
     std::string image, depth;  // screenshot and its depth image; none: the built-in scene
-    std::string settings;      // none: the demo settings beside the executable
+    std::string settings;      // none: the preset, else the demo settings beside the executable
+    std::string preset;        // a name in the presets folder; none: --settings or the demo
     std::string script;        // none: the player does nothing
     SaveList save;             // parsed from --save, or from kDefaultSaveList
     std::string out = "out";

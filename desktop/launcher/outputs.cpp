@@ -219,6 +219,14 @@ bool SaveSettingsBack(const std::string& settings, const std::string& demo, cons
     return true;
 }
 
+std::string NamedPath(const std::string& path)
+{
+    std::error_code code;
+    const fs::path full = fs::absolute(path, code).lexically_normal();
+    const std::string quoted = "'" + path + "'";
+    return code || path.empty() || path[0] == '/' ? quoted : quoted + " (" + full.string() + ")";
+}
+
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& error)
 {
     // Opened without waiting, so that a FIFO is refused rather than waited on; only a regular file

@@ -52,6 +52,10 @@ bool WriteIntoFile(const std::string& path, const std::string& text, std::string
 bool SaveSettingsBack(const std::string& settings, const std::string& demo, const std::string& saved,
     const std::string& readAtStart, bool savedStays, std::string& message);
 
+// A path for a message: quoted as given, and with the full path it stands for when it is relative
+// ("'my.ini' (/home/me/my.ini)"), so that a message says where it looked.
+std::string NamedPath(const std::string& path);
+
 // The whole of a regular file; false with the reason alone in `error` (no path) when it cannot be
 // read or is something else (a folder, a FIFO, a device).
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& error);

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <sstream>
 
 #include "outputs.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -188,4 +191,41 @@ bool FindShaderErrors(const std::string& folder, const std::string& shown,
     if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
     eglTerminate(display);
     return current;
+}
+
+bool CutShaderFile(const std::string& file, ShaderParts& parts, std::string& missing)
+{
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<Cut> cut = CutPart(file, kParts[i], missing);
+        if (!cut) return false;
+        parts.text[i] = cut->text;
+        parts.firstLine[i] = cut->firstLine;
+    }
+    return true;
+}
+
+void AddShaderMessages(const std::string& message, const std::string& shown, const ShaderParts& parts,
+    const std::string& step, std::vector<std::string>& errors)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (step != kParts[i].name) continue;
+        AddMessages(message, shown, step + " part", parts.firstLine[i], errors);
+        return;
+    }
+    AddMessages(message, shown, step, 1, errors);
+}
+
+std::string ShownShaderFolder(const std::string& given, const std::string& repository)
+{
+    std::error_code code;
+    fs::path shown = given;
+    if (shown.empty()) {
+        // The repository's folder, from here when it lies below, else in full.
+        const fs::path real = fs::canonical(repository, code);
+        const fs::path below = real.lexically_relative(fs::current_path(code));
+        shown = below.empty() || *below.begin() == ".." ? real : below;
+    }
+    std::string text = shown.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
 }

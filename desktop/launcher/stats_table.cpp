@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "ini_store.h"
 #include "modframe/log_texts.h"
@@ -72,8 +74,19 @@ std::vector<std::string> ProgramFilesOfLog(const std::string& logFile)
     std::vector<std::string> files;
     std::ifstream log(logFile);
     const std::string compiling = "[INFO]: Compiling ";
+    // After a "Compiling" line, these say that the mod made no program of the file.
+    const char* noProgram[] = {"[ERROR]: Failed to open shader file", "[ERROR]: Missing "};
+    bool madeLast = true;
     for (std::string line; std::getline(log, line);) {
-        if (line.compare(0, compiling.size(), compiling) == 0) files.push_back(line.substr(compiling.size()));
+        const bool none = std::any_of(std::begin(noProgram), std::end(noProgram),
+            [&](const char* start) { return line.compare(0, strlen(start), start) == 0; });
+        if (none && !madeLast) {
+            files.pop_back();
+            madeLast = true;
+        }
+        if (line.compare(0, compiling.size(), compiling) != 0) continue;
+        files.push_back(line.substr(compiling.size()));
+        madeLast = false;
     }
     return files;
 }

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// The shader files of the mod's programs in the order it made them, as its log names them.
+// The shader files of the mod's programs in the order it made them, as its log names them (a file
+// it could not open or whose tags it did not find made none).
 std::vector<std::string> ProgramFilesOfLog(const std::string& logFile);
 
 // The mod's own GPU timer figures in its log (its last set, written with Misc/Stats on), in ms a

@@ -11,5 +11,5 @@ WorldPaths FindWorld()
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
     const fs::path world = executable.parent_path();
     return WorldPaths{executable.string(), (world / "libGTASA.so").string(), (world / "mods").string(),
-        (world / "shaders").string(), (world / "demo.ini").string()};
+        (world / "shaders").string(), (world / "demo.ini").string(), (world / "presets").string()};
 }

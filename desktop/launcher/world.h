@@ -14,6 +14,7 @@ struct WorldPaths {
     std::string mods;         // mods/
     std::string shaders;      // shaders/, a link to the repository's
     std::string demoSettings; // demo.ini
+    std::string presets;      // presets/, a link to the repository's desktop/presets
 };
 
 // Everything lies beside the executable (the build's world folder).

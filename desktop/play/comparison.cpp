@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "standin_game.h"
@@ -20,12 +21,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The longest the child may take over its start (a game and its GL context) or a frame, on a busy
-// machine; past it, it is taken for hung and ended, and the window goes on without it.
-constexpr auto kAnswerTime = std::chrono::seconds(30);
+// The longest the child may take over its start (a game and its GL context), on a busy machine,
+// and over a frame, which without the mod costs a small share of the window's own; past it, it
+// is taken for hung and ended, and the window goes on without it.
+constexpr auto kStartTime = std::chrono::seconds(30);
+constexpr auto kFrameTime = std::chrono::seconds(3);
 // The longest it may take to end once its requests are closed, before it is killed.
 constexpr auto kEndTime = std::chrono::seconds(5);
-constexpr int kPollMs = 100; // a stop is seen this often while the window waits
+constexpr int kPollMs = 10; // the window's events and a stop are seen this often while it waits
 
 // The window's process.
 struct Child {
@@ -35,6 +38,7 @@ struct Child {
     size_t frameBytes = 0;
     bool started = false; // its first answer, the game's start, has come
     bool asked = false;   // a frame is on its way
+    bool hung = false;    // it missed its deadline: it is killed at once at the end
 };
 
 Child child;
@@ -67,12 +71,13 @@ bool ReadAll(int fd, void* data, size_t size)
 
 enum class Answer { Done, Failed, Late, Stopped };
 
-// One answer byte, 1 for done, waited for no longer than kAnswerTime, nor past a stop.
-Answer Answered()
+// One answer byte, 1 for done, waited for no longer than `deadline`, nor past a stop or a false
+// from `waiting`, which is called between the polls.
+Answer Answered(Clock::duration deadline, const std::function<bool()>& waiting)
 {
     pollfd ready{child.answers, POLLIN, 0};
-    for (const Clock::time_point end = Clock::now() + kAnswerTime;;) {
-        if (StopRequested()) return Answer::Stopped;
+    for (const Clock::time_point end = Clock::now() + deadline;;) {
+        if (StopRequested() || (waiting && !waiting())) return Answer::Stopped;
         const int polled = poll(&ready, 1, kPollMs);
         if (polled < 0 && errno != EINTR) return Answer::Failed;
         if (polled > 0) {
@@ -128,13 +133,14 @@ Answer Answered()
 }
 
 // The view without the mod ends; the window goes on. A stop ends the window anyway: it says nothing.
-void Fail(Answer why)
+void Fail(Answer why, Clock::duration deadline)
 {
+    child.hung = why != Answer::Failed;
     if (why == Answer::Late)
         fprintf(stderr,
             "lumenvista-play: the game without the mod did not answer within %lld s; the frame without the "
             "mod is off\n",
-            static_cast<long long>(kAnswerTime.count()));
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(deadline).count()));
     else if (why != Answer::Stopped)
         fprintf(
             stderr, "lumenvista-play: the game without the mod stopped; the frame without the mod is off\n");
@@ -175,25 +181,25 @@ bool StartComparison(const SessionSetup& setup, std::string& error)
     return true;
 }
 
-void RequestComparisonFrame(const ComparisonStep& step)
+void RequestComparisonFrame(const ComparisonStep& step, const std::function<bool()>& waiting)
 {
     if (child.pid < 0 || child.asked) return;
     if (!child.started) {
         child.started = true;
-        const Answer started = Answered();
-        if (started != Answer::Done) return Fail(started);
+        const Answer started = Answered(kStartTime, waiting);
+        if (started != Answer::Done) return Fail(started, kStartTime);
     }
-    if (!WriteAll(child.requests, &step, sizeof step)) return Fail(Answer::Failed);
+    if (!WriteAll(child.requests, &step, sizeof step)) return Fail(Answer::Failed, kFrameTime);
     child.asked = true;
 }
 
-const uint8_t* ComparisonFrame()
+const uint8_t* ComparisonFrame(const std::function<bool()>& waiting)
 {
     if (child.pid < 0 || !child.asked) return nullptr;
     child.asked = false;
-    const Answer answer = Answered();
+    const Answer answer = Answered(kFrameTime, waiting);
     if (answer != Answer::Done) {
-        Fail(answer);
+        Fail(answer, kFrameTime);
         return nullptr;
     }
     return child.frame;
@@ -204,9 +210,11 @@ void StopComparison()
     if (child.pid < 0) return;
     close(child.requests);
     close(child.answers);
-    // It ends once it reads the closed requests, unless it hangs, in a frame or at its start.
+    // It ends once it reads the closed requests, unless it hangs, in a frame or at its start; one
+    // that missed its deadline or was left waiting for is taken for hung at once.
     bool ended = false;
-    for (const Clock::time_point end = Clock::now() + kEndTime; !ended && Clock::now() < end;) {
+    const Clock::time_point end = Clock::now() + (child.hung ? Clock::duration::zero() : kEndTime);
+    for (; !ended && Clock::now() < end;) {
         ended = waitpid(child.pid, nullptr, WNOHANG) == child.pid;
         if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

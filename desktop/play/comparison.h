@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "session_run.h"
@@ -22,11 +23,15 @@ struct ComparisonStep {
 // Starts the child, which starts its game at once (`setup` with its mods left out). Call it while
 // this process has no thread but the main one. False with the reason in `error`.
 bool StartComparison(const SessionSetup& setup, std::string& error);
-// Has the child run one frame; it runs alongside this process until ComparisonFrame.
-void RequestComparisonFrame(const ComparisonStep& step);
-// The frame asked for: RGBA8 rows bottom-up, the setup's size. Null when the child failed, did not
-// answer in time or a stop came; it is then gone for good, and its reason was printed.
-const uint8_t* ComparisonFrame();
+// Has the child run one frame; it runs alongside this process until ComparisonFrame. The first
+// request waits for the child's start (up to 30 s), calling `waiting` every few milliseconds: the
+// window handles its events there, and a false ends the wait.
+void RequestComparisonFrame(const ComparisonStep& step, const std::function<bool()>& waiting);
+// The frame asked for: RGBA8 rows bottom-up, the setup's size, waited for up to a few seconds with
+// `waiting` called as by RequestComparisonFrame. Null when the child failed, did not answer in
+// time, a stop came or `waiting` ended the wait; it is then gone for good, and its reason was
+// printed.
+const uint8_t* ComparisonFrame(const std::function<bool()>& waiting);
 // Ends the child and waits for it, killing it when it does not end within seconds. Nothing happens
 // without a child.
 void StopComparison();

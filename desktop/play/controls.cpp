@@ -87,10 +87,29 @@ WindowAction PressKey(SDL_Scancode key, bool repeat, Drive& drive)
         return WindowAction::BeforeAfter;
     case SDL_SCANCODE_P:
         return WindowAction::Screenshot;
+    case SDL_SCANCODE_T:
+        return WindowAction::Measuring;
     default:
         break;
     }
     return WindowAction::None;
+}
+
+bool TapQueue::Push(SDL_Scancode key)
+{
+    if (pending_.size() >= kMaxTaps) return false;
+    pending_.push_back(key);
+    return true;
+}
+
+std::vector<SDL_Scancode> TapQueue::Take(uint32_t gameTime)
+{
+    if (pending_.empty() || (tappedYet_ && gameTime - lastTap_ < kTapSpacingMs)) return {};
+    const SDL_Scancode key = pending_.front();
+    pending_.pop_front();
+    tappedYet_ = true;
+    lastTap_ = gameTime;
+    return {key};
 }
 
 void MoveCamera(const uint8_t* keyboard, float seconds, Drive& drive)
@@ -127,7 +146,10 @@ Driving:
   Page Up, Page Down  the player's speed   V in a car or on foot   C the camera mode
   K a cutscene on or off   N day or night
 The window:
-  B the frame without the mod: side by side, alone, back to the frame with it
+  B the frame without the mod: right of a split line (drag it with the mouse; the frame with
+    the mod stays left of it, with the menu), alone, then back to the frame with the mod
   P a screenshot of the window, into the output folder as play-NNNN.png (NNNN the frame)
+  T measuring each effect's cost on or off (off, frames run unmeasured, as on a phone)
+  Ctrl+S save the settings as a new file (type its name, Enter): Save Config writes it then
 )";
 }

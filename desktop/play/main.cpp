@@ -8,7 +8,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -18,9 +17,13 @@
 #include "controls.h"
 #include "images.h"
 #include "inputs.h"
+#include "live_shaders.h"
+#include "looks.h"
+#include "mod_settings.h"
 #include "options.h"
 #include "outputs.h"
 #include "session_run.h"
+#include "shader_check.h"
 #include "standin_game.h"
 #include "stats_table.h"
 #include "stop.h"
@@ -37,12 +40,16 @@ constexpr const char kUsage[] = R"(usage: lumenvista-play [options]
 
 Runs the Lumenvista mod in the desktop world live, in a window: the built-in scene (or your
 screenshot) with the mod's effects, its menu driven from the keyboard, the frame without the mod
-beside it, and what each effect costs. It runs until the window is closed (or Ctrl+C).
+beside it, and what each effect costs. It runs until the window is closed (or Ctrl+C). A shader
+file edited while it runs shows at once; one that does not build shows its errors, by the file's
+lines, and the last good one runs on.
 
   --settings INI    the mod's settings (morvek.Lumenvista.ini) [demo.ini beside this program];
                     each "Save Config" of the menu writes the output folder's copy and, as the
                     preview tool does, this file (through a link, keeping its owner), except
-                    when it is read-only, was changed meanwhile or is the demo settings
+                    when it is read-only, was changed meanwhile, the demo settings or a preset
+  --preset NAME     one of the named looks of desktop/presets/ as the settings (a save leaves
+                    the preset as it is)
   --image PNG       a screenshot to post-process instead of the built-in 3-D scene
   --depth PNG       the screenshot's depth image (grey: black near, white far), same size
   --size WxH        screen size, 16 to 4096 each [the screenshot's size, else 960x540]
@@ -54,12 +61,12 @@ beside it, and what each effect costs. It runs until the window is closed (or Ct
 )";
 
 // The options of the preview tool that mean the same here; the others are about a run of frames.
-constexpr const char* kValueOptions[] = {"--settings", "--image", "--depth", "--size", "--shaders", "--out"};
+constexpr const char* kValueOptions[] = {
+    "--settings", "--preset", "--image", "--depth", "--size", "--shaders", "--out"};
 constexpr double kStatusSeconds = 0.5;       // between two updates of the cost line
 constexpr double kMessageSeconds = 4.0;      // a message stays this long on the status bar
 constexpr uint32_t kFirstFrameMs = 33;       // game time of the first frame
 constexpr int kMinFrameMicroseconds = 16000; // at most about 60 frames a second
-constexpr uint32_t kTapSpacingMs = 250;      // the menu takes one step per 200 ms
 
 enum class Parsed { Run, Help, Error };
 
@@ -84,6 +91,18 @@ Parsed ParsePlayOptions(int argc, char** argv, Options& options, std::string& er
         : Parsed::Error;
 }
 
+// The status bar's figures: frame times and the render thread's share of each effect, over
+// kStatusSeconds.
+struct Timing {
+    Clock::time_point last, since;
+    double frameTotal = 0, windowTotal = 0;
+    int frames = 0;
+    bool started = false;  // the first frame, which compiles the mod's programs, is behind
+    bool measuring = true; // each effect's cost (T turns it off: frames then run unmeasured)
+    std::string frameLine = "measuring...", costLine;
+    bool measured = false; // costLine holds figures
+};
+
 struct Play {
     Options options;
     WorldPaths world;
@@ -94,6 +113,13 @@ struct Play {
     WidgetIds widgets;
     Drive drive;
     FrameView view = FrameView::WithMod;
+    TapQueue taps;
+    Timing timing;
+    bool running = true;
+    bool screenshot = false; // asked for in this frame
+    bool closing = false;    // a close waits for the answer to kClosePrompt
+    bool naming = false;     // the name for "save as" is being typed
+    std::string name;
     uint32_t gameTime = 0;
     int saves = 0;        // the mod's saves seen, whether they succeeded or not
     std::string lostSave; // the latest save, when it failed: why
@@ -110,10 +136,11 @@ int Fail(const std::string& error)
 bool Prepare(Play& play, std::string& error)
 {
     Options& o = play.options;
-    play.settings = o.settings.empty() ? play.world.demoSettings : o.settings;
+    if (!CheckPreset(o, play.world, error)) return false;
+    play.settings = SettingsFileOf(o, play.world);
     std::string& text = play.settingsText;
     if (!ReadWholeFile(play.settings, text, error)) {
-        error = "cannot read the settings file '" + play.settings + "': " + error;
+        error = "cannot read the settings file " + NamedPath(play.settings) + ": " + error;
         return false;
     }
     if (!CheckImages(o, error)) return false;
@@ -167,8 +194,8 @@ void TakeSaves(Play& play)
         return;
     }
     std::string message;
-    if (SaveSettingsBack(play.settings, play.world.demoSettings, settingsInOut ? run : kept,
-            play.settingsText, !settingsInOut, message))
+    if (SaveLookBack(play.settings, play.world, settingsInOut ? run : kept, play.settingsText, !settingsInOut,
+            message))
         ReadWholeFile(play.settings, play.settingsText, error);
     Say(play, "Save Config: " + message);
 }
@@ -192,7 +219,8 @@ std::string DriveText(const Play& play)
     snprintf(text, sizeof text, "%s, speed %.1f | camera mode %d | %s%s | ",
         s.vehicle < 0 ? "on foot" : "in a car", s.speed, s.camera, s.dayNight > 0.5f ? "night" : "day",
         s.cutscene ? " | cutscene" : "");
-    const char* views[] = {"B: with the mod", "B: left without the mod, right with it", "B: without the mod"};
+    const char* views[] = {"B: with the mod", "B: with the mod left of the line, without it right (drag it)",
+        "B: without the mod"};
     return text + std::string(play.options.withMod ? views[static_cast<int>(play.view)] : "without the mod");
 }
 
@@ -229,97 +257,219 @@ void PrintStart(const Play& play)
     fflush(stdout);
 }
 
+constexpr const char kClosePrompt[] =
+    "The settings changed since the last \"Save Config\": Enter saves them and closes, Delete closes "
+    "without them, Esc goes on";
+
+// A close ends the window, unless the mod holds settings it has not saved: the window then asks.
+void Close(Play& play)
+{
+    if (!ModSettingsChanged()) {
+        play.running = false;
+        return;
+    }
+    play.closing = true;
+    Say(play, kClosePrompt);
+}
+
+// The answer to the close's question, by key; true when the key was one.
+bool AnswerClose(Play& play, SDL_Scancode key)
+{
+    switch (key) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        SaveModSettings();
+        TakeSaves(play);
+        play.running = false;
+        break;
+    case SDL_SCANCODE_DELETE:
+        Say(play, "closed without the changed settings");
+        play.running = false;
+        break;
+    case SDL_SCANCODE_ESCAPE:
+        Say(play, "going on; the changed settings are not saved");
+        break;
+    default:
+        return false;
+    }
+    play.closing = false;
+    return true;
+}
+
+// "Save as": the settings as the mod holds them into a new file, which from then on is the one
+// that "Save Config" writes. It starts as the run's copy, with the last saved settings; the mod's
+// unsaved changes then reach it as a "Save Config" does. The demo, a preset and a file that is
+// there already are refused.
+void SaveAs(Play& play, std::string path)
+{
+    if (fs::path(path).extension().empty()) path += ".ini";
+    std::error_code code;
+    std::string text, error;
+    if (IsShippedLook(path, play.world) || fs::exists(path, code)) {
+        Say(play,
+            "save as: " + NamedPath(path) + " is there already (or ships with the world): give another name");
+        return;
+    }
+    if (!ReadWholeFile(play.setup.folder + kConfigFileName, text, error) ||
+        !WriteIntoFile(path, text, error)) {
+        Say(play, "save as: cannot write " + NamedPath(path) + ": " + error);
+        return;
+    }
+    play.settings = path;
+    play.settingsText = text;
+    if (ModSettingsChanged()) {
+        SaveModSettings();
+        TakeSaves(play);
+    }
+    Say(play, "saved as " + NamedPath(path) + "; Save Config writes it from now on");
+}
+
+// Typing the name for "save as": Enter saves, Esc gives up.
+void TakeNameEvent(Play& play, const SDL_Event& event)
+{
+    if (event.type == SDL_TEXTINPUT) play.name += event.text.text;
+    if (event.type != SDL_KEYDOWN) return;
+    const SDL_Scancode key = event.key.keysym.scancode;
+    if (key == SDL_SCANCODE_BACKSPACE && !play.name.empty()) play.name.pop_back();
+    if (key != SDL_SCANCODE_RETURN && key != SDL_SCANCODE_KP_ENTER && key != SDL_SCANCODE_ESCAPE) return;
+    play.naming = false;
+    SDL_StopTextInput();
+    if (key != SDL_SCANCODE_ESCAPE && !play.name.empty()) SaveAs(play, play.name);
+}
+
+// One window event: a close, the window's own (a resize, the split dragged), or a key.
+void TakeEvent(Play& play, const SDL_Event& event)
+{
+    if (event.type == SDL_QUIT) Close(play);
+    if (play.naming) return TakeNameEvent(play, event);
+    if (TakeWindowEvent(event) || event.type != SDL_KEYDOWN) return;
+    const SDL_Scancode key = event.key.keysym.scancode;
+    if (play.closing && AnswerClose(play, key)) return;
+    if (key == SDL_SCANCODE_S && (event.key.keysym.mod & KMOD_CTRL) != 0 && play.options.withMod) {
+        play.naming = true;
+        play.name.clear();
+        SDL_StartTextInput();
+        Say(play, "save as: type the new file's name, then Enter (Esc gives up)");
+        return;
+    }
+    if (event.key.repeat == 0 && IsWidgetKey(key)) play.taps.Push(key);
+    switch (PressKey(key, event.key.repeat != 0, play.drive)) {
+    case WindowAction::BeforeAfter:
+        if (play.options.withMod) play.view = static_cast<FrameView>((static_cast<int>(play.view) + 1) % 3);
+        break;
+    case WindowAction::Screenshot:
+        play.screenshot = true;
+        break;
+    case WindowAction::Measuring:
+        play.timing.measuring = !play.timing.measuring;
+        GameStandInMeasureShaderTimes(play.timing.measuring && play.timing.started);
+        play.timing.costLine = play.timing.measuring ? "measuring..." : "measuring off (T turns it on)";
+        play.timing.measured = false;
+        break;
+    case WindowAction::None:
+        break;
+    }
+}
+
+// The events that came, also while the window waits for the frame without the mod: false once
+// the window is to close.
+bool TakeEvents(Play& play)
+{
+    for (SDL_Event event; SDL_PollEvent(&event) != 0;) TakeEvent(play, event);
+    return play.running && !StopRequested();
+}
+
+// The game time the frame takes: the real time since the last one, so that holds and the menu's
+// waits last as on a phone; the first frame a fixed one.
+uint32_t FrameTime(Play& play, Clock::time_point start)
+{
+    Timing& t = play.timing;
+    const auto frameMs = !t.started ? kFirstFrameMs
+                                    : static_cast<uint32_t>(std::clamp(Milliseconds(start - t.last), 1.0,
+                                          static_cast<double>(kMaxFrameMs)));
+    t.last = start;
+    return frameMs;
+}
+
+// The game's frame with what the keys hold, and the frame without the mod in step when it is shown;
+// that one, or null.
+const uint8_t* RunFrame(Play& play, uint32_t frameMs)
+{
+    MoveCamera(SDL_GetKeyboardState(nullptr), static_cast<float>(frameMs) / 1000.0f, play.drive);
+    play.gameTime += frameMs;
+    GameStandInSetFrameTime(frameMs);
+    GameStandInSetCameraView(play.drive.x, play.drive.z, play.drive.yaw);
+    ApplySessionState(FrameState(play, play.taps.Take(play.gameTime)));
+    const bool compare = play.view != FrameView::WithMod;
+    const auto waiting = [&play] { return TakeEvents(play); };
+    if (compare) RequestComparisonFrame(StepOf(play, frameMs), waiting);
+    ReloadChangedShader();
+    GameStandInRunFrames(1);
+    TakeSaves(play);
+    if (const std::string reloaded = TakeShaderReload(); !reloaded.empty()) {
+        Say(play, reloaded);
+        for (const std::string& line : ShaderErrors()) fprintf(stderr, "lumenvista-play: %s\n", line.c_str());
+    }
+    const uint8_t* without = compare ? ComparisonFrame(waiting) : nullptr;
+    if (compare && without == nullptr) play.view = FrameView::WithMod;
+    return without;
+}
+
+// The measured figures of the last kStatusSeconds into the status bar's lines. The first frame
+// compiles the mod's programs: the measurement starts after it.
+void UpdateTiming(Play& play)
+{
+    Timing& t = play.timing;
+    if (!t.started) {
+        PrintStart(play);
+        GameStandInMeasureShaderTimes(t.measuring);
+        t.started = true;
+    } else if (Milliseconds(Clock::now() - t.since) < kStatusSeconds * 1000) {
+        return;
+    } else {
+        char text[96];
+        snprintf(text, sizeof text, "frame %.1f ms (%.0f a second), the window's part %.2f ms",
+            t.frameTotal / t.frames, 1000.0 * t.frames / Milliseconds(Clock::now() - t.since),
+            t.windowTotal / t.frames);
+        t.frameLine = text;
+        if (t.measuring) {
+            std::vector<double> times(static_cast<size_t>(GameStandInShaderTimes(nullptr, 0)));
+            GameStandInShaderTimes(times.data(), static_cast<int>(times.size()));
+            t.costLine = StatsLine(times, t.frames, ProgramFilesOfLog(play.setup.folder + kLogFileName));
+            t.measured = true;
+            GameStandInMeasureShaderTimes(true);
+        }
+    }
+    t.frames = 0;
+    t.frameTotal = t.windowTotal = 0;
+    t.since = Clock::now();
+}
+
 void Loop(Play& play)
 {
-    // Keys pressed and not yet seen by a frame, one a frame, kTapSpacingMs of game time apart: a
-    // tap shorter than a frame still reaches the menu, and taps that slow frames bunch up each
-    // reach it after its wait between two steps.
-    std::deque<SDL_Scancode> pending;
-    bool tappedYet = false;
-    uint32_t lastTap = 0;
-    std::vector<SDL_Scancode> tapped;
-    Clock::time_point last = Clock::now(), statusSince = last;
-    double frameTotal = 0, windowTotal = 0;
-    int frames = 0;
-    bool measuring = false;
-    std::string frameLine = "measuring...", costLine;
-    for (bool running = true; running;) {
+    while (TakeEvents(play)) {
         const Clock::time_point start = Clock::now();
-        bool screenshot = false;
-        for (SDL_Event event; SDL_PollEvent(&event) != 0;) {
-            if (event.type == SDL_QUIT) running = false;
-            if (event.type != SDL_KEYDOWN) continue;
-            if (event.key.repeat == 0 && IsWidgetKey(event.key.keysym.scancode))
-                pending.push_back(event.key.keysym.scancode);
-            switch (PressKey(event.key.keysym.scancode, event.key.repeat != 0, play.drive)) {
-            case WindowAction::BeforeAfter:
-                if (play.options.withMod)
-                    play.view = static_cast<FrameView>((static_cast<int>(play.view) + 1) % 3);
-                break;
-            case WindowAction::Screenshot:
-                screenshot = true;
-                break;
-            case WindowAction::None:
-                break;
-            }
-        }
-        if (!running || StopRequested()) break;
-        // The game's clock follows the real one, so holds and the menu's waits last as on a phone.
-        const auto frameMs = frames == 0 && !measuring
-            ? kFirstFrameMs
-            : static_cast<uint32_t>(
-                  std::clamp(Milliseconds(start - last), 1.0, static_cast<double>(kMaxFrameMs)));
-        MoveCamera(SDL_GetKeyboardState(nullptr), static_cast<float>(frameMs) / 1000.0f, play.drive);
-        last = start;
-        play.gameTime += frameMs;
-        tapped.clear();
-        if (!pending.empty() && (!tappedYet || play.gameTime - lastTap >= kTapSpacingMs)) {
-            tapped.push_back(pending.front());
-            pending.pop_front();
-            tappedYet = true;
-            lastTap = play.gameTime;
-        }
-        GameStandInSetFrameTime(frameMs);
-        GameStandInSetCameraView(play.drive.x, play.drive.z, play.drive.yaw);
-        ApplySessionState(FrameState(play, tapped));
-        const bool compare = play.view != FrameView::WithMod;
-        if (compare) RequestComparisonFrame(StepOf(play, frameMs));
-        GameStandInRunFrames(1);
-        TakeSaves(play);
-        const uint8_t* without = compare ? ComparisonFrame() : nullptr;
-        if (compare && without == nullptr) play.view = FrameView::WithMod;
+        const uint8_t* without = RunFrame(play, FrameTime(play, start));
+        if (!play.running) break;
 
         const Clock::time_point shown = Clock::now();
         ShowFrame(GameStandInLastFrame(nullptr, nullptr), without, play.view);
-        windowTotal += Milliseconds(Clock::now() - shown);
-        if (screenshot) Screenshot(play);
-        frameTotal += Milliseconds(Clock::now() - start);
-        ++frames;
+        play.timing.windowTotal += Milliseconds(Clock::now() - shown);
+        if (play.screenshot) Screenshot(play);
+        play.screenshot = false;
+        play.timing.frameTotal += Milliseconds(Clock::now() - start);
+        ++play.timing.frames;
+        UpdateTiming(play);
 
-        // The first frame compiles the mod's programs: the measurement starts after it.
-        if (!measuring) {
-            PrintStart(play);
-            GameStandInMeasureShaderTimes(true);
-            measuring = true;
-            frames = 0;
-            frameTotal = windowTotal = 0;
-            statusSince = Clock::now();
-        } else if (Milliseconds(Clock::now() - statusSince) >= kStatusSeconds * 1000) {
-            std::vector<double> times(static_cast<size_t>(GameStandInShaderTimes(nullptr, 0)));
-            GameStandInShaderTimes(times.data(), static_cast<int>(times.size()));
-            char text[96];
-            snprintf(text, sizeof text, "frame %.1f ms (%.0f a second), the window's part %.2f ms",
-                frameTotal / frames, 1000.0 * frames / Milliseconds(Clock::now() - statusSince),
-                windowTotal / frames);
-            frameLine = text;
-            costLine = StatsLine(times, frames);
-            GameStandInMeasureShaderTimes(true);
-            frames = 0;
-            frameTotal = windowTotal = 0;
-            statusSince = Clock::now();
-        }
         const bool message = !play.message.empty() && Clock::now() < play.messageUntil;
-        SetStatus({frameLine, costLine, message ? play.message : DriveText(play)});
+        std::vector<std::string> status = {play.timing.frameLine, play.timing.costLine};
+        status.insert(status.end(), ShaderErrors().begin(), ShaderErrors().end());
+        const std::string naming = "save the settings as: " + play.name + "_  (Enter saves, Esc gives up)";
+        status.emplace_back(play.naming ? naming
+                : play.closing          ? kClosePrompt
+                : message               ? play.message
+                                        : DriveText(play));
+        SetStatus(status);
         const auto spent =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
         if (spent < kMinFrameMicroseconds)
@@ -346,7 +496,15 @@ int Run(Play& play)
         return Fail(error);
     }
     play.widgets = ReadWidgetIds(play.setup.folder + kConfigFileName);
+    if (play.options.withMod)
+        WatchShaders(play.options.shaders.empty() ? play.world.shaders : play.options.shaders,
+            ShownShaderFolder(play.options.shaders, play.world.shaders), play.setup.folder + kLogFileName);
+    if (play.options.withMod && !FindModSettings(play.world.mods, kModId))
+        fprintf(stderr,
+            "lumenvista-play: the mod's settings cannot be seen: a close will not ask to save them\n");
     Loop(play);
+    if (play.timing.measured)
+        printf("the last measurement: %s; %s\n", play.timing.frameLine.c_str(), play.timing.costLine.c_str());
     GameStandInShutdown();
     CloseWindow();
     StopComparison();

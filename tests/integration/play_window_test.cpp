@@ -13,14 +13,17 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "controls.h"
 #include "images.h"
 #include "ini_store.h"
 #include "stats_table.h"
 #include "test_support.h"
+#include "window.h"
 #include "x_close_window.h"
 
 namespace fs = std::filesystem;
@@ -273,6 +276,20 @@ protected:
 
     std::string Output() const { return test::ReadFile(folder / "play.out"); }
 
+    // Left of the split line (short of it) the frame with the mod, where its menu is; right of it
+    // the game alone. The HUD's clock, at the top right, shows the window's real time.
+    static void ExpectSplitAt(const Image& shot, const Image& with, const Image& without, int split)
+    {
+        ASSERT_EQ(shot.width, kWidth);
+        const double left = Psnr(shot, with, 0, 0, split - 1, kHeight);
+        EXPECT_GT(left, 30.0);
+        EXPECT_GT(left, Psnr(shot, without, 0, 0, split - 1, kHeight) + 3.0);
+        const int below = kHeight / 4, right = kWidth - split - 1;
+        const double rightPart = Psnr(shot, without, split + 1, below, right, kHeight - below);
+        EXPECT_GT(rightPart, 30.0);
+        EXPECT_GT(rightPart, Psnr(shot, with, split + 1, below, right, kHeight - below) + 3.0);
+    }
+
     test::Folder folder;
     VirtualDisplay display{folder};
     const std::string out = folder / "out";
@@ -326,11 +343,198 @@ TEST_F(PlayWindow, TheMenuTurnsBloomOnAndSavesAndTheScreenshotShowsThePreviewsFr
     EXPECT_GT(same, Psnr(shot, off, 0, 0, kWidth, kHeight) + 3.0);
 }
 
+TEST_F(PlayWindow, APresetLoadsAndASaveLeavesItAsItIs)
+{
+    const std::string preset = LV_SOURCE_DIR "/desktop/presets/performance.ini";
+    const std::string presetText = test::ReadFile(preset);
+    Start({"--preset", "performance"});
+    if (HasFatalFailure()) return;
+    const int frame = Screenshot();
+    ASSERT_GE(frame, 0);
+    // FXAA off on its page (a save without a change writes nothing), back to the main page, up from
+    // its first row to "Save Config", save.
+    for (const char* key : {"m", "equal", "Down", "equal", "Up", "minus", "Up", "equal", "Escape"})
+        Press(key);
+    EXPECT_TRUE(WaitFor([&] { return Output().find("Save Config: the preset '") != std::string::npos; }))
+        << Output();
+    PressCloseButton();
+    ExpectCleanEnd();
+    EXPECT_EQ(test::ReadFile(preset), presetText);
+    EXPECT_EQ(IniValue(out + "/morvek.Lumenvista.ini", "Misc", "FastPath"), "1");
+    EXPECT_EQ(IniValue(out + "/morvek.Lumenvista.ini", "Fxaa", "Enable"), "0");
+
+    char name[32];
+    snprintf(name, sizeof name, "/play-%04d.png", frame);
+    const Image shot = ReadPicture(out + name);
+    const Image performance = PreviewFrame("performance", frame, {"--preset", "performance"});
+    const Image demo = PreviewFrame("demo", frame, {});
+    const double same = Psnr(shot, performance, 0, 0, kWidth, kHeight);
+    EXPECT_GT(same, 30.0);
+    EXPECT_GT(same, Psnr(shot, demo, 0, 0, kWidth, kHeight) + 3.0);
+}
+
+// The red channel alone over the frame below the HUD: the mean of red, and of green and blue.
+std::pair<double, double> RedAndRest(const Image& shot)
+{
+    double red = 0, rest = 0;
+    int count = 0;
+    for (int y = kHeight / 4; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 4];
+            red += p[0];
+            rest += (p[1] + p[2]) / 2.0;
+            ++count;
+        }
+    }
+    return {red / count, rest / count};
+}
+
+// On either path: the demo's vignette draws with vignette.glsl, and so it does on the fast path
+// when it is the one per-pixel effect on.
+TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGoodLook)
+{
+    const std::string shaders = folder / "shaders";
+    fs::create_directory(shaders);
+    test::WriteFile(folder / "fast.ini", "[Fxaa]\nEnable=1\n[Vignette]\nEnable=1\n[Misc]\nFastPath=1\n");
+    const struct {
+        const char* settings;
+        const char* file;
+        const char* output; // the line that writes the colour
+    } cases[] = {
+        {LV_DEMO_SETTINGS, "vignette.glsl",
+            "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);"},
+        {"fast.ini", "vignette.glsl",
+            "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        for (const auto& entry : fs::directory_iterator(LV_SOURCE_DIR "/shaders"))
+            fs::copy_file(entry.path(), shaders + "/" + entry.path().filename().string(),
+                fs::copy_options::overwrite_existing);
+        const std::string path = shaders + "/" + c.file, shown = path; // the folder as given
+        const std::string original = test::ReadFile(path);
+        const size_t at = original.find(c.output);
+        ASSERT_NE(at, std::string::npos);
+        const int line = 1 +
+            static_cast<int>(std::count(original.begin(), original.begin() + static_cast<long>(at), '\n'));
+        const std::string settings = c.settings[0] == '/' ? c.settings : folder / c.settings;
+        Start({"--shaders", shaders, "--settings", settings});
+        if (HasFatalFailure()) return;
+        const auto edit = [&](const std::string& replacement) {
+            std::string text = original;
+            text.replace(at, strlen(c.output), replacement);
+            test::WriteFile(path, text);
+        };
+
+        // The red channel alone: what the line wrote, its red kept.
+        size_t before = Output().size();
+        edit("vec4 shown = " + std::string(c.output).substr(15, strlen(c.output) - 16) +
+            "; gl_FragColor = vec4(shown.r, 0.0, 0.0, 1.0);");
+        const Clock::time_point edited = Clock::now();
+        ASSERT_TRUE(WaitFor([&] { return Output().find(shown + ": reloaded", before) != std::string::npos; }))
+            << Output() << test::ReadFile(folder / "play.err");
+        EXPECT_LT(Clock::now() - edited, std::chrono::seconds(1));
+        int frame = Screenshot();
+        char name[32];
+        snprintf(name, sizeof name, "/play-%04d.png", frame);
+        const Image reloaded = ReadPicture(out + name);
+        EXPECT_GT(RedAndRest(reloaded).first, 20.0);
+        EXPECT_LT(RedAndRest(reloaded).second, 2.0);
+
+        // A syntax error on that line: its line in the file and the driver's message, on the
+        // terminal and the status bar, and the red look stays.
+        before = Output().size();
+        edit("float broken = ;");
+        ASSERT_TRUE(WaitFor([&] {
+            return Output().find(shown + ": does not build; the last good one runs on", before) !=
+                std::string::npos;
+        })) << Output();
+        EXPECT_NE(test::ReadFile(folder / "play.err")
+                      .find("lumenvista-play: " + shown + ", line " + std::to_string(line) +
+                          ": error: syntax error"),
+            std::string::npos)
+            << test::ReadFile(folder / "play.err");
+        frame = Screenshot();
+        snprintf(name, sizeof name, "/play-%04d.png", frame);
+        const Image broken = ReadPicture(out + name);
+        EXPECT_LT(RedAndRest(broken).second, 2.0);
+        // The error's rows on the status bar, under the frame.
+        EXPECT_GT(broken.height, reloaded.height);
+        PressCloseButton();
+        ExpectCleanEnd();
+    }
+}
+
+TEST_F(PlayWindow, SaveAsWritesANewFileAndSaveConfigWritesItFromThenOn)
+{
+    const std::string preset = LV_SOURCE_DIR "/desktop/presets/subtle.ini";
+    const std::string presetText = test::ReadFile(preset);
+    const std::string mine = folder / "mine";
+    Start({"--preset", "subtle"});
+    if (HasFatalFailure()) return;
+    // The name typed once the window asks for it.
+    const auto saveAs = [&](const std::string& name) {
+        const size_t before = Output().size();
+        Press("ctrl+s");
+        ASSERT_TRUE(WaitFor([&] { return Output().find("save as: type", before) != std::string::npos; }));
+        Xdotool({"type", "--delay", "20", name});
+        Press("Return");
+    };
+    // FXAA off in the menu, not saved; then saved as a file of its own.
+    for (const char* key : {"m", "equal", "Down", "equal", "Escape"}) Press(key);
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the last taps' turn, on a busy machine
+    saveAs(mine);
+    EXPECT_TRUE(WaitFor([&] { return Output().find("saved as '" + mine + ".ini'") != std::string::npos; }))
+        << Output();
+    EXPECT_EQ(IniValue(mine + ".ini", "Fxaa", "Enable"), "0");
+    EXPECT_EQ(IniValue(mine + ".ini", "Vignette", "Enable"), "1"); // the rest of the preset
+    // FXAA on again (the menu opens where it was closed) and "Save Config": into the new file.
+    for (const char* key : {"m", "equal", "Up", "minus", "Up", "equal", "Escape"}) Press(key);
+    EXPECT_TRUE(WaitFor([&] { return IniValue(mine + ".ini", "Fxaa", "Enable") == "1"; })) << Output();
+    // A name that is taken is refused.
+    saveAs(mine + ".ini");
+    EXPECT_TRUE(WaitFor([&] { return Output().find("is there already") != std::string::npos; })) << Output();
+    // Nothing is left unsaved: the window closes without asking.
+    PressCloseButton();
+    ExpectCleanEnd();
+    EXPECT_EQ(test::ReadFile(preset), presetText);
+}
+
+TEST_F(PlayWindow, ACloseWithSettingsNotSavedAsksFirst)
+{
+    const std::string mine = folder / "my.ini";
+    test::WriteFile(mine, test::ReadFile(LV_DEMO_SETTINGS));
+    Start({"--settings", mine});
+    if (HasFatalFailure()) return;
+    // FXAA off in the menu, not saved: the FXAA page opens on its header, Enable below it.
+    for (const char* key : {"m", "equal", "Down", "equal", "Escape"}) Press(key);
+    // The window asks on its status bar (and its standard output) and runs on until answered.
+    const auto asked = [&](size_t from) {
+        return WaitFor(
+            [&] { return Output().find("Enter saves them and closes", from) != std::string::npos; });
+    };
+    size_t before = Output().size();
+    PressCloseButton();
+    ASSERT_TRUE(asked(before)) << Output();
+    Press("Escape"); // go on
+    EXPECT_EQ(waitpid(play, nullptr, WNOHANG), 0) << "it closed although asked to go on";
+    EXPECT_EQ(IniValue(mine, "Fxaa", "Enable"), "1");
+    before = Output().size();
+    PressCloseButton();
+    ASSERT_TRUE(asked(before)) << Output();
+    Xdotool({"key", "Return"}); // save and close
+    ExpectCleanEnd();
+    EXPECT_EQ(IniValue(mine, "Fxaa", "Enable"), "0") << Output();
+    EXPECT_NE(
+        Output().find("Save Config: the saved settings were copied to '" + mine + "'"), std::string::npos)
+        << Output();
+}
+
 TEST_F(PlayWindow, TheFrameWithoutTheModRunsInStepAndSigintClosesTheWindow)
 {
     Start({});
     if (HasFatalFailure()) return;
-    Press("b"); // the frame without the mod on the left, with it on the right
+    Press("b"); // the frame with the mod left of the split line, at the middle, without it right
     const int frame = Screenshot();
     ASSERT_GE(frame, 0);
     kill(play, SIGINT);
@@ -343,16 +547,30 @@ TEST_F(PlayWindow, TheFrameWithoutTheModRunsInStepAndSigintClosesTheWindow)
     ASSERT_EQ(shot.width, kWidth);
     const Image without = PreviewFrame("without", frame, {"--no-mod"});
     const Image with = PreviewFrame("with", frame, {});
-    // The left half (short of the divider) is the game alone, the right half the demo's effects;
-    // the HUD's clock is in the right half's top.
-    const int half = kWidth / 2;
-    const double left = Psnr(shot, without, 0, 0, half - 1, kHeight);
-    EXPECT_GT(left, 30.0);
-    EXPECT_GT(left, Psnr(shot, with, 0, 0, half - 1, kHeight) + 3.0);
-    const int below = kHeight / 4;
-    const double right = Psnr(shot, with, half + 1, below, half - 1, kHeight - below);
-    EXPECT_GT(right, 30.0);
-    EXPECT_GT(right, Psnr(shot, without, half + 1, below, half - 1, kHeight - below) + 3.0);
+    ExpectSplitAt(shot, with, without, kWidth / 2);
+}
+
+TEST_F(PlayWindow, TheSplitLineFollowsTheMouse)
+{
+    Start({});
+    if (HasFatalFailure()) return;
+    Press("b");
+    // Sized by hand, tall enough for the frame at its size above the status bar.
+    Xdotool({"windowsize", "--sync", window, std::to_string(kWidth), "480"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Dragged from the middle to a quarter of the frame's width.
+    Xdotool({"mousemove", "--window", window, std::to_string(kWidth / 2), std::to_string(kHeight / 2),
+        "mousedown", "1", "mousemove", "--window", window, std::to_string(kWidth / 4),
+        std::to_string(kHeight / 2), "mouseup", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int frame = Screenshot();
+    ASSERT_GE(frame, 0);
+    PressCloseButton();
+    ExpectCleanEnd();
+    char name[32];
+    snprintf(name, sizeof name, "/play-%04d.png", frame);
+    ExpectSplitAt(ReadPicture(out + name), PreviewFrame("with", frame, {}),
+        PreviewFrame("without", frame, {"--no-mod"}), kWidth / 4);
 }
 
 TEST_F(PlayWindow, AHungGameWithoutTheModLeavesTheWindowRunningAndClosing)
@@ -365,7 +583,7 @@ TEST_F(PlayWindow, AHungGameWithoutTheModLeavesTheWindowRunningAndClosing)
     Press("b");
     EXPECT_TRUE(WaitFor([&] {
         return test::ReadFile(folder / "play.err")
-                   .find("lumenvista-play: the game without the mod did not answer within 30 s; the frame "
+                   .find("lumenvista-play: the game without the mod did not answer within 3 s; the frame "
                          "without the mod is off") != std::string::npos;
     })) << test::ReadFile(folder / "play.err");
     EXPECT_GE(Screenshot(), 0);
@@ -482,6 +700,188 @@ TEST_F(PlayWindow, AKilledWindowTakesItsChildAlongAndTheNextOneSweepsItsStaging)
     EXPECT_EQ(now.count(*killed.begin()), 0u);
     PressCloseButton();
     ExpectCleanEnd();
+}
+
+TEST_F(PlayWindow, WhileItWaitsForAHungGameWithoutTheModTheWindowStillCloses)
+{
+    Start({});
+    if (HasFatalFailure()) return;
+    const std::vector<pid_t> children = ChildrenOf(play);
+    ASSERT_EQ(children.size(), 1u);
+    kill(children[0], SIGSTOP);
+    Xdotool({"key", "b"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // it waits for the child's frame now
+    const Clock::time_point closed = Clock::now();
+    PressCloseButton();
+    ExpectCleanEnd();
+    // Well within the frame's deadline: the close was taken while it waited.
+    EXPECT_LT(Clock::now() - closed, std::chrono::milliseconds(2500));
+    EXPECT_EQ(test::ReadFile(folder / "play.err").find("did not answer"), std::string::npos)
+        << test::ReadFile(folder / "play.err");
+}
+
+// Every effect on, on a picture that stays still, so that any two frames are alike.
+TEST_F(PlayWindow, TheWindowResizesTheFrameScalesToFitAndEveryEffectHasItsCost)
+{
+    Image picture;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+            const bool lamp = (x - 200) * (x - 200) + (y - 60) * (y - 60) < 400;
+            p[0] = static_cast<uint8_t>(lamp ? 255 : 40 + x / 2);
+            p[1] = static_cast<uint8_t>(lamp ? 240 : 60 + y);
+            p[2] = static_cast<uint8_t>(lamp ? 200 : 120);
+            p[3] = 255;
+        }
+    }
+    std::string error;
+    ASSERT_TRUE(WritePng(folder / "still.png", picture, error)) << error;
+    test::WriteFile(folder / "every.ini",
+        "[Bloom]\nEnable=1\n[ColorCorrection]\nEnable=1\n[Fxaa]\nEnable=1\n[DOF]\nEnable=1\n"
+        "[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Sharpen]\nEnable=1\n[Misc]\nTrails=1\n");
+    Start({"--image", folder / "still.png", "--settings", folder / "every.ini"});
+    if (HasFatalFailure()) return;
+    constexpr int kWide = 640, kTall = 400;
+    // On the screen whole (a window beyond its edge cannot be read back).
+    Xdotool({"windowmove", "--sync", window, "0", "0"});
+    Xdotool({"windowsize", "--sync", window, std::to_string(kWide), std::to_string(kTall)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // a cost line, and frames at the size
+    const int frame = Screenshot();
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(CaptureWindow(display.name().c_str(), std::stoul(window), width, height, pixels));
+    PressCloseButton();
+    ExpectCleanEnd();
+    ASSERT_EQ(width, kWide);
+    ASSERT_EQ(height, kTall);
+    char name[32];
+    snprintf(name, sizeof name, "/play-%04d.png", frame);
+    const Image shot = ReadPicture(out + name);
+
+    // The status bar spans the bottom (its left margin is its grey); above it the frame, scaled to
+    // fill the rest with its aspect, at the top, centred across, black beside it.
+    const auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; };
+    int barTop = 0;
+    while (barTop < height && !(at(1, barTop)[0] == 0x20 && at(1, barTop)[1] == 0x20)) ++barTop;
+    ASSERT_GT(barTop, kHeight);
+    ASSERT_LT(barTop, height);
+    const double scale = std::min(static_cast<double>(width) / kWidth, static_cast<double>(barTop) / kHeight);
+    const int shownWidth = static_cast<int>(kWidth * scale), shownHeight = static_cast<int>(kHeight * scale);
+    const int left = (width - shownWidth) / 2, top = 0;
+    EXPECT_GT(scale, 1.5);
+    EXPECT_LE(shownHeight, barTop);
+    EXPECT_EQ(at(left / 2, barTop / 2)[0] + at(left / 2, barTop / 2)[1] + at(left / 2, barTop / 2)[2], 0);
+    // Each pixel of the frame at its place, scaled.
+    double squares = 0;
+    int count = 0;
+    for (int y = 2; y < kHeight - 2; ++y) {
+        for (int x = 2; x < kWidth - 2; ++x) {
+            const uint8_t* windowPixel =
+                at(left + static_cast<int>((x + 0.5) * scale), top + static_cast<int>((y + 0.5) * scale));
+            const uint8_t* framePixel = &shot.pixels[(static_cast<size_t>(y) * shot.width + x) * 4];
+            for (int c = 0; c < 3; ++c) squares += std::pow(windowPixel[c] - framePixel[c], 2.0);
+            count += 3;
+        }
+    }
+    EXPECT_GT(10.0 * std::log10(255.0 * 255.0 * count / std::max(squares, 1.0)), 25.0);
+
+    // The cost of every effect, as it was last shown.
+    const std::string output = Output();
+    const size_t last = output.find("the last measurement: ");
+    ASSERT_NE(last, std::string::npos) << output;
+    const std::string measured = output.substr(last, output.find('\n', last) - last);
+    for (const char* effect :
+        {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss", "Sharpen", "Trails"})
+        EXPECT_NE(measured.find(std::string(effect) + " "), std::string::npos) << effect << ": " << measured;
+    // The window wraps the line onto as many rows as it needs, each within the bar.
+    const std::string cost = measured.substr(measured.find("render thread"));
+    const std::vector<std::string> rows = WrapStatusLine(cost, kWidth - 12);
+    EXPECT_GE(rows.size(), 3u);
+    std::string joined;
+    for (const std::string& row : rows) {
+        EXPECT_LE(LabelWidth(15.0f, row.c_str()), kWidth - 12) << row;
+        joined += (joined.empty() ? "" : " ") + row;
+    }
+    EXPECT_EQ(joined, cost);
+}
+
+TEST(PlayTaps, KeepAboutASecondsWorthEachInAFrameOfItsOwnAStepApart)
+{
+    TapQueue taps;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(taps.Push(SDL_SCANCODE_DOWN), i < static_cast<int>(TapQueue::kMaxTaps));
+    EXPECT_EQ(taps.size(), TapQueue::kMaxTaps);
+    // Frames of 100 ms: the first tap at once, each other one a spacing after the one before.
+    std::vector<uint32_t> tappedAt;
+    for (uint32_t time = 100; time <= 3000; time += 100)
+        if (!taps.Take(time).empty()) tappedAt.push_back(time);
+    EXPECT_EQ(tappedAt, (std::vector<uint32_t>{100, 400, 700, 1000}));
+    EXPECT_TRUE(taps.Push(SDL_SCANCODE_UP));
+    EXPECT_EQ(taps.Take(3100), std::vector<SDL_Scancode>{SDL_SCANCODE_UP});
+}
+
+// The commands of the README's fenced examples, in order, that run the preview tool or the play
+// window, with the other lines of their example (a copy, say); the other commands (test, package)
+// are left out.
+std::vector<std::vector<std::string>> ReadmeExamples()
+{
+    std::vector<std::vector<std::string>> examples;
+    std::istringstream lines(test::ReadFile(LV_SOURCE_DIR "/README.md"));
+    std::vector<std::string> example;
+    bool fenced = false, runsATool = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("```", 0) == 0) {
+            if (fenced && runsATool) examples.push_back(example);
+            fenced = !fenced;
+            example.clear();
+            runsATool = false;
+            continue;
+        }
+        if (!fenced) continue;
+        const bool tool =
+            line.rfind("./lumenvista preview", 0) == 0 || line.rfind("./lumenvista play", 0) == 0;
+        runsATool = runsATool || tool;
+        if (tool || line.rfind("./lumenvista", 0) != 0) example.push_back(line);
+    }
+    return examples;
+}
+
+TEST_F(PlayWindow, TheReadmesExamplesRunAsWritten)
+{
+    // A folder that looks like the repository, with a lumenvista that runs the tools as built.
+    const std::string root = folder / "repository";
+    fs::create_directory(root);
+    for (const char* name : {"desktop", "shaders"})
+        fs::create_symlink(LV_SOURCE_DIR "/" + std::string(name), root + "/" + name);
+    test::WriteFile(root + "/lumenvista",
+        std::string("#!/bin/sh\ncase \"$1\" in\n") + "preview) shift; exec '" LV_LAUNCHER "' \"$@\" ;;\n" +
+            "play) shift; exec '" LV_PLAY "' \"$@\" ;;\n" + "esac\nexit 3\n");
+    fs::permissions(root + "/lumenvista", fs::perms::owner_all);
+    const std::vector<std::vector<std::string>> examples = ReadmeExamples();
+    ASSERT_GE(examples.size(), 2u);
+    for (const std::vector<std::string>& example : examples) {
+        for (const std::string& line : example) {
+            const std::vector<std::string> shell = {"/bin/sh", "-c", "cd '" + root + "' && exec " + line};
+            if (line.rfind("./lumenvista play", 0) != 0) {
+                const pid_t pid = Spawn(shell, folder / "example.out", folder / "example.err");
+                EXPECT_EQ(WaitExit(pid), 0) << line << "\n" << test::ReadFile(folder / "example.err");
+                continue;
+            }
+            // The window runs until it is closed.
+            play = Spawn(shell, folder / "play.out", folder / "play.err");
+            EXPECT_TRUE(WaitFor([&] { return Output().find(", running\n") != std::string::npos; }))
+                << line << "\n"
+                << test::ReadFile(folder / "play.err");
+            kill(play, SIGINT);
+            EXPECT_EQ(WaitExit(play), 0) << line << "\n" << test::ReadFile(folder / "play.err");
+            play = -1;
+        }
+    }
+    // The bloom example turns bloom on in the settings it names.
+    EXPECT_EQ(IniValue(root + "/my.ini", "Bloom", "Enable"), "1") << test::ReadFile(root + "/my.ini");
 }
 
 TEST(PlayWithoutDisplay, SaysSoAndFails)

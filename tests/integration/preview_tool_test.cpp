@@ -369,14 +369,19 @@ TEST_F(PreviewTool, BadInputGivesItsMessageAndWritesNothing)
     for (const char* output : {"stdout.txt", "stderr.txt"})
         test::WriteFile(folder / output, ""); // test::Run's
 
+    // A message names a relative path as given and in full.
+    const std::string here = folder.path(); // ends with /
     const struct {
         std::vector<std::string> options;
         int exitCode;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {{"--settings", "absent.ini"}, 1, "cannot read the settings file 'absent.ini': No such file"},
-        {{"--settings", "empty"}, 1, "cannot read the settings file 'empty': it is a folder"},
-        {{"--settings", "fifo.ini"}, 1, "cannot read the settings file 'fifo.ini': it is not a regular file"},
+        {{"--settings", "absent.ini"}, 1,
+            "cannot read the settings file 'absent.ini' (" + here + "absent.ini): No such file"},
+        {{"--settings", "empty"}, 1,
+            "cannot read the settings file 'empty' (" + here + "empty): it is a folder"},
+        {{"--settings", "fifo.ini"}, 1,
+            "cannot read the settings file 'fifo.ini' (" + here + "fifo.ini): it is not a regular file"},
         {{"--settings", "/dev/zero"}, 1,
             "cannot read the settings file '/dev/zero': it is not a regular file"},
         {{"--script", "late.txt"}, 1,
@@ -385,9 +390,10 @@ TEST_F(PreviewTool, BadInputGivesItsMessageAndWritesNothing)
         {{"--save", "0,2"}, 2, "--save 0,2: '2' names frame 2, past the run's last frame, 1"},
         {{"--out", deep}, 1, "is too deep for the mod: the run's shader and log paths in it take"},
         {{"--out", "kept"}, 1, "cannot replace frame-0001.png in the output folder 'kept': it is a folder"},
-        {{"--script", "absent.txt"}, 1, "cannot read the session script 'absent.txt'"},
+        {{"--script", "absent.txt"}, 1,
+            "cannot read the session script 'absent.txt' (" + here + "absent.txt)"},
         {{"--script", "bad.txt"}, 1, "the session script 'bad.txt', line 3: unknown command 'jump'"},
-        {{"--image", "absent.png"}, 1, "cannot read the screenshot 'absent.png'"},
+        {{"--image", "absent.png"}, 1, "cannot read the screenshot 'absent.png' (" + here + "absent.png)"},
         {{"--image", "text.png"}, 1, "the screenshot 'text.png' is not a PNG image"},
         {{"--image", "truncated.png"}, 1, "the screenshot 'truncated.png' is not a readable PNG image"},
         {{"--image", "wide.png", "--depth", "square.png"}, 1, "they must be of one size"},
@@ -402,8 +408,10 @@ TEST_F(PreviewTool, BadInputGivesItsMessageAndWritesNothing)
         {{"--depth", "square.png"}, 2, "--depth needs --image"},
         {{"--save", "3-"}, 2, "--save 3-: '3-' is not a frame"},
         {{"--colour"}, 2, "unknown option --colour"},
-        {{"--shaders", "absent"}, 1, "cannot read the shader folder 'absent': no such folder"},
-        {{"--mods", "absent"}, 1, "cannot read the mods folder 'absent'"},
+        {{"--shaders", "absent"}, 1,
+            "cannot read the shader folder 'absent' (" + here + "absent): no such folder"},
+        {{"--mods", "absent"}, 1, "cannot read the mods folder 'absent' (" + here + "absent)"},
+        {{"--preset", "subtle"}, 2, "give one of --settings and --preset"}, // with --settings user.ini
         {{"--mods", "empty"}, 1, "no mod in the mods folder"}, // found only once the run has begun
         {{"--out", "file.txt"}, 1, "the output folder 'file.txt' is a file, not a folder"},
         {{"--out", "file.txt/frames"}, 1, "cannot create the output folder 'file.txt/frames'"},
@@ -1118,28 +1126,24 @@ TEST_F(PreviewTool, TheReadmeListsTheOptionsOfHelp)
     }
 }
 
-// The lumenvista script's commands, as its usage line lists them, are the README's.
+// The lumenvista script's commands, as its --help lists them, are the README's.
 TEST_F(PreviewTool, TheReadmeNamesTheCommandsOfTheScript)
 {
-    const test::ProgramResult usage = test::Run({LV_SOURCE_DIR "/lumenvista", "no-such-command"}, folder);
-    EXPECT_EQ(usage.exitCode, 2);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(usage.err, match, std::regex("usage: ./lumenvista \\[(.*)\\]")))
-        << usage.err;
+    const test::ProgramResult usage = test::Run({LV_SOURCE_DIR "/lumenvista", "--help"}, folder);
+    EXPECT_EQ(usage.exitCode, 0);
     std::set<std::string> commands;
-    std::istringstream alternatives(match[1].str());
-    for (std::string alternative; std::getline(alternatives, alternative, '|');) {
-        std::string first;
-        std::istringstream(alternative) >> first;
-        commands.insert(first);
-    }
+    const std::regex listed("\n  ([a-z]+) ");
+    for (auto it = std::sregex_iterator(usage.out.begin(), usage.out.end(), listed);
+         it != std::sregex_iterator(); ++it)
+        commands.insert((*it)[1].str());
+    EXPECT_GE(commands.size(), 8u) << usage.out;
     const std::string readme = test::ReadFile(LV_SOURCE_DIR "/README.md");
     std::set<std::string> named;
     const std::regex command("\\./lumenvista ([a-z]+)");
     for (auto it = std::sregex_iterator(readme.begin(), readme.end(), command); it != std::sregex_iterator();
          ++it)
         named.insert((*it)[1].str());
-    EXPECT_EQ(named, commands) << usage.err;
+    EXPECT_EQ(named, commands) << usage.out;
 
     // The number of build jobs: a wrong one stops the script before any command (here one that
     // builds nothing, so that a script that does not check it builds nothing either).

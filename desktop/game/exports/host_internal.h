@@ -24,6 +24,7 @@ enum HostCommand : uint32_t {
     kCommandPostFxRestore = 14,  // no payload
     kCommandIm2DPrimitive = 15,  // type, vertex count, screen width, height, vertices
     kCommandSetBackdrop = 16,    // owned BackdropImage*, null for the scene
+    kCommandShaderReplace = 17,  // ShaderReplacement*, the control API's
     kCommandTargetViewport = 29, // x, y, width, height
     kHostCommandCount = 30,
 };
@@ -49,6 +50,7 @@ void RQ_Command_rqDraw2d(char*& readPointer);
 // Stored in the image region.
 void ReportShaderFailure(const char* infoLog);
 void SelectCustomShader(void* handleAddress);
+void RQ_Command_rqShaderReplace(char*& readPointer);
 void EndShadowPass();
 #ifdef GAME_STANDIN_OTHER_BUILD
 void SetFrameShader(void* handle);

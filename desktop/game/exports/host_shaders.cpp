@@ -13,6 +13,7 @@
 #include "exports/host_symbols.h"
 #include "exports/image_region.h"
 #include "gl/gl_shaders.h"
+#include "gl_program.h"
 #include "queue/render_queue.h"
 #include "queue/render_thread.h"
 
@@ -102,6 +103,71 @@ void RQ_Command_rqShaderCreate(char*& readPointer)
     CustomShader* shader = ReadPayload<CustomShader*>(readPointer);
     shader->record.program = static_cast<int32_t>(GlBuildProgram(shader->vertexSource.c_str(),
         shader->fragmentSource.c_str(), StoredCallee<void (*)(const char*)>(kShaderFailureCallSite)));
+}
+
+namespace {
+
+// A program built again from new sources, asked for through the control API between frames and
+// built on the queue thread; the game thread reads the outcome once the frame is done.
+struct ShaderReplacement {
+    CustomShader* shader = nullptr;
+    std::string vertexSource, fragmentSource;
+    int outcome = -1;    // 1 replaced, 0 failed
+    std::string failure; // the first failed step and the driver's info log: "fragment: 0:3(1): ..."
+};
+std::unique_ptr<ShaderReplacement> replacement;
+
+} // namespace
+
+bool GameStandInReplaceShader(int index, const char* vertexSource, const char* fragmentSource)
+{
+    if (index < 0 || static_cast<size_t>(index) >= shaders.size() || vertexSource == nullptr ||
+        fragmentSource == nullptr)
+        return false;
+    replacement = std::make_unique<ShaderReplacement>();
+    replacement->shader = shaders[static_cast<size_t>(index)].get();
+    replacement->vertexSource = vertexSource;
+    replacement->fragmentSource = fragmentSource;
+    ShaderReplacement* request = replacement.get();
+    QueueCommand(kCommandShaderReplace, &request, sizeof request);
+    return true;
+}
+
+int GameStandInShaderReplaced(char* failure, int capacity)
+{
+    if (replacement == nullptr || replacement->outcome < 0) return -1;
+    if (failure != nullptr && capacity > 0)
+        snprintf(failure, static_cast<size_t>(capacity), "%s", replacement->failure.c_str());
+    const int outcome = replacement->outcome;
+    replacement.reset();
+    return outcome;
+}
+
+// The new program takes the old one's place in the record, with its uniforms' values and the
+// slots' locations carried over by name, so that the mod, which set them up once, draws on with
+// it. A failed build leaves the old program in place. The old program is kept: the mod may still
+// know its name.
+void RQ_Command_rqShaderReplace(char*& readPointer)
+{
+    assert(OnQueueThread());
+    ShaderReplacement* request = ReadPayload<ShaderReplacement*>(readPointer);
+    std::string failure;
+    const uint32_t program = BuildGlProgram(request->vertexSource.c_str(), request->fragmentSource.c_str(),
+        [&failure](const char* step, const char* infoLog) {
+            if (failure.empty()) failure = std::string(step) + ": " + infoLog;
+        });
+    ShaderRecord& record = request->shader->record;
+    if (failure.empty()) {
+        const auto old = static_cast<uint32_t>(record.program);
+        GlCarryUniforms(old, program);
+        for (UniformSlot& slot : record.slots)
+            if (slot.location != -1) slot.location = GlUniformLocationIn(old, slot.location, program);
+        record.program = static_cast<int32_t>(program);
+        request->shader->vertexSource = request->vertexSource;
+        request->shader->fragmentSource = request->fragmentSource;
+    }
+    request->failure = failure;
+    request->outcome = failure.empty() ? 1 : 0;
 }
 
 void ReportShaderFailure(const char* infoLog)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "gl_program.h"
 
@@ -67,6 +68,65 @@ uint32_t GlBuildProgram(
 }
 
 void GlUseProgram(uint32_t program) { glUseProgram(program); }
+
+namespace {
+
+// Each active uniform of `program`: its name, type and location.
+template <class Visit> void ForEachUniform(uint32_t program, Visit visit)
+{
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256];
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+        visit(std::string(name), type, glGetUniformLocation(program, name));
+    }
+}
+
+} // namespace
+
+void GlCarryUniforms(uint32_t from, uint32_t to)
+{
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    glUseProgram(to);
+    ForEachUniform(from, [&](const std::string& name, GLenum type, GLint location) {
+        const GLint target = glGetUniformLocation(to, name.c_str());
+        if (location == -1 || target == -1) return;
+        GLfloat floats[4] = {};
+        GLint whole = 0;
+        switch (type) {
+        case GL_FLOAT:
+        case GL_FLOAT_VEC2:
+        case GL_FLOAT_VEC3:
+        case GL_FLOAT_VEC4:
+            glGetUniformfv(from, location, floats);
+            GlSetUniform(
+                target, type == GL_FLOAT ? 1 : static_cast<int32_t>(type - GL_FLOAT_VEC2 + 2), floats);
+            break;
+        case GL_INT:
+        case GL_BOOL:
+        case GL_SAMPLER_2D:
+            glGetUniformiv(from, location, &whole);
+            glUniform1i(target, whole);
+            break;
+        default:
+            break;
+        }
+    });
+    glUseProgram(static_cast<GLuint>(current));
+}
+
+int32_t GlUniformLocationIn(uint32_t from, int32_t location, uint32_t to)
+{
+    int32_t found = -1;
+    ForEachUniform(from, [&](const std::string& name, GLenum, GLint at) {
+        if (at == location && location != -1) found = glGetUniformLocation(to, name.c_str());
+    });
+    return found;
+}
 
 void GlUseHostProgram() { glUseProgram(hostProgram); }
 

@@ -16,6 +16,11 @@ void GlCreateShaderObjects();
 uint32_t GlBuildProgram(
     const char* vertexSource, const char* fragmentSource, void (*reportFailure)(const char* infoLog));
 void GlUseProgram(uint32_t program);
+// Gives `to` the values that `from` holds in its active uniforms of the same name and type
+// (floats, vectors of them, whole numbers and samplers); the current program stays current.
+void GlCarryUniforms(uint32_t from, uint32_t to);
+// The location in `to` of the uniform at `location` in `from`, by its name; -1 when `to` has none.
+int32_t GlUniformLocationIn(uint32_t from, int32_t location, uint32_t to);
 // The game's own shading: the texture on unit 0 as it is.
 void GlUseHostProgram();
 // A float vector of 1 to 4 components, on the current program.

@@ -40,6 +40,7 @@ constexpr std::array<Handler, kHostCommandCount> MakeHandlerTable()
     table[kCommandImmediateDraw] = &RQ_Command_rqImmediateDraw;
     table[kCommandFrameEnd] = &RQ_Command_rqFrameEnd;
     table[kCommandSetBackdrop] = &RQ_Command_rqSetBackdrop;
+    table[kCommandShaderReplace] = &RQ_Command_rqShaderReplace;
     table[kCommandPostFxStore] = &RQ_Command_rqPostFxStore;
     table[kCommandPostFxSet] = &RQ_Command_rqPostFxSet;
     table[kCommandPostFxRestore] = &RQ_Command_rqPostFxRestore;

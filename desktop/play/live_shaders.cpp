@@ -1,0 +1,156 @@
+#include "live_shaders.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "outputs.h"
+#include "settings/effect_table.h"
+#include "shader_check.h"
+#include "standin_game.h"
+#include "stats_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kLookEvery = std::chrono::milliseconds(200);
+
+struct FileState {
+    int64_t modified = 0; // nanoseconds
+    int64_t size = -1;
+};
+
+struct Watch {
+    std::string folder, shown, log;
+    std::map<std::string, FileState> files; // by name
+    std::deque<std::string> changed;        // names waiting to be built again
+    std::string asked;                      // the name asked for at this frame
+    ShaderParts askedParts;
+    std::map<std::string, std::vector<std::string>> errors; // by name
+    std::vector<std::string> errorLines;
+    Clock::time_point lookedAt;
+};
+
+Watch watch;
+
+FileState StateOf(const fs::path& path)
+{
+    struct stat status { };
+    if (stat(path.c_str(), &status) != 0) return {};
+    return {static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+        static_cast<int64_t>(status.st_size)};
+}
+
+void LookAtFolder()
+{
+    std::error_code code;
+    for (const auto& entry : fs::directory_iterator(watch.folder, code)) {
+        if (entry.path().extension() != ".glsl") continue;
+        const std::string name = entry.path().filename().string();
+        const FileState now = StateOf(entry.path());
+        auto known = watch.files.find(name);
+        if (known == watch.files.end()) {
+            watch.files[name] = now;
+            continue;
+        }
+        if (now.modified == known->second.modified && now.size == known->second.size) continue;
+        known->second = now;
+        if (std::find(watch.changed.begin(), watch.changed.end(), name) == watch.changed.end())
+            watch.changed.push_back(name);
+    }
+}
+
+// The index among the mod's programs of the one made from `name`; -1 when it made none (yet).
+int ProgramIndexOf(const std::string& name)
+{
+    const std::vector<std::string> files = ProgramFilesOfLog(watch.log);
+    const auto found = std::find(files.begin(), files.end(), name);
+    return found == files.end() ? -1 : static_cast<int>(found - files.begin());
+}
+
+void SetErrors(const std::string& name, std::vector<std::string> lines)
+{
+    if (lines.empty()) {
+        watch.errors.erase(name);
+    } else {
+        watch.errors[name] = std::move(lines);
+    }
+    watch.errorLines.clear();
+    for (const auto& [file, fileLines] : watch.errors)
+        watch.errorLines.insert(watch.errorLines.end(), fileLines.begin(), fileLines.end());
+}
+
+} // namespace
+
+void WatchShaders(const std::string& folder, const std::string& shown, const std::string& log)
+{
+    watch = Watch{};
+    watch.folder = folder;
+    watch.shown = shown;
+    watch.log = log;
+    LookAtFolder();
+    watch.lookedAt = Clock::now();
+}
+
+void ReloadChangedShader()
+{
+    if (watch.folder.empty() || !watch.asked.empty()) return;
+    if (Clock::now() - watch.lookedAt >= kLookEvery) {
+        LookAtFolder();
+        watch.lookedAt = Clock::now();
+    }
+    while (!watch.changed.empty()) {
+        const std::string name = watch.changed.front();
+        watch.changed.pop_front();
+        const std::string shown = watch.shown + "/" + name;
+        std::string file, error, missing;
+        ShaderParts parts;
+        if (!ReadWholeFile(watch.folder + "/" + name, file, error)) {
+            SetErrors(name, {shown + ": cannot be read: " + error});
+            continue;
+        }
+        if (!CutShaderFile(file, parts, missing)) {
+            SetErrors(name, {shown + missing});
+            continue;
+        }
+        // A file the mod made no program of yet is read as it is when it does. The fast path's
+        // per-pixel program is assembled from several files, which only the mod knows how to do.
+        const int index = name == kCombinedShaderFile ? -1 : ProgramIndexOf(name);
+        if (index < 0 || !GameStandInReplaceShader(index, parts.text[0].c_str(), parts.text[1].c_str()))
+            continue;
+        watch.asked = name;
+        watch.askedParts = parts;
+        return;
+    }
+}
+
+std::string TakeShaderReload()
+{
+    if (watch.asked.empty()) return "";
+    char failure[4096];
+    const int outcome = GameStandInShaderReplaced(failure, sizeof failure);
+    if (outcome < 0) return "";
+    const std::string name = watch.asked, shown = watch.shown + "/" + name;
+    watch.asked.clear();
+    if (outcome == 1) {
+        SetErrors(name, {});
+        return shown + ": reloaded";
+    }
+    const std::string text = failure;
+    const size_t colon = text.find(": ");
+    std::vector<std::string> lines;
+    AddShaderMessages(colon == std::string::npos ? text : text.substr(colon + 2), shown, watch.askedParts,
+        text.substr(0, colon), lines);
+    SetErrors(name, lines);
+    return shown + ": does not build; the last good one runs on";
+}
+
+const std::vector<std::string>& ShaderErrors() { return watch.errorLines; }
