@@ -1,5 +1,8 @@
 #include "renderer/fast_path.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "host/render_channel.h"
 #include "renderer/effect_programs.h"
 #include "renderer/passes.h"
@@ -24,15 +27,51 @@ void BindOnUnit(TextureUnit unit, FastTarget target)
     PushRenderCommand(BindTarget, target);
 }
 
-FastTarget Halve(FastTarget from, int halvings)
+void DownTheChain(FastTarget from, int level)
 {
     FastTarget at = from;
-    for (int halving = 1; halving <= halvings; ++halving) {
-        const auto to = static_cast<FastTarget>(FullTargetB + halving);
-        PushRenderCommand(Downsample, at, to);
-        at = to;
+    for (int halving = 1; halving <= level; ++halving) {
+        PushRenderCommand(ScaleTarget, at, ChainTarget(halving));
+        at = ChainTarget(halving);
     }
-    return at;
+}
+
+void UpTheChain(int level)
+{
+    for (int at = level; at > kLayerLevel; --at) PushRenderCommand(ScaleTarget, ChainTarget(at), ChainTarget(at - 1));
+}
+
+ChainBlur PlanChainBlur(float levelSigma, float wholeSigma)
+{
+    const float height = static_cast<float>(ScreenHeight());
+    const float levelTexels = std::max(levelSigma * height, 1.0f);
+    const int level = std::clamp(static_cast<int>(std::floor(std::log2(levelTexels))), kLayerLevel, kChainLevels);
+    // The chain's own spread in screen pixels squared: a halving from level k averages texels 2^k
+    // apart (4^k / 4); a linear-filtered step up from level k, and the final draw's read of the
+    // layer, spread it by about 4^k / 3 (a tent alone would be 4^k / 6; the third is what matches
+    // the reach of a lamp's glow on the path as designed from radius 1 to 20).
+    double spread = 0;
+    for (int k = 0; k < level; ++k) spread += std::ldexp(1.0, 2 * k) / 4.0;
+    for (int k = kLayerLevel; k <= level; ++k) spread += std::ldexp(1.0, 2 * k) / 3.0;
+    const double whole = static_cast<double>(wholeSigma) * height;
+    const double left = whole > 0 ? 1.0 - spread / (whole * whole) : 0.0;
+    return {level, static_cast<float>(std::sqrt(std::max(left, 1e-6)))};
+}
+
+void BlurOnChain(int level, CustomShaderHandle program, int pairs, UniformValue across, UniformValue down)
+{
+    across.values[0] /= static_cast<float>(FastTargetSide(ChainTarget(level), ScreenWidth()));
+    down.values[1] /= static_cast<float>(FastTargetSide(ChainTarget(level), ScreenHeight()));
+    UseEffectProgram(program);
+    for (int pass = 0; pass < pairs; ++pass) {
+        DrawFrom(SpareTarget(level), ChainTarget(level));
+        SetProgramUniforms(program, {1, {across}});
+        DrawFullscreenQuad();
+        DrawFrom(ChainTarget(level), SpareTarget(level));
+        SetProgramUniforms(program, {1, {down}});
+        DrawFullscreenQuad();
+    }
+    UpTheChain(level);
 }
 
 FastTarget DrawWithBlurredLayer(FastTarget to, FastTarget source, FastTarget blurred, bool depth,
@@ -50,9 +89,6 @@ FastTarget DrawWithBlurredLayer(FastTarget to, FastTarget source, FastTarget blu
     DrawFullscreenQuad();
     return to;
 }
-
-int32_t BlurTargetWidth() { return FastTargetSide(BlurTarget, ScreenWidth()); }
-int32_t BlurTargetHeight() { return FastTargetSide(BlurTarget, ScreenHeight()); }
 
 namespace {
 

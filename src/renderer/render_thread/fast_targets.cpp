@@ -125,7 +125,7 @@ void BindFastTexture(int32_t target)
     if (Exists(target)) glBindTexture(GL_TEXTURE_2D, FastTargets.textures[target]);
 }
 
-void DownsampleFastTarget(int32_t from, int32_t to)
+void ScaleFastTarget(int32_t from, int32_t to)
 {
     if (!Exists(from) || !Exists(to)) return;
     const FastTargetState& t = FastTargets;

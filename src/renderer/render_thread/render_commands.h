@@ -16,7 +16,7 @@ enum RenderCommandType : uint32_t {
     StartFastFrame = 8,
     DrawInto = 9,    // target (-1: the host's framebuffer), target whose texture to bind (-1: none)
     BindTarget = 10, // target whose texture to bind on the active unit
-    Downsample = 11, // from, to
+    ScaleTarget = 11, // from, to
     KeepTargets = 12,
     CheckProgram = 13, // place in CheckedPrograms of a program whose compile and link to check
 };
