@@ -98,8 +98,7 @@ void RenderBloom()
 
     // Each half of a blur pass goes back into the blur texture, still bound on unit 0.
     UseEffectProgram(p.bloomBlur);
-    RunBlur(p.bloomBlur, BloomBlurPassCount, BlurAcross(ScreenWidth()),
-        BlurDown(ScreenHeight()));
+    RunBlur(p.bloomBlur, BloomBlurPassCount, BlurAcross(ScreenWidth()), BlurDown(ScreenHeight()));
 
     // Debug shows the bloom layer alone: the blur texture as both inputs.
     PushRenderCommand(BindTexture, ReadSwitch(BloomDebug) ? kBlurTexture : kSceneCopyTexture);

@@ -69,8 +69,8 @@ void RenderSingleDraw(CustomShaderHandle program, ProgramUniforms (*uniforms)())
     ClearEffectProgram();
 }
 
-void RunBlur(CustomShaderHandle program, BoundedIntSetting& pairs,
-    const BlurUniform& across, const BlurUniform& down)
+void RunBlur(
+    CustomShaderHandle program, BoundedIntSetting& pairs, const BlurUniform& across, const BlurUniform& down)
 {
     const auto values = [](const BlurUniform& uniform) {
         return ProgramUniforms{1, {uniform.readEachDraw != nullptr ? uniform.readEachDraw() : uniform.value}};

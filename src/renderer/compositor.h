@@ -50,8 +50,8 @@ struct BlurUniform {
 // `pairs` passes of a separable blur with `program`, already in use, over the framebuffer: each a
 // draw across and a draw down, with the blur uniform's values for each, each copied back into the
 // blur texture bound on unit 0. The count is read before every pass.
-void RunBlur(CustomShaderHandle program, BoundedIntSetting& pairs,
-    const BlurUniform& across, const BlurUniform& down);
+void RunBlur(
+    CustomShaderHandle program, BoundedIntSetting& pairs, const BlurUniform& across, const BlurUniform& down);
 
 // Keeps the finished frame for the next frame's trails, with this frame's trails in it.
 void KeepFrame();

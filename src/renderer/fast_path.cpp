@@ -38,14 +38,16 @@ void DownTheChain(FastTarget from, int level)
 
 void UpTheChain(int level)
 {
-    for (int at = level; at > kLayerLevel; --at) PushRenderCommand(ScaleTarget, ChainTarget(at), ChainTarget(at - 1));
+    for (int at = level; at > kLayerLevel; --at)
+        PushRenderCommand(ScaleTarget, ChainTarget(at), ChainTarget(at - 1));
 }
 
 ChainBlur PlanChainBlur(float levelSigma, float wholeSigma)
 {
     const float height = static_cast<float>(ScreenHeight());
     const float levelTexels = std::max(levelSigma * height, 1.0f);
-    const int level = std::clamp(static_cast<int>(std::floor(std::log2(levelTexels))), kLayerLevel, kChainLevels);
+    const int level =
+        std::clamp(static_cast<int>(std::floor(std::log2(levelTexels))), kLayerLevel, kChainLevels);
     // The chain's own spread in screen pixels squared: a halving from level k averages texels 2^k
     // apart (4^k / 4); a linear-filtered step up from level k, and the final draw's read of the
     // layer, spread it by about 4^k / 3 (a tent alone would be 4^k / 6; the third is what matches

@@ -81,7 +81,8 @@ void Dispatch(RenderCommandType type, int32_t a0 = 0, int32_t a1 = 0);
 std::vector<recgl::Call> Named(const char* name);
 
 // One blur pass pair on a level of the chain: across into its spare, down back.
-void BlurPair(Sequence& s, int level, CustomShaderHandle program, std::vector<float> across, std::vector<float> down)
+void BlurPair(
+    Sequence& s, int level, CustomShaderHandle program, std::vector<float> across, std::vector<float> down)
 {
     s.Add(Packet(DrawInto, SpareTarget(level), ChainTarget(level))).Uniform(program, 2, across).Quad();
     s.Add(Packet(DrawInto, ChainTarget(level), SpareTarget(level))).Uniform(program, 2, down).Quad();
@@ -121,9 +122,11 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     ASSERT_EQ(bloom.level, 2);
     s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Add(rechost::Call("GetDayNightBalance"));
     s.Set(p.bloomDarken).Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad();
-    s.Add(Packet(ScaleTarget, FullTargetB, ChainTarget(1))).Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
+    s.Add(Packet(ScaleTarget, FullTargetB, ChainTarget(1)))
+        .Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
     s.Set(p.bloomBlur);
-    BlurPair(s, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share}, {0.0f, 1.0f / 180, radius * bloom.share});
+    BlurPair(s, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share},
+        {0.0f, 1.0f / 180, radius * bloom.share});
     s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
     s.Unit(33984).Set(p.bloom).Uniform(p.bloom, 3, {1.0f, 1.0f}).Quad();
     // The per-pixel effects from B into the host's framebuffer, then kept for the next frame.
@@ -514,14 +517,14 @@ TEST_F(FastTargetsTest, ABlurRunsOnTheLevelWhereItSpansOneToTwoTexels)
         int level;
     };
     const Case cases[] = {
-        {720, 0.005f, 0.005f, 2},      // 3.6 px: under four, still the quarter
-        {720, 0.0115f, 0.0163f, 3},    // 8.3 px
-        {1080, 0.0115f, 0.0163f, 3},   // 12.4 px
-        {360, 0.0115f, 0.0163f, 2},    // 4.1 px
-        {720, 0.1414f, 0.1414f, 6},    // radius 20, two passes: 102 px
-        {1080, 0.3162f, 0.3162f, 8},   // radius 20, ten passes: 341 px
-        {4096, 0.3162f, 0.3162f, 10},  // 1295 px: the chain's end
-        {720, 0.0f, 0.0f, 2},          // no blur at all
+        {720, 0.005f, 0.005f, 2},     // 3.6 px: under four, still the quarter
+        {720, 0.0115f, 0.0163f, 3},   // 8.3 px
+        {1080, 0.0115f, 0.0163f, 3},  // 12.4 px
+        {360, 0.0115f, 0.0163f, 2},   // 4.1 px
+        {720, 0.1414f, 0.1414f, 6},   // radius 20, two passes: 102 px
+        {1080, 0.3162f, 0.3162f, 8},  // radius 20, ten passes: 341 px
+        {4096, 0.3162f, 0.3162f, 10}, // 1295 px: the chain's end
+        {720, 0.0f, 0.0f, 2},         // no blur at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.height) + " " + std::to_string(c.wholeSigma));
