@@ -55,6 +55,7 @@ inline constexpr GLenum GL_TEXTURE0 = 33984;
 inline constexpr GLenum GL_VIEWPORT = 2978;
 inline constexpr GLenum GL_CURRENT_PROGRAM = 35725;
 inline constexpr GLenum GL_VERSION = 7938;
+inline constexpr GLenum GL_EXTENSIONS = 7939;
 inline constexpr GLenum GL_TEXTURE_WRAP_S = 10242;
 inline constexpr GLenum GL_TEXTURE_WRAP_T = 10243;
 inline constexpr GLenum GL_TEXTURE_MIN_FILTER = 10241;

@@ -131,13 +131,17 @@ bool ComposeFastFrame(const FrameEffects& on)
         stages += on.on[effect] && PassOf(static_cast<EffectId>(effect)).fastStage != nullptr;
     if (stages == 0) return true;
     if (FastPathFailed.load(std::memory_order_acquire)) return false;
+    // A frame of only per-pixel effects that read nothing but their own pixel draws them in place
+    // where the context can read the framebuffer it draws into: it needs no copy of it.
+    const bool inPlace = stages == 1 && pixelDraws == 1 && ReadsOnlyItsPixel(draws[0]) &&
+        FramebufferFetch.load(std::memory_order_acquire);
     // Its per-pixel programs and its targets are made in the same frame; until all are there, the
     // frame runs as designed.
     CustomShaderHandle assembled[kPixelEffectCount] = {};
     bool programsReady = true;
     for (int draw = 0; draw < pixelDraws; ++draw) {
-        if (PixelEffectCountOf(draws[draw]) < 2) continue;
-        assembled[draw] = PixelProgram(draws[draw]);
+        if (!inPlace && PixelEffectCountOf(draws[draw]) < 2) continue;
+        assembled[draw] = PixelProgram(draws[draw], inPlace);
         programsReady = programsReady && assembled[draw] != nullptr;
     }
     if (FastPathFailed.load(std::memory_order_relaxed)) return false;
@@ -145,6 +149,11 @@ bool ComposeFastFrame(const FrameEffects& on)
     // No targets (0) at a frame of no size is no match either.
     const uint32_t made = FastTargetsSize.load(std::memory_order_acquire);
     if (!programsReady || made == 0 || made != PackedSize(ScreenWidth(), ScreenHeight())) return false;
+    if (inPlace) {
+        PixelStage(HostTarget, HostTarget, draws[0], assembled[0]);
+        ClearEffectProgram();
+        return true;
+    }
 
     // The one copy of the host's framebuffer; from here on each stage draws into the next target,
     // the last one into the host's framebuffer.

@@ -17,6 +17,7 @@ int32_t viewport[4] = {0, 0, 0, 0};
 int32_t currentProgram = 0;
 float maxAnisotropy = 0.0f;
 const char* version = "OpenGL ES 3.0 recording";
+const char* extensions = "";
 int32_t drawFramebuffer = 0;
 int32_t readFramebuffer = 0;
 uint32_t framebufferStatus = 36053; // GL_FRAMEBUFFER_COMPLETE
@@ -42,6 +43,7 @@ void Reset()
     nextName = 1;
     failGen = false;
     programLinks = true;
+    extensions = "";
 }
 
 } // namespace recgl
@@ -93,7 +95,7 @@ void glGetFloatv(GLenum name, GLfloat* values)
 const GLubyte* glGetString(GLenum name)
 {
     Record("glGetString", {name});
-    return reinterpret_cast<const GLubyte*>(recgl::version);
+    return reinterpret_cast<const GLubyte*>(name == GL_EXTENSIONS ? recgl::extensions : recgl::version);
 }
 GLint glGetUniformLocation(GLuint program, const GLchar* name)
 {

@@ -26,6 +26,8 @@ extern int32_t viewport[4];
 extern int32_t currentProgram;
 extern float maxAnisotropy;
 extern const char* version;
+// What glGetString answers for GL_EXTENSIONS: none by default.
+extern const char* extensions;
 // Framebuffer bindings that GL_DRAW_FRAMEBUFFER_BINDING and GL_READ_FRAMEBUFFER_BINDING answer.
 extern int32_t drawFramebuffer;
 extern int32_t readFramebuffer;

@@ -37,18 +37,24 @@ protected:
         RendererTest::SetUp();
         renderertest::MakeAllPrograms();
         combined = rechost::MakeProgram(111);
-        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
-            SetPixelProgram(effects, combined);
+        inPlace = rechost::MakeProgram(112);
+        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects) {
+            SetPixelProgram(effects, false, combined);
+            SetPixelProgram(effects, true, inPlace);
+        }
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
         MiscFastPath->nValue = 1;
     }
     void TearDown() override
     {
-        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
-            SetPixelProgram(effects, nullptr);
+        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects) {
+            SetPixelProgram(effects, false, nullptr);
+            SetPixelProgram(effects, true, nullptr);
+        }
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
+        FramebufferFetch.store(false);
         RendererTest::TearDown();
     }
     static void TargetsMade() { FastTargetsSize.store(PackedSize(1280, 720)); }
@@ -75,6 +81,7 @@ protected:
 
     void* const hostArg = reinterpret_cast<void*>(0x1234);
     CustomShaderHandle combined = nullptr;
+    CustomShaderHandle inPlace = nullptr; // every set's program drawn in place
 };
 
 void Dispatch(RenderCommandType type, int32_t a0 = 0, int32_t a1 = 0);
@@ -242,6 +249,92 @@ TEST_F(FastPathTest, AfterAFailureTheFrameRunsExactlyAsDesigned)
     EXPECT_EQ(rechost::Events(), designed);
 }
 
+// Where the context can read the framebuffer a draw draws into, a frame of only per-pixel effects
+// that read nothing but their own pixel is drawn in place, without the frame's copy; an effect that
+// reads around its pixel, or a stage before the per-pixel draw, keeps the copy, as does a context
+// without the extension.
+TEST_F(FastPathTest, WithFramebufferFetchThePerPixelDrawAloneNeedsNoCopy)
+{
+    const EffectProgramHandles& p = EffectPrograms.handles;
+    const auto copied = [](Sequence s) {
+        return s.Add(Packet(StartFastFrame)).Add(Packet(BindTarget, FullTargetA)).Copy();
+    };
+    struct Case {
+        const char* name;
+        bool fetch;
+        std::vector<ConfigEntry*> on;
+        std::vector<Event> expected;
+    };
+    const Case cases[] = {
+        {"vignette alone, in place", true, {VignetteEnable},
+            Sequence()
+                .Set(hostArg)
+                .Add(Packet(StartFastFrame))
+                .Add(Packet(DrawInto, HostTarget, HostTarget))
+                .Set(inPlace)
+                .Uniform(inPlace, 0, {0.5f, 1.0f, 0.0f, 0.0f})
+                .Quad()
+                .Clear()
+                .events},
+        {"colour correction and trails, in place", true, {ColorCorrectionEnable, MiscTrails},
+            Sequence()
+                .Set(hostArg)
+                .Add(Packet(StartFastFrame))
+                .Add(Packet(DrawInto, HostTarget, HostTarget))
+                .Unit(33996)
+                .Bind(65452)
+                .Unit(33984)
+                .Set(inPlace)
+                .Uniform(inPlace, 0, {0.0f, 1.0f, 1.0f, 1.0f})
+                .Uniform(inPlace, 1, {0.0f, 0.3f, 0.0f, 0.0f})
+                .Quad()
+                .Bind(65452)
+                .Copy()
+                .Clear()
+                .events},
+        {"vignette alone, no extension", false, {VignetteEnable},
+            copied(Sequence().Set(hostArg))
+                .Add(Packet(DrawInto, HostTarget, FullTargetA))
+                .Set(p.vignette)
+                .Uniform(p.vignette, 3, {0.5f, 1.0f})
+                .Quad()
+                .Clear()
+                .events},
+        {"emboss reads around its pixel", true, {EmbossEnable},
+            copied(Sequence().Set(hostArg))
+                .Add(Packet(DrawInto, HostTarget, FullTargetA))
+                .Set(p.emboss)
+                .Uniform(p.emboss, 0, {1280.0f, 720.0f})
+                .Uniform(p.emboss, 3, {0.15f, 1.0f, 90.0f})
+                .Quad()
+                .Clear()
+                .events},
+        {"FXAA before vignette", true, {FxaaEnable, VignetteEnable},
+            copied(Sequence().Set(hostArg))
+                .Add(Packet(DrawInto, FullTargetB, FullTargetA))
+                .Set(p.fxaa)
+                .Uniform(p.fxaa, 1, {1.0f / 1280, 1.0f / 720, 0.0f})
+                .Uniform(p.fxaa, 3, {8.0f, 0.125f, 0.0078125f})
+                .Quad()
+                .Add(Packet(DrawInto, HostTarget, FullTargetB))
+                .Set(p.vignette)
+                .Uniform(p.vignette, 3, {0.5f, 1.0f})
+                .Quad()
+                .Clear()
+                .events},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ConfigEntry* entry : c.on) entry->nValue = 1;
+        FramebufferFetch.store(c.fetch);
+        TargetsMade();
+        rechost::Events().clear();
+        ComposeFrame(hostArg);
+        EXPECT_EQ(rechost::Events(), c.expected);
+        for (ConfigEntry* entry : c.on) entry->nValue = 0;
+    }
+}
+
 TEST_F(FastPathTest, WithEveryEffectOffOnlyTheHostsOwnCallIsMade)
 {
     TargetsMade();
@@ -253,7 +346,7 @@ TEST_F(FastPathTest, AMissingProgramFileIsLoggedOnceAndTheFrameRunsAsDesigned)
 {
     fake_aml::SetDataFolder(folder.c_str());  // holds no shaders/ folder
     SwitchOn({VignetteEnable, EmbossEnable}); // one alone draws with its own program
-    SetPixelProgram(PixelEffectsOf(EffectsOfFrame()), nullptr);
+    SetPixelProgram(PixelEffectsOf(EffectsOfFrame()), false, nullptr);
     TargetsMade();
     const std::vector<Event> designed = DesignedFrame();
     for (int frame = 0; frame < 2; ++frame) {
@@ -284,7 +377,7 @@ TEST_F(FastPathTest, AnAssembledProgramIsDrawnWithOnlyOnceTheRenderThreadFoundIt
         SwitchOn({VignetteEnable, EmbossEnable});
         TargetsMade();
         const PixelEffectSet effects = PixelEffectsOf(EffectsOfFrame());
-        SetPixelProgram(effects, nullptr);
+        SetPixelProgram(effects, false, nullptr);
         std::vector<Event> designed = DesignedFrame();
         designed.insert(designed.begin() + 1, Packet(StartFastFrame));
 
@@ -495,6 +588,31 @@ TEST_F(FastTargetsTest, AFrameOfASizeThatCannotBeDrawnIsDrawnAsDesignedAndTheFas
     ComposeFrame(hostArg);
     EXPECT_EQ(rechost::Events()[2], Packet(BindTarget, FullTargetA));
     EXPECT_EQ(LogText().find("Fast path left out"), std::string::npos) << LogText();
+}
+
+// The extension counts only as a whole name of the context's list.
+TEST_F(FastTargetsTest, MakingTheTargetsNotesWhetherTheContextCanFetchTheFramebuffer)
+{
+    const struct {
+        const char* extensions;
+        bool fetch;
+    } cases[] = {
+        {"GL_OES_depth24 GL_EXT_shader_framebuffer_fetch GL_OES_rgb8_rgba8", true},
+        {"GL_EXT_shader_framebuffer_fetch", true},
+        {"GL_EXT_shader_framebuffer_fetch_non_coherent GL_OES_depth24", false},
+        {"GL_ARM_GL_EXT_shader_framebuffer_fetch", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extensions);
+        recgl::extensions = c.extensions;
+        FastTargetsSize.store(0);
+        FramebufferFetch.store(!c.fetch);
+        Dispatch(StartFastFrame);
+        EXPECT_EQ(FramebufferFetch.load(), c.fetch);
+        EXPECT_EQ(FastTargetsSize.load(), PackedSize(1280, 720));
+    }
+    FramebufferFetch.store(false);
 }
 
 TEST_F(FastTargetsTest, TheHalvingsRoundUp)

@@ -1,11 +1,14 @@
 #include "renderer/render_thread/fast_targets.h"
 
+#include <cstring>
+
 #include "modframe/gles.h"
 #include "modframe/log_texts.h"
 #include "renderer/render_thread/renderer_host.h"
 
 std::atomic<uint32_t> FastTargetsSize{0};
 std::atomic<bool> FastPathFailed{false};
+std::atomic<bool> FramebufferFetch{false};
 
 namespace {
 
@@ -71,10 +74,22 @@ bool MakeTarget(int i, GLsizei width, GLsizei height)
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+// The extension's name as a whole word of the context's list.
+bool HasExtension(const char* name)
+{
+    const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const size_t length = strlen(name);
+    for (const char* at = list; at != nullptr && (at = strstr(at, name)) != nullptr; at += length) {
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+    }
+    return false;
+}
+
 void MakeTargets(int32_t width, int32_t height)
 {
     DeleteTargets();
     FastTargetsSize.store(0, std::memory_order_release);
+    FramebufferFetch.store(HasExtension(kFramebufferFetchExtension), std::memory_order_release);
     bool made = true;
     for (int i = 0; made && i < kFastTargetCount; ++i) {
         made = MakeTarget(i, FastTargetSide(i, width), FastTargetSide(i, height));

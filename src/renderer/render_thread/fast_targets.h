@@ -35,6 +35,10 @@ inline FastTarget SpareTarget(int level)
 extern std::atomic<uint32_t> FastTargetsSize;
 // Set once when a target could not be made: the effects run as designed from then on.
 extern std::atomic<bool> FastPathFailed;
+// Whether the context lets a draw read the framebuffer it draws into (the extension named
+// kFramebufferFetchExtension). Noted with the targets, before FastTargetsSize is published.
+extern std::atomic<bool> FramebufferFetch;
+inline constexpr char kFramebufferFetchExtension[] = "GL_EXT_shader_framebuffer_fetch";
 
 // The size of a target along one side of a screen of `screenSide` pixels. Each halving rounds up,
 // so that no edge pixel is lost.
