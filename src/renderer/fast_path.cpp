@@ -131,15 +131,18 @@ bool ComposeFastFrame(const FrameEffects& on)
         stages += on.on[effect] && PassOf(static_cast<EffectId>(effect)).fastStage != nullptr;
     if (stages == 0) return true;
     if (FastPathFailed.load(std::memory_order_acquire)) return false;
-    // A frame of only per-pixel effects that read nothing but their own pixel draws them in place
-    // where the context can read the framebuffer it draws into: it needs no copy of it.
-    const bool inPlace = stages == 1 && pixelDraws == 1 && ReadsOnlyItsPixel(draws[0]) &&
+    // Where the context can read the framebuffer a draw draws into, the last per-pixel draw, when
+    // its effects read nothing but their own pixel, draws in place over the host's framebuffer,
+    // into which the stage before it draws: with no stage before it, the frame needs no copy.
+    const bool lastInPlace = pixelDraws >= 1 && ReadsOnlyItsPixel(draws[pixelDraws - 1]) &&
         FramebufferFetch.load(std::memory_order_acquire);
+    if (lastInPlace) --stages;
     // Its per-pixel programs and its targets are made in the same frame; until all are there, the
     // frame runs as designed.
     CustomShaderHandle assembled[kPixelEffectCount] = {};
     bool programsReady = true;
     for (int draw = 0; draw < pixelDraws; ++draw) {
+        const bool inPlace = lastInPlace && draw == pixelDraws - 1;
         if (!inPlace && PixelEffectCountOf(draws[draw]) < 2) continue;
         assembled[draw] = PixelProgram(draws[draw], inPlace);
         programsReady = programsReady && assembled[draw] != nullptr;
@@ -149,23 +152,21 @@ bool ComposeFastFrame(const FrameEffects& on)
     // No targets (0) at a frame of no size is no match either.
     const uint32_t made = FastTargetsSize.load(std::memory_order_acquire);
     if (!programsReady || made == 0 || made != PackedSize(ScreenWidth(), ScreenHeight())) return false;
-    if (inPlace) {
-        PixelStage(HostTarget, HostTarget, draws[0], assembled[0]);
-        ClearEffectProgram();
-        return true;
-    }
 
     // The one copy of the host's framebuffer; from here on each stage draws into the next target,
     // the last one into the host's framebuffer.
-    PushRenderCommand(BindTarget, FullTargetA);
-    PushRenderCommand(CopyScreen);
-    FastTarget at = FullTargetA;
+    FastTarget at = HostTarget;
+    if (stages > 0) {
+        PushRenderCommand(BindTarget, FullTargetA);
+        PushRenderCommand(CopyScreen);
+        at = FullTargetA;
+    }
     for (int effect = 0; effect < kEffectCount; ++effect) {
         const auto stage = PassOf(static_cast<EffectId>(effect)).fastStage;
         if (on.on[effect] && stage != nullptr) at = stage(at, --stages == 0);
     }
     for (int draw = 0; draw < pixelDraws; ++draw) {
-        const FastTarget to = NextTarget(at, --stages == 0);
+        const FastTarget to = at == HostTarget ? HostTarget : NextTarget(at, --stages == 0);
         PixelStage(at, to, draws[draw], assembled[draw]);
         at = to;
     }

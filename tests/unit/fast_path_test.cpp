@@ -249,11 +249,12 @@ TEST_F(FastPathTest, AfterAFailureTheFrameRunsExactlyAsDesigned)
     EXPECT_EQ(rechost::Events(), designed);
 }
 
-// Where the context can read the framebuffer a draw draws into, a frame of only per-pixel effects
-// that read nothing but their own pixel is drawn in place, without the frame's copy; an effect that
-// reads around its pixel, or a stage before the per-pixel draw, keeps the copy, as does a context
-// without the extension.
-TEST_F(FastPathTest, WithFramebufferFetchThePerPixelDrawAloneNeedsNoCopy)
+// Where the context can read the framebuffer a draw draws into, the last per-pixel draw, of
+// effects that read nothing but their own pixel, is drawn in place over the host's framebuffer:
+// alone it needs no copy of the frame, after another stage that stage draws into the host's
+// framebuffer. An effect that reads around its pixel keeps the draw from a texture, as does a
+// context without the extension.
+TEST_F(FastPathTest, WithFramebufferFetchTheLastPerPixelDrawIsInPlace)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
     const auto copied = [](Sequence s) {
@@ -309,7 +310,20 @@ TEST_F(FastPathTest, WithFramebufferFetchThePerPixelDrawAloneNeedsNoCopy)
                 .Quad()
                 .Clear()
                 .events},
-        {"FXAA before vignette", true, {FxaaEnable, VignetteEnable},
+        {"FXAA into the host's framebuffer, vignette over it in place", true, {FxaaEnable, VignetteEnable},
+            copied(Sequence().Set(hostArg))
+                .Add(Packet(DrawInto, HostTarget, FullTargetA))
+                .Set(p.fxaa)
+                .Uniform(p.fxaa, 1, {1.0f / 1280, 1.0f / 720, 0.0f})
+                .Uniform(p.fxaa, 3, {8.0f, 0.125f, 0.0078125f})
+                .Quad()
+                .Add(Packet(DrawInto, HostTarget, HostTarget))
+                .Set(inPlace)
+                .Uniform(inPlace, 0, {0.5f, 1.0f, 0.0f, 0.0f})
+                .Quad()
+                .Clear()
+                .events},
+        {"FXAA and vignette, no extension", false, {FxaaEnable, VignetteEnable},
             copied(Sequence().Set(hostArg))
                 .Add(Packet(DrawInto, FullTargetB, FullTargetA))
                 .Set(p.fxaa)
