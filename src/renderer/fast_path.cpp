@@ -94,8 +94,9 @@ FastTarget DrawWithBlurredLayer(FastTarget to, FastTarget source, FastTarget blu
 
 namespace {
 
-// One draw of per-pixel effects, from `from` into `to`: with one effect, its own program; with
-// more, the program assembled for them from their files.
+// One draw of per-pixel effects, from `from` into `to` (in place when both are the host's
+// framebuffer): with the program assembled for them from their files when there is one (for two
+// or more, or in place), else with the one effect's own program.
 void PixelStage(FastTarget from, FastTarget to, PixelEffectSet effects, CustomShaderHandle assembled)
 {
     const bool trails = (effects & PixelBitOf(EffectId::Trails)) != 0;
