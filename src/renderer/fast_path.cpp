@@ -45,19 +45,19 @@ void UpTheChain(int level)
 ChainBlur PlanChainBlur(float levelSigma, float wholeSigma)
 {
     const float height = static_cast<float>(ScreenHeight());
-    const float levelTexels = std::max(levelSigma * height, 1.0f);
-    const int level =
-        std::clamp(static_cast<int>(std::floor(std::log2(levelTexels))), kLayerLevel, kChainLevels);
+    // 2^level <= the blur's width in pixels < 2^(level + 1).
+    int level = kLayerLevel;
+    while (level < kChainLevels && levelSigma * height >= static_cast<float>(2u << level)) ++level;
     // The chain's own spread in screen pixels squared: a halving from level k averages texels 2^k
     // apart (4^k / 4); a linear-filtered step up from level k, and the final draw's read of the
     // layer, spread it by about 4^k / 3 (a tent alone would be 4^k / 6; the third is what matches
-    // the reach of a lamp's glow on the path as designed from radius 1 to 20).
-    double spread = 0;
-    for (int k = 0; k < level; ++k) spread += std::ldexp(1.0, 2 * k) / 4.0;
-    for (int k = kLayerLevel; k <= level; ++k) spread += std::ldexp(1.0, 2 * k) / 3.0;
-    const double whole = static_cast<double>(wholeSigma) * height;
-    const double left = whole > 0 ? 1.0 - spread / (whole * whole) : 0.0;
-    return {level, static_cast<float>(std::sqrt(std::max(left, 1e-6)))};
+    // the reach of a lamp's glow on the path as designed from radius 1 to 20). Summed: over k
+    // below the level, and over k from kLayerLevel to the level.
+    const auto fourTo = [](int power) { return static_cast<float>(1u << (2 * power)); };
+    const float spread = (fourTo(level) - 1.0f) / 12.0f + (fourTo(level + 1) - fourTo(kLayerLevel)) / 9.0f;
+    const float whole = wholeSigma * height;
+    const float left = whole > 0.0f ? 1.0f - spread / (whole * whole) : 0.0f;
+    return {level, std::sqrt(std::max(left, 1e-6f))};
 }
 
 void BlurOnChain(int level, CustomShaderHandle program, int pairs, UniformValue across, UniformValue down)
