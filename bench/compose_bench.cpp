@@ -342,7 +342,8 @@ void RunComposeBench()
 
     // The fast path, its program given and its targets made at this size, against the path as
     // designed.
-    for (const bench::CombinedDraw& draw : bench::CombinedDraws()) SetPixelProgram(draw.effects, draw.handle);
+    for (const bench::CombinedDraw& draw : bench::CombinedDraws())
+        SetPixelProgram(draw.effects, draw.inPlace, draw.handle);
     FastTargetsSize.store(PackedSize(screen.width, screen.height));
     const auto onPath = [](bool fast) {
         return [fast](int frames) {
@@ -354,7 +355,8 @@ void RunComposeBench()
     bench::PrintRatio("ComposeFrame, fast path / as designed",
         bench::Compare(onPath(true), onPath(false), kFramesPerRound), 1.0);
     FastTargetsSize.store(0);
-    for (const bench::CombinedDraw& draw : bench::CombinedDraws()) SetPixelProgram(draw.effects, nullptr);
+    for (const bench::CombinedDraw& draw : bench::CombinedDraws())
+        SetPixelProgram(draw.effects, draw.inPlace, nullptr);
 
     EffectPrograms.handles = programsBefore;
     for (size_t i = 0; i < std::size(kEffectSwitches); ++i) (*kEffectSwitches[i])->SetBool(wasOn[i]);

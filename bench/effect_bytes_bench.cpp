@@ -78,7 +78,7 @@ Traffic Count(const std::vector<bench::PassStep>& steps)
                 if (step.words[2] >= 0) bound[activeUnit] = Source{0, step.words[2]};
             }
             if (type == BindTarget) bound[activeUnit] = Source{0, step.words[1]};
-            if (type == Downsample) {
+            if (type == ScaleTarget) {
                 const double written = TargetPixels(step.words[2]);
                 traffic.reads += written * 4 * kFastTargetBytes;
                 traffic.writes += written * kFastTargetBytes;

@@ -89,7 +89,17 @@ const std::vector<CombinedDraw>& CombinedDraws()
                                                     return fetches;
                                                 }}}};
             if (trails) program.taps.push_back({PrevFrameTextureUnit, [](int) { return 1; }});
-            made.push_back({sets[draw], rechost::MakeProgram(200 + draw), program});
+            made.push_back({sets[draw], false, rechost::MakeProgram(200 + draw), program});
+        }
+        // Each effect alone that reads only its own pixel, drawn in place where the context
+        // allows it: its pixel comes from the framebuffer, not from a texture.
+        for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+            const PixelEffectSet alone = 1u << effect;
+            if (!ReadsOnlyItsPixel(alone)) continue;
+            EffectProgram program = {nullptr, kCombinedShaderFile, {}};
+            if (PixelEffects[effect] == EffectId::Trails)
+                program.taps.push_back({PrevFrameTextureUnit, [](int) { return 1; }});
+            made.push_back({alone, true, rechost::MakeProgram(220 + effect), program});
         }
         return made;
     }();
@@ -125,7 +135,7 @@ void MakeEffectPrograms()
             made.*program.handle = rechost::MakeProgram(name++);
     }
     EffectPrograms.handles = made;
-    for (const CombinedDraw& draw : CombinedDraws()) SetPixelProgram(draw.effects, draw.handle);
+    for (const CombinedDraw& draw : CombinedDraws()) SetPixelProgram(draw.effects, draw.inPlace, draw.handle);
 }
 
 namespace {

@@ -44,6 +44,7 @@ const std::vector<EffectProgram>& EffectProgramTable();
 // only on that path: each one's effects, handle and fetches.
 struct CombinedDraw {
     PixelEffectSet effects;
+    bool inPlace; // reading the framebuffer it draws into
     CustomShaderHandle handle;
     EffectProgram program;
 };

@@ -97,10 +97,10 @@ std::set<GLuint> SampledTextures(GLuint program)
 
 // Whether the program's fragment stage reads the pixel it writes (framebuffer fetch, as the shader
 // pack's language, GLSL ES 1.00, spells it).
-bool FetchesFramebuffer(GLuint program)
+// Whether a program's fragment stage reads the framebuffer it draws into: it enables a
+// framebuffer-fetch extension. Noted when it links, while its shaders are still attached.
+void NoteFramebufferFetch(GLuint program)
 {
-    const auto known = fetchesFramebuffer.find(program);
-    if (known != fetchesFramebuffer.end()) return known->second;
     GLuint shaders[4] = {};
     GLsizei count = 0;
     glGetAttachedShaders(program, 4, &count, shaders);
@@ -112,11 +112,16 @@ bool FetchesFramebuffer(GLuint program)
         if (type != GL_FRAGMENT_SHADER || length <= 0) continue;
         std::string source(static_cast<size_t>(length), '\0');
         glGetShaderSource(shaders[i], length, nullptr, source.data());
-        fetches = fetches || source.find("gl_LastFragData") != std::string::npos ||
-            source.find("gl_LastFragColorARM") != std::string::npos;
+        fetches = fetches || source.find("#extension GL_EXT_shader_framebuffer_fetch") != std::string::npos ||
+            source.find("#extension GL_ARM_shader_framebuffer_fetch") != std::string::npos;
     }
     fetchesFramebuffer[program] = fetches;
-    return fetches;
+}
+
+bool FetchesFramebuffer(GLuint program)
+{
+    const auto known = fetchesFramebuffer.find(program);
+    return known != fetchesFramebuffer.end() && known->second;
 }
 
 // Pixels of the draw framebuffer's colour that a draw covers: its viewport, within the attached
@@ -252,6 +257,13 @@ GL_APICALL void GL_APIENTRY glBlitFramebuffer(GLint srcX0, GLint srcY0, GLint sr
     if ((mask & GL_COLOR_BUFFER_BIT) != 0) CountCopy(source, destination, kColourBytes);
     if ((mask & GL_DEPTH_BUFFER_BIT) != 0) CountCopy(source, destination, 4);
     Next(next, "glBlitFramebuffer")(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
+}
+
+GL_APICALL void GL_APIENTRY glLinkProgram(GLuint program)
+{
+    static PFNGLLINKPROGRAMPROC next = nullptr;
+    Next(next, "glLinkProgram")(program);
+    NoteFramebufferFetch(program);
 }
 
 } // extern "C"

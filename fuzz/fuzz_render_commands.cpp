@@ -88,7 +88,7 @@ void CheckCalls(const uint8_t* payload)
     case BindTarget:
         FUZZ_CHECK(calls.empty() || (calls.size() == 1 && calls[0].name == "glBindTexture"));
         break;
-    case Downsample:
+    case ScaleTarget:
         FUZZ_CHECK(calls.empty() || (calls.size() == 3 && calls[2].name == "glBlitFramebuffer"));
         break;
     case KeepTargets:

@@ -37,7 +37,12 @@ uniform vec4 u_settings;
 uniform vec4 u_settings1;
 varying vec2 v_TexCoord;
 
+#ifdef IN_PLACE
+// Drawn in place: the pixel as the framebuffer drawn into holds it (its effects read no other).
+vec3 Stage0(vec2 at) { return gl_LastFragData[0].rgb; }
+#else
 vec3 Stage0(vec2 at) { return texture2D(Diffuse, at).rgb; }
+#endif
 
 // PER_PIXEL_EFFECTS
 

@@ -60,6 +60,7 @@ inline constexpr GLenum GL_TEXTURE0 = 33984;
 inline constexpr GLenum GL_VIEWPORT = 2978;
 inline constexpr GLenum GL_CURRENT_PROGRAM = 35725;
 inline constexpr GLenum GL_VERSION = 7938;
+inline constexpr GLenum GL_EXTENSIONS = 7939;
 inline constexpr GLenum GL_TEXTURE_WRAP_S = 10242;
 inline constexpr GLenum GL_TEXTURE_WRAP_T = 10243;
 inline constexpr GLenum GL_TEXTURE_MIN_FILTER = 10241;
@@ -86,7 +87,6 @@ inline constexpr GLenum GL_LINK_STATUS = 35714;
 // The anisotropic-filtering extension's two enums.
 inline constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY_EXT = 34046;
 inline constexpr GLenum GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT = 34047;
-inline constexpr GLenum GL_EXTENSIONS = 7939;
 // GL_EXT_disjoint_timer_query's enums; its functions come through eglGetProcAddress.
 inline constexpr GLenum GL_TIME_ELAPSED_EXT = 35007;
 inline constexpr GLenum GL_QUERY_RESULT_EXT = 34918;

@@ -1,4 +1,7 @@
 // Bloom: the darkened frame, blurred, drawn back over the frame.
+#include <algorithm>
+#include <cmath>
+
 #include "host/render_channel.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
@@ -11,13 +14,11 @@
 
 namespace {
 
-// The frame with only its bright parts left: as designed over the framebuffer, on the fast path
-// from `halved` into the blur's target.
-void DrawDarkened(const FastTarget* halved)
+// The frame with only its bright parts left, drawn over the target in place.
+void DrawDarkened()
 {
     const CustomShaderHandle program = EffectPrograms.handles.bloomDarken;
     const float darkness = BloomDarknessNow();
-    if (halved != nullptr) DrawFrom(BlurTarget, *halved);
     UseEffectProgram(program);
     SetEffectUniform(program, SettingsSlot, {darkness, ReadFloat(BloomChroma)});
     DrawFullscreenQuad();
@@ -33,19 +34,29 @@ BlurUniform BlurDown(int32_t side)
     return {{BlurSlot, 3, {0.0f, 1.0f / static_cast<float>(side), ReadFloat(BloomBlurRadius)}}, nullptr};
 }
 
-// The frame is halved down to the blur's size on the way, and darkened in the last halving: the
-// darkening reads the frame between texels, through linear filtering.
+// bloom_blur.glsl's standard deviation of a pass at a radius of 1, in screen heights.
+constexpr float kSigmaPerRadius = 1.0f / 200.0f;
+
+// The frame is darkened at its full size into the other full-size target, so that a light of a
+// pixel crosses the threshold as it does as designed, and the chain's halvings then average the
+// bright layer, which keeps each light's energy wherever it falls on the texel grid. The passes
+// are one pair on the level where their whole width spans one to two texels: the variances of
+// Gaussian passes add, so `passes` of a radius are one of radius * sqrt(passes).
 FastTarget BloomStage(FastTarget from, bool last)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
-    const FastTarget halved = Halve(from, kBlurHalvings - 1);
-    DrawDarkened(&halved);
-    if (ReadBoundedInt(BloomBlurPassCount) >= 1) {
-        UseEffectProgram(p.bloomBlur);
-        RunBlur(BlurSurface::SmallTargets, p.bloomBlur, BloomBlurPassCount, BlurAcross(BlurTargetWidth()),
-            BlurDown(BlurTargetHeight()));
+    const FastTarget layer = NextTarget(from, false);
+    DrawFrom(layer, from);
+    DrawDarkened();
+    const int passes = ReadBoundedInt(BloomBlurPassCount);
+    const float radius = ReadFloat(BloomBlurRadius) * std::sqrt(static_cast<float>(std::max(passes, 0)));
+    const float sigma = radius * kSigmaPerRadius;
+    const ChainBlur blur = passes >= 1 ? PlanChainBlur(sigma, sigma) : ChainBlur{kLayerLevel, 1.0f};
+    DownTheChain(layer, blur.level);
+    if (passes >= 1) {
+        BlurOnChain(blur.level, p.bloomBlur, 1, {BlurSlot, 3, {1.0f, 0.0f, radius * blur.share}},
+            {BlurSlot, 3, {0.0f, 1.0f, radius * blur.share}});
     }
-
     return DrawWithBlurredLayer(NextTarget(from, last), ReadSwitch(BloomDebug) ? BlurTarget : from,
         BlurTarget, false, p.bloom, BloomUniforms);
 }
@@ -81,14 +92,13 @@ void RenderBloom()
     const EffectProgramHandles& p = EffectPrograms.handles;
     CaptureFrame();
 
-    DrawDarkened(nullptr);
+    DrawDarkened();
     PushRenderCommand(BindTexture, kBlurTexture);
     PushRenderCommand(CopyScreen);
 
     // Each half of a blur pass goes back into the blur texture, still bound on unit 0.
     UseEffectProgram(p.bloomBlur);
-    RunBlur(BlurSurface::Framebuffer, p.bloomBlur, BloomBlurPassCount, BlurAcross(ScreenWidth()),
-        BlurDown(ScreenHeight()));
+    RunBlur(p.bloomBlur, BloomBlurPassCount, BlurAcross(ScreenWidth()), BlurDown(ScreenHeight()));
 
     // Debug shows the bloom layer alone: the blur texture as both inputs.
     PushRenderCommand(BindTexture, ReadSwitch(BloomDebug) ? kBlurTexture : kSceneCopyTexture);

@@ -78,22 +78,19 @@ void RenderSingleDraw(CustomShaderHandle program, ProgramUniforms (*uniforms)())
     ClearEffectProgram();
 }
 
-void RunBlur(BlurSurface surface, CustomShaderHandle program, BoundedIntSetting& pairs,
-    const BlurUniform& across, const BlurUniform& down)
+void RunBlur(
+    CustomShaderHandle program, BoundedIntSetting& pairs, const BlurUniform& across, const BlurUniform& down)
 {
     const auto values = [](const BlurUniform& uniform) {
         return ProgramUniforms{1, {uniform.readEachDraw != nullptr ? uniform.readEachDraw() : uniform.value}};
     };
-    const bool designed = surface == BlurSurface::Framebuffer;
     for (int pass = 0; pass < ReadBoundedInt(pairs); ++pass) {
-        if (!designed) DrawFrom(BlurSwapTarget, BlurTarget);
         SetProgramUniforms(program, values(across));
         DrawFullscreenQuad();
-        if (designed) PushRenderCommand(CopyScreen);
-        if (!designed) DrawFrom(BlurTarget, BlurSwapTarget);
+        PushRenderCommand(CopyScreen);
         SetProgramUniforms(program, values(down));
         DrawFullscreenQuad();
-        if (designed) PushRenderCommand(CopyScreen);
+        PushRenderCommand(CopyScreen);
     }
 }
 

@@ -42,18 +42,16 @@ const EffectPass& PassOf(EffectId effect);
 // A pass of one draw as designed: the frame captured, drawn with `program` and its uniforms.
 void RenderSingleDraw(CustomShaderHandle program, ProgramUniforms (*uniforms)());
 
-// Where a blur draws: as designed over the framebuffer, each draw copied back into the blur
-// texture bound on unit 0; on the fast path back and forth between its two smallest targets.
-enum class BlurSurface : unsigned char { Framebuffer, SmallTargets };
 // A blur draw's uniform: the same for the whole blur, or read again before each draw.
 struct BlurUniform {
     UniformValue value;
     UniformValue (*readEachDraw)(); // null: `value`
 };
-// `pairs` passes of a separable blur with `program`, already in use: each a draw across and a
-// draw down, with the blur uniform's values for each. The count is read before every pass.
-void RunBlur(BlurSurface surface, CustomShaderHandle program, BoundedIntSetting& pairs,
-    const BlurUniform& across, const BlurUniform& down);
+// `pairs` passes of a separable blur with `program`, already in use, over the framebuffer: each a
+// draw across and a draw down, with the blur uniform's values for each, each copied back into the
+// blur texture bound on unit 0. The count is read before every pass.
+void RunBlur(
+    CustomShaderHandle program, BoundedIntSetting& pairs, const BlurUniform& across, const BlurUniform& down);
 
 // Keeps the finished frame for the next frame's trails, with this frame's trails in it.
 void KeepFrame();

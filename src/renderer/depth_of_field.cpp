@@ -1,4 +1,6 @@
 // Depth of field: the sharp frame, a blurred copy and the scene's depth, drawn together.
+#include <cmath>
+
 #include "host/render_channel.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
@@ -23,16 +25,23 @@ BlurUniform BlurDown(int32_t side)
 UniformValue ScreenAcross() { return BlurAcross(ScreenWidth()).value; }
 UniformValue ScreenDown() { return BlurDown(ScreenHeight()).value; }
 
-// Without blur passes the sharp frame is the blurred one, as on the path as designed.
+// DOF_blur.glsl's standard deviation of a pass, in screen heights.
+constexpr float kBlurSigma = 1.15f / 100.0f;
+
+// The passes run on the level of the chain where one spans one to two texels, each step a share
+// of a texel so that with the chain's own averaging the blurred copy spreads as designed. Without
+// blur passes the sharp frame is the blurred one, as on the path as designed.
 FastTarget DofStage(FastTarget from, bool last)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
     FastTarget blurred = from;
-    if (ReadBoundedInt(DofBlurPassCount) >= 1) {
-        blurred = Halve(from, kBlurHalvings);
-        UseEffectProgram(p.dofBlur);
-        RunBlur(BlurSurface::SmallTargets, p.dofBlur, DofBlurPassCount, BlurAcross(BlurTargetWidth()),
-            BlurDown(BlurTargetHeight()));
+    const int passes = ReadBoundedInt(DofBlurPassCount);
+    if (passes >= 1) {
+        const ChainBlur blur = PlanChainBlur(kBlurSigma, kBlurSigma * std::sqrt(static_cast<float>(passes)));
+        DownTheChain(from, blur.level);
+        BlurOnChain(blur.level, p.dofBlur, passes, {BlurSlot, 2, {blur.share, 0.0f}},
+            {BlurSlot, 2, {0.0f, blur.share}});
+        blurred = BlurTarget;
     }
     return DrawWithBlurredLayer(NextTarget(from, last), from, blurred, true, p.dof, DofUniforms);
 }
@@ -56,7 +65,7 @@ void RenderDepthOfField()
     UseEffectProgram(p.dofBlur);
     PushRenderCommand(BindTexture, kBlurTexture);
     PushRenderCommand(CopyScreen);
-    RunBlur(BlurSurface::Framebuffer, p.dofBlur, DofBlurPassCount, {{}, ScreenAcross}, {{}, ScreenDown});
+    RunBlur(p.dofBlur, DofBlurPassCount, {{}, ScreenAcross}, {{}, ScreenDown});
 
     UseEffectProgram(p.dof);
     PushRenderCommand(BindTexture, kSceneCopyTexture);

@@ -1,5 +1,8 @@
 #include "renderer/fast_path.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "host/render_channel.h"
 #include "renderer/effect_programs.h"
 #include "renderer/frame_timing.h"
@@ -25,15 +28,53 @@ void BindOnUnit(TextureUnit unit, FastTarget target)
     PushRenderCommand(BindTarget, target);
 }
 
-FastTarget Halve(FastTarget from, int halvings)
+void DownTheChain(FastTarget from, int level)
 {
     FastTarget at = from;
-    for (int halving = 1; halving <= halvings; ++halving) {
-        const auto to = static_cast<FastTarget>(FullTargetB + halving);
-        PushRenderCommand(Downsample, at, to);
-        at = to;
+    for (int halving = 1; halving <= level; ++halving) {
+        PushRenderCommand(ScaleTarget, at, ChainTarget(halving));
+        at = ChainTarget(halving);
     }
-    return at;
+}
+
+void UpTheChain(int level)
+{
+    for (int at = level; at > kLayerLevel; --at)
+        PushRenderCommand(ScaleTarget, ChainTarget(at), ChainTarget(at - 1));
+}
+
+ChainBlur PlanChainBlur(float levelSigma, float wholeSigma)
+{
+    const float height = static_cast<float>(ScreenHeight());
+    // 2^level <= the blur's width in pixels < 2^(level + 1).
+    int level = kLayerLevel;
+    while (level < kChainLevels && levelSigma * height >= static_cast<float>(2u << level)) ++level;
+    // The chain's own spread in screen pixels squared: a halving from level k averages texels 2^k
+    // apart (4^k / 4); a linear-filtered step up from level k, and the final draw's read of the
+    // layer, spread it by about 4^k / 3 (a tent alone would be 4^k / 6; the third is what matches
+    // the reach of a lamp's glow on the path as designed from radius 1 to 20). Summed: over k
+    // below the level, and over k from kLayerLevel to the level.
+    const auto fourTo = [](int power) { return static_cast<float>(1u << (2 * power)); };
+    const float spread = (fourTo(level) - 1.0f) / 12.0f + (fourTo(level + 1) - fourTo(kLayerLevel)) / 9.0f;
+    const float whole = wholeSigma * height;
+    const float left = whole > 0.0f ? 1.0f - spread / (whole * whole) : 0.0f;
+    return {level, std::sqrt(std::max(left, 1e-6f))};
+}
+
+void BlurOnChain(int level, CustomShaderHandle program, int pairs, UniformValue across, UniformValue down)
+{
+    across.values[0] /= static_cast<float>(FastTargetSide(ChainTarget(level), ScreenWidth()));
+    down.values[1] /= static_cast<float>(FastTargetSide(ChainTarget(level), ScreenHeight()));
+    UseEffectProgram(program);
+    for (int pass = 0; pass < pairs; ++pass) {
+        DrawFrom(SpareTarget(level), ChainTarget(level));
+        SetProgramUniforms(program, {1, {across}});
+        DrawFullscreenQuad();
+        DrawFrom(ChainTarget(level), SpareTarget(level));
+        SetProgramUniforms(program, {1, {down}});
+        DrawFullscreenQuad();
+    }
+    UpTheChain(level);
 }
 
 FastTarget DrawWithBlurredLayer(FastTarget to, FastTarget source, FastTarget blurred, bool depth,
@@ -51,9 +92,6 @@ FastTarget DrawWithBlurredLayer(FastTarget to, FastTarget source, FastTarget blu
     DrawFullscreenQuad();
     return to;
 }
-
-int32_t BlurTargetWidth() { return FastTargetSide(BlurTarget, ScreenWidth()); }
-int32_t BlurTargetHeight() { return FastTargetSide(BlurTarget, ScreenHeight()); }
 
 namespace {
 
@@ -79,8 +117,9 @@ GpuTimer FirstStageTimer(const FrameEffects& on, PixelEffectSet firstDraw)
     return PixelTimer(firstDraw);
 }
 
-// One draw of per-pixel effects, from `from` into `to`: with one effect, its own program; with
-// more, the program assembled for them from their files.
+// One draw of per-pixel effects, from `from` into `to` (in place when both are the host's
+// framebuffer): with the program assembled for them from their files when there is one (for two
+// or more, or in place), else with the one effect's own program.
 void PixelStage(FastTarget from, FastTarget to, PixelEffectSet effects, CustomShaderHandle assembled)
 {
     const bool trails = (effects & PixelBitOf(EffectId::Trails)) != 0;
@@ -116,13 +155,20 @@ bool ComposeFastFrame(const FrameEffects& on)
         stages += on.on[effect] && PassOf(static_cast<EffectId>(effect)).fastStage != nullptr;
     if (stages == 0) return true;
     if (FastPathFailed.load(std::memory_order_acquire)) return false;
+    // Where the context can read the framebuffer a draw draws into, the last per-pixel draw, when
+    // its effects read nothing but their own pixel, draws in place over the host's framebuffer,
+    // into which the stage before it draws: with no stage before it, the frame needs no copy.
+    const bool lastInPlace = pixelDraws >= 1 && ReadsOnlyItsPixel(draws[pixelDraws - 1]) &&
+        FramebufferFetch.load(std::memory_order_acquire);
+    if (lastInPlace) --stages;
     // Its per-pixel programs and its targets are made in the same frame; until all are there, the
     // frame runs as designed.
     CustomShaderHandle assembled[kPixelEffectCount] = {};
     bool programsReady = true;
     for (int draw = 0; draw < pixelDraws; ++draw) {
-        if (PixelEffectCountOf(draws[draw]) < 2) continue;
-        assembled[draw] = PixelProgram(draws[draw]);
+        const bool inPlace = lastInPlace && draw == pixelDraws - 1;
+        if (!inPlace && PixelEffectCountOf(draws[draw]) < 2) continue;
+        assembled[draw] = PixelProgram(draws[draw], inPlace);
         programsReady = programsReady && assembled[draw] != nullptr;
     }
     if (FastPathFailed.load(std::memory_order_relaxed)) return false;
@@ -138,9 +184,12 @@ bool ComposeFastFrame(const FrameEffects& on)
 
     // The one copy of the host's framebuffer; from here on each stage draws into the next target,
     // the last one into the host's framebuffer.
-    PushRenderCommand(BindTarget, FullTargetA);
-    PushRenderCommand(CopyScreen);
-    FastTarget at = FullTargetA;
+    FastTarget at = HostTarget;
+    if (stages > 0) {
+        PushRenderCommand(BindTarget, FullTargetA);
+        PushRenderCommand(CopyScreen);
+        at = FullTargetA;
+    }
     for (int effect = 0; effect < kEffectCount; ++effect) {
         const auto stage = PassOf(static_cast<EffectId>(effect)).fastStage;
         if (!on.on[effect] || stage == nullptr) continue;
@@ -149,7 +198,7 @@ bool ComposeFastFrame(const FrameEffects& on)
     }
     for (int draw = 0; draw < pixelDraws; ++draw) {
         timeStage(PixelTimer(draws[draw]));
-        const FastTarget to = NextTarget(at, --stages == 0);
+        const FastTarget to = at == HostTarget ? HostTarget : NextTarget(at, --stages == 0);
         PixelStage(at, to, draws[draw], assembled[draw]);
         at = to;
     }

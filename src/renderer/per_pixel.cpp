@@ -18,11 +18,16 @@
 
 namespace {
 
-// Each set's program: made by the game thread, published in the checked place numbered by the
-// set, whose verdict the game thread waits for before it draws with it.
-static_assert(kPixelEffectSets <= kCheckedProgramCount, "a checked place for every set");
+// Each set's programs: made by the game thread, published in the checked place numbered by the
+// set (after the sets, the ones in place), whose verdict the game thread waits for before it draws
+// with it.
+static_assert(2 * kPixelEffectSets <= kCheckedProgramCount, "a checked place for every set's two");
+int PlaceOf(PixelEffectSet effects, bool inPlace)
+{
+    return static_cast<int>(effects) + (inPlace ? kPixelEffectSets : 0);
+}
 struct PixelProgramState {
-    bool tried[kPixelEffectSets]; // game thread
+    bool tried[2 * kPixelEffectSets]; // game thread
 } PixelPrograms;
 
 constexpr const char* kSlotNames[kShaderSlotCount] = {
@@ -215,7 +220,15 @@ int PixelDrawsOf(PixelEffectSet effects, PixelEffectSet (&draws)[kPixelEffectCou
     return count;
 }
 
-bool AssemblePixelProgram(PixelEffectSet effects, std::string& vertex, std::string& fragment)
+bool ReadsOnlyItsPixel(PixelEffectSet effects)
+{
+    for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+        if ((effects & (1u << effect)) != 0 && PassOf(PixelEffects[effect]).readsAround) return false;
+    }
+    return true;
+}
+
+bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& vertex, std::string& fragment)
 {
     PixelLayout layout;
     if (!LayOut(effects, layout)) return false;
@@ -253,19 +266,24 @@ bool AssemblePixelProgram(PixelEffectSet effects, std::string& vertex, std::stri
     }
     fragmentParts += "#define FRAME Stage" + std::to_string(stage) + "\n";
     vertex = frame.vertex;
-    fragment = frame.fragment;
+    // The directive comes before anything else of the stage.
+    fragment = inPlace
+        ? std::string("#extension ") + kFramebufferFetchExtension + " : require\n#define IN_PLACE\n"
+        : std::string();
+    fragment += frame.fragment;
     return Insert(vertex, "PER_PIXEL_EFFECTS", vertexParts) && Insert(vertex, "PER_PIXEL_CORNERS", corners) &&
         Insert(fragment, "PER_PIXEL_EFFECTS", fragmentParts);
 }
 
-CustomShaderHandle PixelProgram(PixelEffectSet effects)
+CustomShaderHandle PixelProgram(PixelEffectSet effects, bool inPlace)
 {
     PixelProgramState& state = PixelPrograms;
-    if (!state.tried[effects]) {
-        state.tried[effects] = true;
+    const int place = PlaceOf(effects, inPlace);
+    if (!state.tried[place]) {
+        state.tried[place] = true;
         logline::Compiling(kCombinedShaderFile);
         std::string vertex, fragment;
-        if (!AssemblePixelProgram(effects, vertex, fragment)) {
+        if (!AssemblePixelProgram(effects, inPlace, vertex, fragment)) {
             LeaveOut(kCombinedShaderFile);
             return nullptr;
         }
@@ -276,15 +294,15 @@ CustomShaderHandle PixelProgram(PixelEffectSet effects)
             LeaveOut(kCombinedShaderFile);
             return nullptr;
         }
-        CheckedPrograms[effects].program.store(program, std::memory_order_release);
+        CheckedPrograms[place].program.store(program, std::memory_order_release);
         LateProgramMade(program);
         // After the host's own command that compiles it.
-        PushRenderCommand(CheckProgram, static_cast<int32_t>(effects));
+        PushRenderCommand(CheckProgram, place);
         return nullptr;
     }
-    const int32_t check = CheckedPrograms[effects].check.load(std::memory_order_acquire);
+    const int32_t check = CheckedPrograms[place].check.load(std::memory_order_acquire);
     if (check == Broken && !FastPathFailed.load(std::memory_order_relaxed)) LeaveOut(kCombinedShaderFile);
-    return check == Usable ? CheckedPrograms[effects].program.load(std::memory_order_relaxed) : nullptr;
+    return check == Usable ? CheckedPrograms[place].program.load(std::memory_order_relaxed) : nullptr;
 }
 
 void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects)
@@ -308,10 +326,11 @@ void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects)
     }
 }
 
-void SetPixelProgram(PixelEffectSet effects, CustomShaderHandle program)
+void SetPixelProgram(PixelEffectSet effects, bool inPlace, CustomShaderHandle program)
 {
-    PixelPrograms.tried[effects] = program != nullptr;
-    CheckedPrograms[effects].program.store(program);
-    CheckedPrograms[effects].check.store(program != nullptr ? Usable : Unchecked);
+    const int place = PlaceOf(effects, inPlace);
+    PixelPrograms.tried[place] = program != nullptr;
+    CheckedPrograms[place].program.store(program);
+    CheckedPrograms[place].check.store(program != nullptr ? Usable : Unchecked);
     LateProgramMade(program);
 }

@@ -50,17 +50,23 @@ int PixelEffectCountOf(PixelEffectSet effects);
 // would run the earlier one again at every point it reads.
 int PixelDrawsOf(PixelEffectSet effects, PixelEffectSet (&draws)[kPixelEffectCount]);
 
-// The program of a set of two or more, made the first time it is asked for. Null while the frame
-// cannot be drawn with it: the render thread has not yet checked that it compiled and linked, or
-// it could not be made (then logged once, and the fast path is left out). Game thread.
-CustomShaderHandle PixelProgram(PixelEffectSet effects);
+// Whether no effect of the set reads around its pixel: then it can draw in place, reading the
+// framebuffer it draws into.
+bool ReadsOnlyItsPixel(PixelEffectSet effects);
+
+// The program of a set, made the first time it is asked for: in place, reading the pixel from the
+// framebuffer it draws into (GL_EXT_shader_framebuffer_fetch), or from a texture on unit 0. Null
+// while the frame cannot be drawn with it: the render thread has not yet checked that it compiled
+// and linked, or it could not be made (then logged once, and the fast path is left out). Game
+// thread.
+CustomShaderHandle PixelProgram(PixelEffectSet effects, bool inPlace);
 // Gives it each effect's uniforms, where the assembly packed them.
 void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects);
 
 // The assembled stage texts; false when a file or a part is missing, or the uniforms do not fit
 // the host's slots. Reads the shader files.
-bool AssemblePixelProgram(PixelEffectSet effects, std::string& vertex, std::string& fragment);
+bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& vertex, std::string& fragment);
 
 // A program made and checked elsewhere (the bench builds its own), used for the set from now on;
 // null forgets the set's program, so that the next frame that needs it makes it again.
-void SetPixelProgram(PixelEffectSet effects, CustomShaderHandle program);
+void SetPixelProgram(PixelEffectSet effects, bool inPlace, CustomShaderHandle program);

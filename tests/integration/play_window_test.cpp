@@ -389,13 +389,14 @@ std::pair<double, double> RedAndRest(const Image& shot)
     return {red / count, rest / count};
 }
 
-// On either path: the demo's vignette draws with vignette.glsl, and so it does on the fast path
-// when it is the one per-pixel effect on.
+// On either path: the demo's vignette draws with vignette.glsl, and on the fast path emboss, when
+// it is the one per-pixel effect on, draws with emboss.glsl (an effect that reads only its own
+// pixel is drawn there in place, with the program assembled from the files).
 TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGoodLook)
 {
     const std::string shaders = folder / "shaders";
     fs::create_directory(shaders);
-    test::WriteFile(folder / "fast.ini", "[Fxaa]\nEnable=1\n[Vignette]\nEnable=1\n[Misc]\nFastPath=1\n");
+    test::WriteFile(folder / "fast.ini", "[Fxaa]\nEnable=1\n[Emboss]\nEnable=1\n[Misc]\nFastPath=1\n");
     const struct {
         const char* settings;
         const char* file;
@@ -403,8 +404,7 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
     } cases[] = {
         {LV_DEMO_SETTINGS, "vignette.glsl",
             "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);"},
-        {"fast.ini", "vignette.glsl",
-            "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);"},
+        {"fast.ini", "emboss.glsl", "gl_FragColor = vec4(Effect(Source(v_TexCoord), v_TexCoord), 1.0);"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);

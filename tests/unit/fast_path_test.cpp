@@ -2,6 +2,7 @@
 // and its render-thread handlers against the recording GL.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,18 +37,24 @@ protected:
         RendererTest::SetUp();
         renderertest::MakeAllPrograms();
         combined = rechost::MakeProgram(111);
-        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
-            SetPixelProgram(effects, combined);
+        inPlace = rechost::MakeProgram(112);
+        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects) {
+            SetPixelProgram(effects, false, combined);
+            SetPixelProgram(effects, true, inPlace);
+        }
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
         MiscFastPath->nValue = 1;
     }
     void TearDown() override
     {
-        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
-            SetPixelProgram(effects, nullptr);
+        for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects) {
+            SetPixelProgram(effects, false, nullptr);
+            SetPixelProgram(effects, true, nullptr);
+        }
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
+        FramebufferFetch.store(false);
         RendererTest::TearDown();
     }
     static void TargetsMade() { FastTargetsSize.store(PackedSize(1280, 720)); }
@@ -74,16 +81,18 @@ protected:
 
     void* const hostArg = reinterpret_cast<void*>(0x1234);
     CustomShaderHandle combined = nullptr;
+    CustomShaderHandle inPlace = nullptr; // every set's program drawn in place
 };
 
 void Dispatch(RenderCommandType type, int32_t a0 = 0, int32_t a1 = 0);
 std::vector<recgl::Call> Named(const char* name);
 
-// One blur pass pair on the smallest targets: across into the spare one, down back.
-void BlurPair(Sequence& s, CustomShaderHandle program, std::vector<float> across, std::vector<float> down)
+// One blur pass pair on a level of the chain: across into its spare, down back.
+void BlurPair(
+    Sequence& s, int level, CustomShaderHandle program, std::vector<float> across, std::vector<float> down)
 {
-    s.Add(Packet(DrawInto, BlurSwapTarget, BlurTarget)).Uniform(program, 2, across).Quad();
-    s.Add(Packet(DrawInto, BlurTarget, BlurSwapTarget)).Uniform(program, 2, down).Quad();
+    s.Add(Packet(DrawInto, SpareTarget(level), ChainTarget(level))).Uniform(program, 2, across).Quad();
+    s.Add(Packet(DrawInto, ChainTarget(level), SpareTarget(level))).Uniform(program, 2, down).Quad();
 }
 
 TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
@@ -100,19 +109,31 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     s.Uniform(p.fxaa, 1, {1.0f / 1280, 1.0f / 720, 0.0f})
         .Uniform(p.fxaa, 3, {8.0f, 0.125f, 0.0078125f})
         .Quad();
-    // Depth of field: B halved twice, blurred at a quarter a texel of it at a time, drawn into A.
-    s.Add(Packet(Downsample, FullTargetB, FullTargetB + 1))
-        .Add(Packet(Downsample, FullTargetB + 1, BlurTarget));
+    // Depth of field: B halved three times, to where a pass spans a texel, blurred there by steps
+    // of a share of a texel, scaled up to the quarter, drawn into A.
+    const ChainBlur dof = PlanChainBlur(0.0115f, 0.0115f * std::sqrt(2.0f));
+    ASSERT_EQ(dof.level, 3);
+    s.Add(Packet(ScaleTarget, FullTargetB, ChainTarget(1)))
+        .Add(Packet(ScaleTarget, ChainTarget(1), ChainTarget(2)))
+        .Add(Packet(ScaleTarget, ChainTarget(2), ChainTarget(3)));
     s.Set(p.dofBlur);
-    for (int pass = 0; pass < 2; ++pass) BlurPair(s, p.dofBlur, {1.0f / 320, 0.0f}, {0.0f, 1.0f / 180});
+    for (int pass = 0; pass < 2; ++pass)
+        BlurPair(s, 3, p.dofBlur, {dof.share / 160, 0.0f}, {0.0f, dof.share / 90});
+    s.Add(Packet(ScaleTarget, ChainTarget(3), BlurTarget));
     s.Add(Packet(DrawInto, FullTargetA, FullTargetB)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
     s.Unit(33995).Bind(65453).Unit(33984).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Quad();
-    // Bloom: A halved, darkened into the quarter, blurred, drawn with A into B.
-    s.Add(Packet(Downsample, FullTargetA, FullTargetB + 1)).Add(rechost::Call("GetDayNightBalance"));
-    s.Add(Packet(DrawInto, BlurTarget, FullTargetB + 1)).Set(p.bloomDarken);
-    s.Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad().Set(p.bloomBlur);
-    for (int pass = 0; pass < 2; ++pass)
-        BlurPair(s, p.bloomBlur, {1.0f / 320, 0.0f, 1.0f}, {0.0f, 1.0f / 180, 1.0f});
+    // Bloom: A darkened at full size into B, halved to the quarter, blurred there in one pair of
+    // the two passes' whole width, drawn with A into B.
+    const float radius = std::sqrt(2.0f);
+    const ChainBlur bloom = PlanChainBlur(radius / 200, radius / 200);
+    ASSERT_EQ(bloom.level, 2);
+    s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Add(rechost::Call("GetDayNightBalance"));
+    s.Set(p.bloomDarken).Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad();
+    s.Add(Packet(ScaleTarget, FullTargetB, ChainTarget(1)))
+        .Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
+    s.Set(p.bloomBlur);
+    BlurPair(s, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share},
+        {0.0f, 1.0f / 180, radius * bloom.share});
     s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
     s.Unit(33984).Set(p.bloom).Uniform(p.bloom, 3, {1.0f, 1.0f}).Quad();
     // The per-pixel effects from B into the host's framebuffer, then kept for the next frame.
@@ -228,6 +249,106 @@ TEST_F(FastPathTest, AfterAFailureTheFrameRunsExactlyAsDesigned)
     EXPECT_EQ(rechost::Events(), designed);
 }
 
+// Where the context can read the framebuffer a draw draws into, the last per-pixel draw, of
+// effects that read nothing but their own pixel, is drawn in place over the host's framebuffer:
+// alone it needs no copy of the frame, after another stage that stage draws into the host's
+// framebuffer. An effect that reads around its pixel keeps the draw from a texture, as does a
+// context without the extension.
+TEST_F(FastPathTest, WithFramebufferFetchTheLastPerPixelDrawIsInPlace)
+{
+    const EffectProgramHandles& p = EffectPrograms.handles;
+    const auto copied = [](Sequence s) {
+        return s.Add(Packet(StartFastFrame)).Add(Packet(BindTarget, FullTargetA)).Copy();
+    };
+    struct Case {
+        const char* name;
+        bool fetch;
+        std::vector<ConfigEntry*> on;
+        std::vector<Event> expected;
+    };
+    const Case cases[] = {
+        {"vignette alone, in place", true, {VignetteEnable},
+            Sequence()
+                .Set(hostArg)
+                .Add(Packet(StartFastFrame))
+                .Add(Packet(DrawInto, HostTarget, HostTarget))
+                .Set(inPlace)
+                .Uniform(inPlace, 0, {0.5f, 1.0f, 0.0f, 0.0f})
+                .Quad()
+                .Clear()
+                .events},
+        {"colour correction and trails, in place", true, {ColorCorrectionEnable, MiscTrails},
+            Sequence()
+                .Set(hostArg)
+                .Add(Packet(StartFastFrame))
+                .Add(Packet(DrawInto, HostTarget, HostTarget))
+                .Unit(33996)
+                .Bind(65452)
+                .Unit(33984)
+                .Set(inPlace)
+                .Uniform(inPlace, 0, {0.0f, 1.0f, 1.0f, 1.0f})
+                .Uniform(inPlace, 1, {0.0f, 0.3f, 0.0f, 0.0f})
+                .Quad()
+                .Bind(65452)
+                .Copy()
+                .Clear()
+                .events},
+        {"vignette alone, no extension", false, {VignetteEnable},
+            copied(Sequence().Set(hostArg))
+                .Add(Packet(DrawInto, HostTarget, FullTargetA))
+                .Set(p.vignette)
+                .Uniform(p.vignette, 3, {0.5f, 1.0f})
+                .Quad()
+                .Clear()
+                .events},
+        {"emboss reads around its pixel", true, {EmbossEnable},
+            copied(Sequence().Set(hostArg))
+                .Add(Packet(DrawInto, HostTarget, FullTargetA))
+                .Set(p.emboss)
+                .Uniform(p.emboss, 0, {1280.0f, 720.0f})
+                .Uniform(p.emboss, 3, {0.15f, 1.0f, 90.0f})
+                .Quad()
+                .Clear()
+                .events},
+        {"FXAA into the host's framebuffer, vignette over it in place", true, {FxaaEnable, VignetteEnable},
+            copied(Sequence().Set(hostArg))
+                .Add(Packet(DrawInto, HostTarget, FullTargetA))
+                .Set(p.fxaa)
+                .Uniform(p.fxaa, 1, {1.0f / 1280, 1.0f / 720, 0.0f})
+                .Uniform(p.fxaa, 3, {8.0f, 0.125f, 0.0078125f})
+                .Quad()
+                .Add(Packet(DrawInto, HostTarget, HostTarget))
+                .Set(inPlace)
+                .Uniform(inPlace, 0, {0.5f, 1.0f, 0.0f, 0.0f})
+                .Quad()
+                .Clear()
+                .events},
+        {"FXAA and vignette, no extension", false, {FxaaEnable, VignetteEnable},
+            copied(Sequence().Set(hostArg))
+                .Add(Packet(DrawInto, FullTargetB, FullTargetA))
+                .Set(p.fxaa)
+                .Uniform(p.fxaa, 1, {1.0f / 1280, 1.0f / 720, 0.0f})
+                .Uniform(p.fxaa, 3, {8.0f, 0.125f, 0.0078125f})
+                .Quad()
+                .Add(Packet(DrawInto, HostTarget, FullTargetB))
+                .Set(p.vignette)
+                .Uniform(p.vignette, 3, {0.5f, 1.0f})
+                .Quad()
+                .Clear()
+                .events},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ConfigEntry* entry : c.on) entry->nValue = 1;
+        FramebufferFetch.store(c.fetch);
+        TargetsMade();
+        rechost::Events().clear();
+        ComposeFrame(hostArg);
+        EXPECT_EQ(rechost::Events(), c.expected);
+        for (ConfigEntry* entry : c.on) entry->nValue = 0;
+    }
+}
+
 TEST_F(FastPathTest, WithEveryEffectOffOnlyTheHostsOwnCallIsMade)
 {
     TargetsMade();
@@ -239,7 +360,7 @@ TEST_F(FastPathTest, AMissingProgramFileIsLoggedOnceAndTheFrameRunsAsDesigned)
 {
     fake_aml::SetDataFolder(folder.c_str());  // holds no shaders/ folder
     SwitchOn({VignetteEnable, EmbossEnable}); // one alone draws with its own program
-    SetPixelProgram(PixelEffectsOf(EffectsOfFrame()), nullptr);
+    SetPixelProgram(PixelEffectsOf(EffectsOfFrame()), false, nullptr);
     TargetsMade();
     const std::vector<Event> designed = DesignedFrame();
     for (int frame = 0; frame < 2; ++frame) {
@@ -270,7 +391,7 @@ TEST_F(FastPathTest, AnAssembledProgramIsDrawnWithOnlyOnceTheRenderThreadFoundIt
         SwitchOn({VignetteEnable, EmbossEnable});
         TargetsMade();
         const PixelEffectSet effects = PixelEffectsOf(EffectsOfFrame());
-        SetPixelProgram(effects, nullptr);
+        SetPixelProgram(effects, false, nullptr);
         std::vector<Event> designed = DesignedFrame();
         designed.insert(designed.begin() + 1, Packet(StartFastFrame));
 
@@ -411,8 +532,18 @@ TEST_F(FastTargetsTest, TheFirstFrameMakesTheTargetsAtTheScreenSizeAndLaterOnesO
     struct Size {
         int64_t w, h, filter;
     };
-    const Size sizes[kFastTargetCount] = {
-        {1280, 720, 9728}, {1280, 720, 9728}, {640, 360, 9729}, {320, 180, 9729}, {320, 180, 9729}};
+    std::vector<Size> sizes = {{1280, 720, 9728}, {1280, 720, 9728}};
+    for (int64_t level = 1, w = 1280, h = 720; level <= kChainLevels; ++level) {
+        w = (w + 1) / 2;
+        h = (h + 1) / 2;
+        sizes.push_back({w, h, 9729});
+    }
+    for (int64_t level = kLayerLevel, w = 320, h = 180; level <= kChainLevels; ++level) {
+        sizes.push_back({w, h, 9729});
+        w = (w + 1) / 2;
+        h = (h + 1) / 2;
+    }
+    ASSERT_EQ(sizes.size(), static_cast<size_t>(kFastTargetCount));
     std::vector<recgl::Call> expected;
     uint32_t name = 1;
     for (const Size& size : sizes) {
@@ -473,12 +604,98 @@ TEST_F(FastTargetsTest, AFrameOfASizeThatCannotBeDrawnIsDrawnAsDesignedAndTheFas
     EXPECT_EQ(LogText().find("Fast path left out"), std::string::npos) << LogText();
 }
 
+// The extension counts only as a whole name of the context's list.
+TEST_F(FastTargetsTest, MakingTheTargetsNotesWhetherTheContextCanFetchTheFramebuffer)
+{
+    const struct {
+        const char* extensions;
+        bool fetch;
+    } cases[] = {
+        {"GL_OES_depth24 GL_EXT_shader_framebuffer_fetch GL_OES_rgb8_rgba8", true},
+        {"GL_EXT_shader_framebuffer_fetch", true},
+        {"GL_EXT_shader_framebuffer_fetch_non_coherent GL_OES_depth24", false},
+        {"GL_ARM_GL_EXT_shader_framebuffer_fetch", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extensions);
+        recgl::extensions = c.extensions;
+        FastTargetsSize.store(0);
+        FramebufferFetch.store(!c.fetch);
+        Dispatch(StartFastFrame);
+        EXPECT_EQ(FramebufferFetch.load(), c.fetch);
+        EXPECT_EQ(FastTargetsSize.load(), PackedSize(1280, 720));
+    }
+    FramebufferFetch.store(false);
+}
+
 TEST_F(FastTargetsTest, TheHalvingsRoundUp)
 {
     EXPECT_EQ(FastTargetSide(FullTargetA, 1281), 1281);
     EXPECT_EQ(FastTargetSide(FullTargetB + 1, 1281), 641);
     EXPECT_EQ(FastTargetSide(BlurTarget, 1281), 321);
-    EXPECT_EQ(FastTargetSide(BlurSwapTarget, 1281), 321);
+    EXPECT_EQ(FastTargetSide(SpareTarget(kLayerLevel), 1281), 321);
+    EXPECT_EQ(FastTargetSide(ChainTarget(kChainLevels), 1281), 2);
+    EXPECT_EQ(FastTargetSide(SpareTarget(kChainLevels), 1281), 2);
+}
+
+// The level is where the blur spans one to two texels, at the quarter at least and at the chain's
+// end at most; the share takes the chain's own spread off, so that the two add up to the whole.
+TEST_F(FastTargetsTest, ABlurRunsOnTheLevelWhereItSpansOneToTwoTexels)
+{
+    struct Case {
+        int height;
+        float levelSigma, wholeSigma; // screen heights
+        int level;
+    };
+    const Case cases[] = {
+        {720, 0.005f, 0.005f, 2},     // 3.6 px: under four, still the quarter
+        {720, 0.0115f, 0.0163f, 3},   // 8.3 px
+        {1080, 0.0115f, 0.0163f, 3},  // 12.4 px
+        {360, 0.0115f, 0.0163f, 2},   // 4.1 px
+        {720, 0.1414f, 0.1414f, 6},   // radius 20, two passes: 102 px
+        {1080, 0.3162f, 0.3162f, 8},  // radius 20, ten passes: 341 px
+        {4096, 0.3162f, 0.3162f, 10}, // 1295 px: the chain's end
+        {720, 0.0f, 0.0f, 2},         // no blur at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + " " + std::to_string(c.wholeSigma));
+        rechost::screen = {0, c.height * 16 / 9, c.height};
+        const ChainBlur blur = PlanChainBlur(c.levelSigma, c.wholeSigma);
+        EXPECT_EQ(blur.level, c.level);
+        // The chain's spread: a box of two texels a halving down, about a third of a texel
+        // squared a linear step up.
+        double spread = 0;
+        for (int k = 0; k < blur.level; ++k) spread += std::pow(4.0, k) / 4;
+        for (int k = kLayerLevel; k <= blur.level; ++k) spread += std::pow(4.0, k) / 3;
+        const double whole = static_cast<double>(c.wholeSigma) * c.height;
+        if (whole * whole > spread) {
+            EXPECT_NEAR(std::pow(blur.share * whole, 2) + spread, whole * whole, 1e-3 * whole * whole);
+        } else {
+            EXPECT_LT(blur.share, 0.01f); // nothing left to the blur draws
+        }
+    }
+}
+
+// The blur draws a frame takes do not grow with the passes or the radius: bloom's passes are one
+// pair on a smaller level.
+TEST_F(FastPathTest, BloomsDrawsDoNotFollowTheRadiusOrThePasses)
+{
+    SwitchOn({BloomEnable});
+    TargetsMade();
+    const auto draws = [&] {
+        rechost::Events().clear();
+        ComposeFrame(hostArg);
+        size_t quads = 0;
+        for (const Event& event : rechost::Events()) quads += event.call == "emu_glBegin";
+        return quads;
+    };
+    const size_t defaults = draws();
+    BloomBlurPasses->nValue = 10;
+    BloomBlurRadius->fValue = 20.0f;
+    EXPECT_EQ(draws(), defaults);
+    BloomBlurPasses->nValue = 0;
+    EXPECT_EQ(draws(), defaults - 2);
 }
 
 TEST_F(FastTargetsTest, ATargetThatCannotBeMadeLeavesTheFastPathOutWithOneLogLine)
@@ -552,14 +769,18 @@ TEST_F(FastTargetsTest, TheDrawAndCopyCommandsWorkOnTheTargetsMade)
         {"draw into the host's framebuffer", DrawInto, HostTarget, BlurTarget,
             {{"glBindFramebuffer", {kDrawFb, 7}}, {"glBindFramebuffer", {kReadFb, 8}},
                 {"glViewport", {1, 2, 1278, 716}}, {"glBindTexture", {kTex, texture(BlurTarget)}}}},
-        {"bind a target's texture", BindTarget, BlurSwapTarget, 0,
-            {{"glBindTexture", {kTex, texture(BlurSwapTarget)}}}},
-        {"halve B", Downsample, FullTargetB, FullTargetB + 1,
+        {"bind a target's texture", BindTarget, SpareTarget(3), 0,
+            {{"glBindTexture", {kTex, texture(SpareTarget(3))}}}},
+        {"halve B", ScaleTarget, FullTargetB, FullTargetB + 1,
             {{"glBindFramebuffer", {kReadFb, framebuffer(FullTargetB)}},
                 {"glBindFramebuffer", {kDrawFb, framebuffer(FullTargetB + 1)}},
                 {"glBlitFramebuffer", {0, 0, 1280, 720, 0, 0, 640, 360, 16384, 9729}}}},
+        {"scale the third level up to the second", ScaleTarget, ChainTarget(3), ChainTarget(2),
+            {{"glBindFramebuffer", {kReadFb, framebuffer(ChainTarget(3))}},
+                {"glBindFramebuffer", {kDrawFb, framebuffer(ChainTarget(2))}},
+                {"glBlitFramebuffer", {0, 0, 160, 90, 0, 0, 320, 180, 16384, 9729}}}},
         {"a target that does not exist", BindTarget, kFastTargetCount, 0, {}},
-        {"a downsample from one that does not exist", Downsample, -3, BlurTarget, {}},
+        {"a downsample from one that does not exist", ScaleTarget, -3, BlurTarget, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -62,7 +62,7 @@ protected:
         PublishGpuFigures({});
         StatsPageShown = false;
         for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
-            SetPixelProgram(effects, rechost::MakeProgram(111));
+            SetPixelProgram(effects, false, rechost::MakeProgram(111));
         FastTargetsSize.store(PackedSize(1280, 720));
         FastPathFailed.store(false);
     }
@@ -73,7 +73,7 @@ protected:
         PublishGpuFigures({});
         StatsPageShown = false;
         for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
-            SetPixelProgram(effects, nullptr);
+            SetPixelProgram(effects, false, nullptr);
         FastTargetsSize.store(0);
         RendererTest::TearDown();
     }

@@ -54,8 +54,8 @@ void RunAction(uint32_t type, const int32_t* args)
     case BindTarget:
         BindFastTexture(args[0]);
         break;
-    case Downsample:
-        DownsampleFastTarget(args[0], args[1]);
+    case ScaleTarget:
+        ScaleFastTarget(args[0], args[1]);
         break;
     case KeepTargets:
         KeepFrameTargets();

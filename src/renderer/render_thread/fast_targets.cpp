@@ -3,9 +3,11 @@
 #include "modframe/gles.h"
 #include "modframe/log_texts.h"
 #include "renderer/render_thread/renderer_host.h"
+#include "renderer/render_thread/texture_filtering.h"
 
 std::atomic<uint32_t> FastTargetsSize{0};
 std::atomic<bool> FastPathFailed{false};
+std::atomic<bool> FramebufferFetch{false};
 
 namespace {
 
@@ -75,6 +77,7 @@ void MakeTargets(int32_t width, int32_t height)
 {
     DeleteTargets();
     FastTargetsSize.store(0, std::memory_order_release);
+    FramebufferFetch.store(HasExtension(kFramebufferFetchExtension), std::memory_order_release);
     bool made = true;
     for (int i = 0; made && i < kFastTargetCount; ++i) {
         made = MakeTarget(i, FastTargetSide(i, width), FastTargetSide(i, height));
@@ -125,7 +128,7 @@ void BindFastTexture(int32_t target)
     if (Exists(target)) glBindTexture(GL_TEXTURE_2D, FastTargets.textures[target]);
 }
 
-void DownsampleFastTarget(int32_t from, int32_t to)
+void ScaleFastTarget(int32_t from, int32_t to)
 {
     if (!Exists(from) || !Exists(to)) return;
     const FastTargetState& t = FastTargets;

@@ -1,36 +1,52 @@
 // The fast path's own textures, each with a framebuffer object so that a pass draws straight into
-// it: two at the screen size, then a chain of halvings for the blurs with one more texture at the
-// smallest size to blur back and forth. Made lazily on the render thread, at the screen size.
+// it: two at the screen size, then a chain of halvings for the blurs, and beside each level from
+// the blurred layers' on a spare of its size to blur back and forth. Made lazily on the render
+// thread, at the screen size.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-// How many times the blurs halve the screen in each direction: 2 is a quarter.
-inline constexpr int kBlurHalvings = 2;
+// The halvings of the chain: a blur of any reach, at any screen size up to 4096, finds a level
+// where it spans one to two texels.
+inline constexpr int kChainLevels = 10;
+// The level the blurred layers end on, read by the final draws: a quarter of the screen.
+inline constexpr int kLayerLevel = 2;
 
 enum FastTarget : int32_t {
     HostTarget = -1, // the host's framebuffer, with its viewport
     FullTargetA = 0,
     FullTargetB = 1,
-    // FullTargetB + k: the screen halved k times, for k = 1 to kBlurHalvings.
-    BlurTarget = FullTargetB + kBlurHalvings,         // the smallest: where the blurs end
-    BlurSwapTarget = FullTargetB + kBlurHalvings + 1, // the same size, to blur back and forth
+    // FullTargetB + k: the screen halved k times, for k = 1 to kChainLevels; then the spares of
+    // levels kLayerLevel to kChainLevels.
+    BlurTarget = FullTargetB + kLayerLevel, // the blurred layers, as the final draws read them
 };
-inline constexpr int kFastTargetCount = BlurSwapTarget + 1;
+inline constexpr int kFastTargetCount = FullTargetB + kChainLevels + (kChainLevels - kLayerLevel + 1) + 1;
+
+// Level `level` of the chain, and its spare (from kLayerLevel on).
+inline FastTarget ChainTarget(int level) { return static_cast<FastTarget>(FullTargetB + level); }
+inline FastTarget SpareTarget(int level)
+{
+    return static_cast<FastTarget>(FullTargetB + kChainLevels + level - kLayerLevel + 1);
+}
 
 // The screen size the targets exist at, (width << 16) | height, or 0 while there are none.
 // Written by the render thread, read by the game thread to choose the path of a frame.
 extern std::atomic<uint32_t> FastTargetsSize;
 // Set once when a target could not be made: the effects run as designed from then on.
 extern std::atomic<bool> FastPathFailed;
+// Whether the context lets a draw read the framebuffer it draws into (the extension named
+// kFramebufferFetchExtension). Noted with the targets, before FastTargetsSize is published.
+extern std::atomic<bool> FramebufferFetch;
+inline constexpr char kFramebufferFetchExtension[] = "GL_EXT_shader_framebuffer_fetch";
 
 // The size of a target along one side of a screen of `screenSide` pixels. Each halving rounds up,
 // so that no edge pixel is lost.
 inline int32_t FastTargetSide(int32_t target, int32_t screenSide)
 {
-    const int halvings =
-        target <= FullTargetB ? 0 : (target == BlurSwapTarget ? kBlurHalvings : target - FullTargetB);
+    const int halvings = target <= FullTargetB ? 0
+        : target <= FullTargetB + kChainLevels ? target - FullTargetB
+                                               : target - FullTargetB - kChainLevels + kLayerLevel - 1;
     return (screenSide + (1 << halvings) - 1) >> halvings;
 }
 
@@ -47,5 +63,5 @@ void BeginFastFrame();
 // the active unit unless it is negative.
 void DrawIntoFastTarget(int32_t target, int32_t source);
 void BindFastTexture(int32_t target);
-// Linear-filtered copy of one target into a smaller one.
-void DownsampleFastTarget(int32_t from, int32_t to);
+// Linear-filtered copy of one target into another of another size, down or up the chain.
+void ScaleFastTarget(int32_t from, int32_t to);

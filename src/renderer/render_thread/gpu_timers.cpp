@@ -1,9 +1,9 @@
 #include "renderer/render_thread/gpu_timers.h"
 
-#include <cstring>
 #include <ctime>
 
 #include "modframe/gles.h"
+#include "renderer/render_thread/texture_filtering.h"
 #include "settings/effect_settings.h"
 
 GpuTimerRecord GpuTimers = kNoGpuTimers;
@@ -19,17 +19,6 @@ uint64_t NowNs()
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
-// The name as a whole word of the space-separated list.
-bool Lists(const char* extensions, const char* name)
-{
-    const size_t length = strlen(name);
-    for (const char* at = extensions; (at = strstr(at, name)) != nullptr; at += length) {
-        const bool starts = at == extensions || at[-1] == ' ';
-        if (starts && (at[length] == ' ' || at[length] == '\0')) return true;
-    }
-    return false;
-}
-
 template <typename Fn> bool LookUp(Fn& function, const char* name)
 {
     function = reinterpret_cast<Fn>(eglGetProcAddress(name));
@@ -38,8 +27,7 @@ template <typename Fn> bool LookUp(Fn& function, const char* name)
 
 bool FindQueryFunctions()
 {
-    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (extensions == nullptr || !Lists(extensions, kTimerExtension)) return false;
+    if (!HasExtension(kTimerExtension)) return false;
     bool found = LookUp(GpuTimers.query.genQueries, "glGenQueriesEXT");
     found &= LookUp(GpuTimers.query.beginQuery, "glBeginQueryEXT");
     found &= LookUp(GpuTimers.query.endQuery, "glEndQueryEXT");

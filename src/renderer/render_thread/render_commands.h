@@ -14,9 +14,9 @@ enum RenderCommandType : uint32_t {
     AttachDepth = 7,
     // The fast path's actions (Misc/FastPath): its targets, framebuffer objects and copies.
     StartFastFrame = 8,
-    DrawInto = 9,    // target (-1: the host's framebuffer), target whose texture to bind (-1: none)
-    BindTarget = 10, // target whose texture to bind on the active unit
-    Downsample = 11, // from, to
+    DrawInto = 9,     // target (-1: the host's framebuffer), target whose texture to bind (-1: none)
+    BindTarget = 10,  // target whose texture to bind on the active unit
+    ScaleTarget = 11, // from, to
     KeepTargets = 12,
     CheckProgram = 13, // place in CheckedPrograms of a program whose compile and link to check
     // GPU timing, while the menu's Stats page is shown or Misc/Stats is on.

@@ -1,5 +1,7 @@
 #include "renderer/render_thread/texture_filtering.h"
 
+#include <cstring>
+
 #include "host/hook_table.h"
 #include "host/thread_check.h"
 #include "modframe/gles.h"
@@ -36,4 +38,14 @@ void OnShaderCompileFailed(const char* text)
     logline::CompileFailed();
     logline::DriverMessage(text);
     Hooks.oldShaderCompileFailed(text);
+}
+
+bool HasExtension(const char* name)
+{
+    const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const size_t length = strlen(name);
+    for (const char* at = list; at != nullptr && (at = strstr(at, name)) != nullptr; at += length) {
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+    }
+    return false;
 }

@@ -14,3 +14,5 @@ void OnRenderInit(char*& data);
 void OnTextureSetup(uint32_t target, uint32_t value);
 // Replaces the host's call that reports a failed shader compilation.
 void OnShaderCompileFailed(const char* text);
+// Whether the context lists the extension, as a whole word of its list. Render thread.
+bool HasExtension(const char* name);
