@@ -467,7 +467,7 @@ TEST_F(PreviewTool, TheUsersSettingsChangeOnlyWhenTheSessionSaves)
 
     // The shipped example: Bloom page, bloom on, Add held on Power for two seconds, "Save Config".
     options = common;
-    options.insert(options.end(), {"--script", LV_SOURCE_DIR "/desktop/launcher/examples/bloom_session.txt"});
+    options.insert(options.end(), {"--script", LV_SOURCE_DIR "/desktop/preview/examples/bloom_session.txt"});
     result = Preview(options);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string saved = test::ReadFile(user);

@@ -74,7 +74,7 @@ Widgets are menu, exit, up, down, add, minus (the ids of the settings' [Menu] se
 widget id. In the menu: menu opens it, exit closes it, up and down move the cursor, add opens
 the selected page, raises a number (faster the longer it is held), flips a toggle or saves;
 minus lowers a number, flips a toggle or, on a page's header, goes back to the main page.
-Example: desktop/launcher/examples/bloom_session.txt in the repository.
+Example: desktop/preview/examples/bloom_session.txt in the repository.
 
 A mistake in the options or in the script stops the run before it starts. Exit status: 0 done,
 1 a problem (the message names it: a shader that failed, a save through the menu that was lost or
