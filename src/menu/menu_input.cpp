@@ -167,6 +167,7 @@ void MenuRender2dStuff()
     if (!Menu.isOpen) {
         if (!IsWidgetTouched(Menu.widgetMenu)) return;
         Menu.isOpen = true;
+        TakeSettingValues();
     }
     if (IsWidgetTouched(Menu.widgetExitMenu)) Menu.isOpen = false;
     Menu.CPlayerInfo_MakePlayerSafe(Menu.players, false, kPlayerSafeValue);

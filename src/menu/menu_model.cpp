@@ -28,7 +28,7 @@ MenuValue BoundOf(const MenuRow& row, float bound)
     return value;
 }
 
-MenuValue StartValueOf(const MenuRow& row)
+MenuValue ValueOf(const MenuRow& row)
 {
     MenuValue value{}; // links, headers and the action start false
     if (row.kind == MenuItemKind::Figure) {
@@ -50,7 +50,7 @@ void BuildMenuItems()
 {
     Menu.items.clear();
     for (const MenuRow& row : MenuRows) {
-        Menu.items.push_back({row.label, row.kind, row.isLink, row.isBack, row.isAction, StartValueOf(row),
+        Menu.items.push_back({row.label, row.kind, row.isLink, row.isBack, row.isAction, ValueOf(row),
             BoundOf(row, row.minimum), BoundOf(row, row.maximum)});
     }
 }
@@ -79,6 +79,13 @@ bool BindMenuWidgets()
 }
 
 } // namespace
+
+void TakeSettingValues()
+{
+    for (int i = 0; i < kMenuItemCount; ++i) {
+        if (MenuRows[i].setting != nullptr) Menu.items[i].value = ValueOf(MenuRows[i]);
+    }
+}
 
 void* PrepareMenu()
 {

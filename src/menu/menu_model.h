@@ -83,5 +83,9 @@ void MenuRender2dStuff();
 void HandleMenuInput();
 // Writes every item that edits a setting into that setting.
 void ApplyMenuValues();
+// Takes every item that edits a setting back from that setting, as the menu opens: a value that
+// another writer of the store (a tool beside the game) put there shows, and is not overwritten.
+// The menu alone writes them otherwise, so they hold what the items hold already.
+void TakeSettingValues();
 // True while the host reports the widget whose id the setting holds as touched.
 bool IsWidgetTouched(const ConfigEntry* widget);

@@ -110,6 +110,26 @@ TEST_F(MenuOpenClose, ReopensOnThePageAndRowLastShown)
     EXPECT_EQ(Selection.cursor, 2);
 }
 
+TEST_F(MenuOpenClose, OpeningTakesTheValuesWrittenIntoTheSettingsWhileClosed)
+{
+    int power = -1;
+    for (int i = 0; i < kMenuItemCount; ++i) {
+        if (MenuRows[i].setting == &BloomPower) power = i;
+    }
+    ASSERT_GE(power, 0);
+    Frame({kOpen}, kT);
+    Frame({kExit}, kT + 16);
+    BloomPower->SetFloat(7.5f); // another writer of the store, while the menu is closed
+    BloomEnable->SetBool(true);
+    const int written = fake_aml::CountOf("WriteValue");
+    Frame({kOpen}, kT + 32);
+    for (uint32_t t = kT + 48; t < kT + 150; t += 16) Frame({}, t);
+    EXPECT_EQ(Item(power).value.asFloat, 7.5f);
+    EXPECT_EQ(BloomPower->fValue, 7.5f);
+    EXPECT_TRUE(BloomEnable->nValue);
+    EXPECT_EQ(fake_aml::CountOf("WriteValue"), written); // taken as they are: nothing written back
+}
+
 // ---- Cursor ----
 
 using MenuCursor = MenuFixture;
