@@ -22,6 +22,7 @@
 #include "mod_settings.h"
 #include "options.h"
 #include "outputs.h"
+#include "panel.h"
 #include "session_run.h"
 #include "shader_check.h"
 #include "standin_game.h"
@@ -342,6 +343,7 @@ void TakeEvent(Play& play, const SDL_Event& event)
 {
     if (event.type == SDL_QUIT) Close(play);
     if (play.naming) return TakeNameEvent(play, event);
+    if (!play.closing && play.options.withMod && TakePanelEvent(event)) return;
     if (TakeWindowEvent(event) || event.type != SDL_KEYDOWN) return;
     const SDL_Scancode key = event.key.keysym.scancode;
     if (play.closing && AnswerClose(play, key)) return;
@@ -399,7 +401,13 @@ const uint8_t* RunFrame(Play& play, uint32_t frameMs)
     play.gameTime += frameMs;
     GameStandInSetFrameTime(frameMs);
     GameStandInSetCameraView(play.drive.x, play.drive.z, play.drive.yaw);
-    ApplySessionState(FrameState(play, play.taps.Take(play.gameTime)));
+    const SessionState state = FrameState(play, play.taps.Take(play.gameTime));
+    const auto held = [&](const char* widget) {
+        const auto id = play.widgets.find(widget);
+        return id != play.widgets.end() && std::binary_search(state.held.begin(), state.held.end(), id->second);
+    };
+    NoteMenuWidgets(held("menu"), held("exit"));
+    ApplySessionState(state);
     const bool compare = play.view != FrameView::WithMod;
     const auto waiting = [&play] { return TakeEvents(play); };
     if (compare) RequestComparisonFrame(StepOf(play, frameMs), waiting);
@@ -453,6 +461,7 @@ void Loop(Play& play)
         if (!play.running) break;
 
         const Clock::time_point shown = Clock::now();
+        if (play.options.withMod) SetPanel(PanelPixels(), kPanelWidth);
         ShowFrame(GameStandInLastFrame(nullptr, nullptr), without, play.view);
         play.timing.windowTotal += Milliseconds(Clock::now() - shown);
         if (play.screenshot) Screenshot(play);

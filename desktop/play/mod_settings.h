@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "settings/effect_settings.h"
+
 // Finds the mod `modId` among the libraries of `modsFolder` that are loaded. False when none is.
 bool FindModSettings(const std::string& modsFolder, const char* modId);
 // Whether the mod holds settings it has not saved. False without the mod.
@@ -12,3 +14,16 @@ bool ModSettingsChanged();
 // Saves them as "Save Config" does, into the run's settings file. Between frames, on the game's
 // thread.
 void SaveModSettings();
+
+// The mod's own table of its effect settings, found in the library file's symbol table (it is not
+// exported), so that the window's panel reads and writes the very entries that the effects read
+// and the menu takes its values from as it opens. Each entry is checked against its section and
+// key. False when the table cannot be seen (a stripped library): the panel then stays empty.
+bool ModSettingsSeen();
+// The definition of the setting at `index` of the table (an EffectSettingIndex).
+const SettingDef& ModSettingDef(int index);
+// Its value as the mod holds it (a toggle as 0 or 1); 0 when the table cannot be seen.
+float ReadModSetting(int index);
+// Writes it through the entry's own setter of its kind, which marks the settings unsaved;
+// between frames, on the game's thread.
+void WriteModSetting(int index, float value);

@@ -24,6 +24,10 @@ struct Window {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* frame = nullptr; // the frame's size
     SDL_Texture* bar = nullptr;   // the window's width, the wrapped lines' height
+    SDL_Texture* panel = nullptr;
+    std::vector<uint32_t> panelPixels;
+    int panelWidth = 0;
+    SDL_Rect panelPlace{};
     int width = 0, height = 0;    // the frame's
     std::vector<std::string> lines;
     int barWidth = 0;              // the width the bar's texture was drawn for
@@ -161,6 +165,13 @@ void Draw()
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     if (w.shown.w != width || w.shown.h != area) SDL_RenderClear(w.renderer);
     SDL_RenderCopy(w.renderer, w.frame, nullptr, &w.shown);
+    w.panelPlace = {};
+    if (w.panel != nullptr) {
+        const int panelHeight = static_cast<int>(w.panelPixels.size()) / w.panelWidth;
+        w.panelPlace = {std::max(w.shown.x, w.shown.x + w.shown.w - w.panelWidth), w.shown.y, w.panelWidth,
+            panelHeight};
+        SDL_RenderCopy(w.renderer, w.panel, nullptr, &w.panelPlace);
+    }
     const SDL_Rect bar{0, height - barHeight, width, barHeight};
     if (w.bar != nullptr) SDL_RenderCopy(w.renderer, w.bar, nullptr, &bar);
 }
@@ -223,6 +234,23 @@ bool OpenWindow(int width, int height, std::string& error)
     return true;
 }
 
+void SetPanel(const std::vector<uint32_t>& pixels, int width)
+{
+    if (pixels == w.panelPixels) return;
+    w.panelPixels = pixels;
+    w.panelWidth = width;
+    if (w.panel != nullptr) SDL_DestroyTexture(w.panel);
+    w.panel = nullptr;
+    if (pixels.empty()) return;
+    w.panel = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width,
+        static_cast<int>(pixels.size()) / width);
+    if (w.panel == nullptr) return;
+    SDL_SetTextureBlendMode(w.panel, SDL_BLENDMODE_BLEND);
+    SDL_UpdateTexture(w.panel, nullptr, pixels.data(), width * 4);
+}
+
+SDL_Rect PanelPlace() { return w.panelPlace; }
+
 void SetStatus(const std::vector<std::string>& lines)
 {
     if (lines == w.lines) return;
@@ -278,6 +306,20 @@ Image WindowImage()
     const std::vector<uint32_t> bar = BarPixels(rows, w.width);
     std::vector<uint32_t> shown(static_cast<size_t>(w.width) * w.height);
     Compose(w.with, w.without, w.view, reinterpret_cast<uint8_t*>(shown.data()), w.width * 4);
+    // The panel at the frame's top right, over it.
+    const int panelWidth = std::min(w.panelWidth, w.width);
+    const int panelRows = w.panelPixels.empty() ? 0 : std::min(w.height, static_cast<int>(w.panelPixels.size()) / w.panelWidth);
+    for (int y = 0; y < panelRows; ++y) {
+        for (int x = 0; x < panelWidth; ++x) {
+            const uint32_t over = w.panelPixels[static_cast<size_t>(y) * w.panelWidth + x];
+            uint32_t& under = shown[static_cast<size_t>(y) * w.width + w.width - panelWidth + x];
+            const uint32_t alpha = over >> 24;
+            uint32_t mixed = 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8)
+                mixed |= (((over >> shift & 0xFFu) * alpha + (under >> shift & 0xFFu) * (255 - alpha)) / 255) << shift;
+            under = mixed;
+        }
+    }
     shown.insert(shown.end(), bar.begin(), bar.end());
     Image image;
     image.width = w.width;
@@ -296,6 +338,7 @@ Image WindowImage()
 void CloseWindow()
 {
     if (w.bar != nullptr) SDL_DestroyTexture(w.bar);
+    if (w.panel != nullptr) SDL_DestroyTexture(w.panel);
     if (w.frame != nullptr) SDL_DestroyTexture(w.frame);
     if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
     if (w.window != nullptr) SDL_DestroyWindow(w.window);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_rect.h>
 
 #include <cstdint>
 #include <string>
@@ -28,8 +29,13 @@ bool TakeWindowEvent(const SDL_Event& event);
 // Shows a frame (RGBA8 rows bottom-up, as the game reads them back); `without` is the frame
 // without the mod, used by the views that show it.
 void ShowFrame(const uint8_t* with, const uint8_t* without, FrameView view);
+// Pixels (ARGB8888 with alpha, rows top-down, `width` wide) drawn over the frame's top right from
+// the next frame on, the tuning panel's; none when empty.
+void SetPanel(const std::vector<uint32_t>& pixels, int width);
+// Where they are drawn in the window; empty when there are none.
+SDL_Rect PanelPlace();
 // The frame as the window shows it, at the frame's own size, with the status bar under it wrapped
-// to that width; rows top-down; until the next frame.
+// to that width, and the panel over it; rows top-down; until the next frame.
 Image WindowImage();
 void CloseWindow();
 
