@@ -54,7 +54,7 @@ struct PanelEffect {
 #define LV_PANEL_EFFECT(id, entry, kind, page, label) {label, entry##Index, MenuPageId::page},
 constexpr PanelEffect kEffects[] = {LV_EFFECTS(LV_PANEL_EFFECT)};
 #undef LV_PANEL_EFFECT
-static_assert(std::size(kEffects) <= 9, "a number key for each effect");
+static_assert(std::size(kEffects) == kEffectCount && kEffectCount <= 9, "a number key for each effect");
 
 constexpr int MostRows()
 {
@@ -245,7 +245,7 @@ bool TakeMouse(const SDL_Event& event)
         y >= place.y + place.h)
         return false;
     const int line = (y - place.y) / kPanelLineHeight;
-    const int effect = line - kPanelFirstEffectRow, row = line - PanelFirstSettingRow();
+    const int effect = line - kPanelFirstEffectRow, row = line - kPanelFirstSettingRow;
     if (effect >= 0 && effect < static_cast<int>(std::size(kEffects))) SelectEffect(effect);
     if (row >= 0 && row < Page().count) {
         p.row = row;
@@ -302,8 +302,6 @@ std::vector<Line> Lines()
 }
 
 } // namespace
-
-int PanelFirstSettingRow() { return kPanelFirstEffectRow + static_cast<int>(std::size(kEffects)) + 1; }
 
 void NoteMenuWidgets(bool menuHeld, bool exitHeld) { p.menuOpen = (p.menuOpen || menuHeld) && !exitHeld; }
 

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "settings/effect_table.h"
+
 inline constexpr int kPanelWidth = 300, kPanelLineHeight = 16;
 // The panel's rows: its title, a row per effect, the selected effect's name, then its settings,
 // then a line of help or of the value being typed.
 inline constexpr int kPanelFirstEffectRow = 1;
-int PanelFirstSettingRow();
+inline constexpr int kPanelFirstSettingRow = kPanelFirstEffectRow + kEffectCount + 1;
 
 // Whether the menu is open, from the widgets a frame holds: as the menu itself opens on its open
 // widget and closes on its exit widget.

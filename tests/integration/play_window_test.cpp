@@ -21,6 +21,7 @@
 #include "controls.h"
 #include "images.h"
 #include "ini_store.h"
+#include "panel.h"
 #include "stats_table.h"
 #include "test_support.h"
 #include "window.h"
@@ -528,6 +529,44 @@ TEST_F(PlayWindow, ACloseWithSettingsNotSavedAsksFirst)
     EXPECT_NE(
         Output().find("Save Config: the saved settings were copied to '" + mine + "'"), std::string::npos)
         << Output();
+}
+
+TEST_F(PlayWindow, ThePanelSwitchesByNumberKeyTakesTypedValuesUndoesAndTheMenuGoesOnFromThem)
+{
+    // The demo settings: bloom on, its power 1.2.
+    const std::string mine = folder / "my.ini";
+    test::WriteFile(mine, test::ReadFile(LV_DEMO_SETTINGS));
+    Start({"--settings", mine});
+    if (HasFatalFailure()) return;
+    // Wide enough for the panel beside the frame's left part: the frame at twice its size.
+    Xdotool({"windowsize", "--sync", window, "640", "480"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Press("3"); // bloom off; its settings shown
+    // Power is the Bloom page's sixth row.
+    const int powerRow = kPanelFirstSettingRow + 5;
+    Xdotool({"mousemove", "--window", window, std::to_string(640 - kPanelWidth / 2),
+        std::to_string(powerRow * kPanelLineHeight + kPanelLineHeight / 2), "click", "1"});
+    for (const char* value : {"5", "7"}) {
+        Press("Return");
+        Xdotool({"type", value});
+        Press("Return");
+    }
+    Press("ctrl+z"); // back to 5
+    // The menu opens on the panel's values: Bloom's page, down to Power, a tap of Add, closed.
+    for (const char* key :
+        {"m", "Down", "Down", "equal", "Down", "Down", "Down", "Down", "Down", "Down", "equal", "Escape"})
+        Press(key);
+    const size_t before = Output().size();
+    PressCloseButton();
+    ASSERT_TRUE(WaitFor(
+        [&] { return Output().find("Enter saves them and closes", before) != std::string::npos; }))
+        << Output();
+    Xdotool({"key", "Return"}); // save and close
+    ExpectCleanEnd();
+    EXPECT_EQ(IniValue(mine, "Bloom", "Enable"), "0") << test::ReadFile(mine);
+    const float power = std::stof("0" + IniValue(mine, "Bloom", "Power"));
+    EXPECT_GT(power, 5.0f) << test::ReadFile(mine);
+    EXPECT_LT(power, 5.5f) << test::ReadFile(mine);
 }
 
 TEST_F(PlayWindow, TheFrameWithoutTheModRunsInStepAndSigintClosesTheWindow)
