@@ -404,7 +404,8 @@ const uint8_t* RunFrame(Play& play, uint32_t frameMs)
     const SessionState state = FrameState(play, play.taps.Take(play.gameTime));
     const auto held = [&](const char* widget) {
         const auto id = play.widgets.find(widget);
-        return id != play.widgets.end() && std::binary_search(state.held.begin(), state.held.end(), id->second);
+        return id != play.widgets.end() &&
+            std::binary_search(state.held.begin(), state.held.end(), id->second);
     };
     NoteMenuWidgets(held("menu"), held("exit"));
     ApplySessionState(state);

@@ -50,12 +50,14 @@ const void* LocalSymbol(void* library, const fs::path& file, const char* name)
         const ElfW(Shdr)& symbols = sections[i];
         if (symbols.sh_type != SHT_SYMTAB || symbols.sh_link >= header->e_shnum) continue;
         const ElfW(Shdr)& names = sections[symbols.sh_link];
-        if (symbols.sh_offset + symbols.sh_size > bytes.size() || names.sh_offset + names.sh_size > bytes.size())
+        if (symbols.sh_offset + symbols.sh_size > bytes.size() ||
+            names.sh_offset + names.sh_size > bytes.size())
             continue;
         const auto* symbol = reinterpret_cast<const ElfW(Sym)*>(bytes.data() + symbols.sh_offset);
         for (size_t n = 0; n < symbols.sh_size / sizeof(ElfW(Sym)); ++n) {
             if (symbol[n].st_name < names.sh_size &&
-                strncmp(bytes.data() + names.sh_offset + symbol[n].st_name, name, names.sh_size - symbol[n].st_name) == 0)
+                strncmp(bytes.data() + names.sh_offset + symbol[n].st_name, name,
+                    names.sh_size - symbol[n].st_name) == 0)
                 return reinterpret_cast<const char*>(map->l_addr) + symbol[n].st_value;
         }
     }

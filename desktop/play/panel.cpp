@@ -93,8 +93,8 @@ struct Panel {
     int dragX = 0;
     float dragFrom = 0;
     std::vector<Edit> undo, redo;
-    std::string note; // the last refusal, until the next edit
-    std::vector<Line> drawn;      // the lines of `pixels`
+    std::string note;        // the last refusal, until the next edit
+    std::vector<Line> drawn; // the lines of `pixels`
     std::vector<uint32_t> pixels;
 };
 
@@ -147,7 +147,8 @@ void ToggleEffect(int effect)
 {
     p.shown = true;
     SelectEffect(effect);
-    if (Editable()) Change(kEffects[effect].enable, ReadModSetting(kEffects[effect].enable) != 0 ? 0 : 1, true);
+    if (Editable())
+        Change(kEffects[effect].enable, ReadModSetting(kEffects[effect].enable) != 0 ? 0 : 1, true);
 }
 
 void StartTyping()
@@ -196,15 +197,19 @@ bool TakeKey(const SDL_Keysym& keysym, bool repeat)
         return true;
     }
     if (control && (key == SDL_SCANCODE_Z || key == SDL_SCANCODE_Y)) {
-        if (key == SDL_SCANCODE_Z) Step(p.undo, p.redo, true);
-        else Step(p.redo, p.undo, false);
+        if (key == SDL_SCANCODE_Z)
+            Step(p.undo, p.redo, true);
+        else
+            Step(p.redo, p.undo, false);
         return true;
     }
     if (!p.shown || p.row < 0 || repeat) return false;
     const PanelRow& row = Page().rows[p.row];
     if (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) {
-        if (row.kind != SettingKind::Bool) StartTyping();
-        else if (Editable()) Change(row.setting, ReadModSetting(row.setting) != 0 ? 0 : 1, true);
+        if (row.kind != SettingKind::Bool)
+            StartTyping();
+        else if (Editable())
+            Change(row.setting, ReadModSetting(row.setting) != 0 ? 0 : 1, true);
         return true;
     }
     if (key == SDL_SCANCODE_R) {
@@ -266,12 +271,11 @@ std::string ValueText(SettingKind kind, float value)
     return text;
 }
 
-
 std::vector<Line> Lines()
 {
     std::vector<Line> lines;
-    lines.push_back({std::string("Effects (Tab hides)") + (ModSettingsChanged() ? "   * not saved" : ""), kWhite,
-        false});
+    lines.push_back(
+        {std::string("Effects (Tab hides)") + (ModSettingsChanged() ? "   * not saved" : ""), kWhite, false});
     for (int i = 0; i < static_cast<int>(std::size(kEffects)); ++i) {
         const bool on = ReadModSetting(kEffects[i].enable) != 0;
         lines.push_back({std::to_string(i + 1) + "  " + kEffects[i].label + (on ? "   on" : "   off"),
@@ -284,19 +288,26 @@ std::vector<Line> Lines()
             continue;
         }
         const PanelRow& row = Page().rows[i];
-        std::string text = std::string("  ") + row.label + "  " + ValueText(row.kind, ReadModSetting(row.setting));
+        std::string text =
+            std::string("  ") + row.label + "  " + ValueText(row.kind, ReadModSetting(row.setting));
         if (row.kind != SettingKind::Bool)
-            text += "   (" + ValueText(row.kind, row.minimum) + " to " + ValueText(row.kind, row.maximum) + ")";
+            text +=
+                "   (" + ValueText(row.kind, row.minimum) + " to " + ValueText(row.kind, row.maximum) + ")";
         lines.push_back({text, kWhite, i == p.row});
     }
     std::string hint;
-    if (!ModSettingsSeen()) hint = "the mod's settings cannot be seen";
-    else if (p.typing) hint = std::string(Page().rows[p.row].label) + " = " + p.typed + "_  (Enter, Esc)";
-    else if (!p.note.empty()) hint = p.note;
+    if (!ModSettingsSeen())
+        hint = "the mod's settings cannot be seen";
+    else if (p.typing)
+        hint = std::string(Page().rows[p.row].label) + " = " + p.typed + "_  (Enter, Esc)";
+    else if (!p.note.empty())
+        hint = p.note;
     else if (p.row >= 0)
-        hint = "drag, Enter types, R: " + ValueText(Page().rows[p.row].kind, ModSettingDef(Page().rows[p.row].setting).defaultValue) +
+        hint = "drag, Enter types, R: " +
+            ValueText(Page().rows[p.row].kind, ModSettingDef(Page().rows[p.row].setting).defaultValue) +
             ", Ctrl+Z/Y";
-    else hint = "1-8 switch, click a setting, Ctrl+Z/Y";
+    else
+        hint = "1-8 switch, click a setting, Ctrl+Z/Y";
     lines.push_back({hint, kHint, false});
     return lines;
 }
@@ -336,7 +347,8 @@ const std::vector<uint32_t>& PanelPixels()
     text.height = kPanelLineHeight * static_cast<int>(shown.size()) + 4;
     text.pixels.assign(static_cast<size_t>(text.width) * text.height * 4, 0);
     for (size_t i = 0; i < shown.size(); ++i)
-        DrawLabel(text, 6, kPanelLineHeight * static_cast<int>(i + 1) - 3, kTextHeight, shown[i].text.c_str());
+        DrawLabel(
+            text, 6, kPanelLineHeight * static_cast<int>(i + 1) - 3, kTextHeight, shown[i].text.c_str());
     std::vector<uint32_t>& pixels = p.pixels;
     pixels.assign(static_cast<size_t>(text.width) * text.height, 0);
     for (size_t i = 0; i < pixels.size(); ++i) {
@@ -345,7 +357,8 @@ const std::vector<uint32_t>& PanelPixels()
         const uint32_t level = text.pixels[i * 4];
         uint32_t pixel = level > 0 ? 0xFF000000u : back & 0xFF000000u;
         for (int shift = 0; shift < 24; shift += 8) {
-            const int b = static_cast<int>(back >> shift & 0xFFu), f = static_cast<int>(fore >> shift & 0xFFu);
+            const int b = static_cast<int>(back >> shift & 0xFFu),
+                      f = static_cast<int>(fore >> shift & 0xFFu);
             pixel |= static_cast<uint32_t>(b + (f - b) * static_cast<int>(level) / 255) << shift;
         }
         pixels[i] = pixel;

@@ -28,7 +28,7 @@ struct Window {
     std::vector<uint32_t> panelPixels;
     int panelWidth = 0;
     SDL_Rect panelPlace{};
-    int width = 0, height = 0;    // the frame's
+    int width = 0, height = 0; // the frame's
     std::vector<std::string> lines;
     int barWidth = 0;              // the width the bar's texture was drawn for
     std::vector<std::string> rows; // the lines wrapped to it
@@ -168,8 +168,8 @@ void Draw()
     w.panelPlace = {};
     if (w.panel != nullptr) {
         const int panelHeight = static_cast<int>(w.panelPixels.size()) / w.panelWidth;
-        w.panelPlace = {std::max(w.shown.x, w.shown.x + w.shown.w - w.panelWidth), w.shown.y, w.panelWidth,
-            panelHeight};
+        w.panelPlace = {
+            std::max(w.shown.x, w.shown.x + w.shown.w - w.panelWidth), w.shown.y, w.panelWidth, panelHeight};
         SDL_RenderCopy(w.renderer, w.panel, nullptr, &w.panelPlace);
     }
     const SDL_Rect bar{0, height - barHeight, width, barHeight};
@@ -308,7 +308,8 @@ Image WindowImage()
     Compose(w.with, w.without, w.view, reinterpret_cast<uint8_t*>(shown.data()), w.width * 4);
     // The panel at the frame's top right, over it.
     const int panelWidth = std::min(w.panelWidth, w.width);
-    const int panelRows = w.panelPixels.empty() ? 0 : std::min(w.height, static_cast<int>(w.panelPixels.size()) / w.panelWidth);
+    const int panelRows =
+        w.panelPixels.empty() ? 0 : std::min(w.height, static_cast<int>(w.panelPixels.size()) / w.panelWidth);
     for (int y = 0; y < panelRows; ++y) {
         for (int x = 0; x < panelWidth; ++x) {
             const uint32_t over = w.panelPixels[static_cast<size_t>(y) * w.panelWidth + x];
@@ -316,7 +317,8 @@ Image WindowImage()
             const uint32_t alpha = over >> 24;
             uint32_t mixed = 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8)
-                mixed |= (((over >> shift & 0xFFu) * alpha + (under >> shift & 0xFFu) * (255 - alpha)) / 255) << shift;
+                mixed |= (((over >> shift & 0xFFu) * alpha + (under >> shift & 0xFFu) * (255 - alpha)) / 255)
+                    << shift;
             under = mixed;
         }
     }

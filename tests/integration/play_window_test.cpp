@@ -558,9 +558,9 @@ TEST_F(PlayWindow, ThePanelSwitchesByNumberKeyTakesTypedValuesUndoesAndTheMenuGo
         Press(key);
     const size_t before = Output().size();
     PressCloseButton();
-    ASSERT_TRUE(WaitFor(
-        [&] { return Output().find("Enter saves them and closes", before) != std::string::npos; }))
-        << Output();
+    ASSERT_TRUE(WaitFor([&] {
+        return Output().find("Enter saves them and closes", before) != std::string::npos;
+    })) << Output();
     Xdotool({"key", "Return"}); // save and close
     ExpectCleanEnd();
     EXPECT_EQ(IniValue(mine, "Bloom", "Enable"), "0") << test::ReadFile(mine);
