@@ -222,6 +222,7 @@ bool TakeKey(const SDL_Keysym& keysym, bool repeat)
 // Whole range over the panel's width.
 void Drag(int x)
 {
+    if (!Editable()) return;
     const PanelRow& row = Page().rows[p.row];
     const float perPixel = (row.maximum - row.minimum) / static_cast<float>(kPanelWidth);
     Change(row.setting, Clamped(row, p.dragFrom + static_cast<float>(x - p.dragX) * perPixel), false);
@@ -330,8 +331,6 @@ bool TakePanelEvent(const SDL_Event& event)
         return false;
     }
 }
-
-bool PanelTyping() { return p.typing; }
 
 const std::vector<uint32_t>& PanelPixels()
 {

@@ -22,10 +22,9 @@ inline constexpr int kPanelFirstSettingRow = kPanelFirstEffectRow + kEffectCount
 // Whether the menu is open, from the widgets a frame holds: as the menu itself opens on its open
 // widget and closes on its exit widget.
 void NoteMenuWidgets(bool menuHeld, bool exitHeld);
-// A key, text or mouse event: true when it was the panel's. The mouse's position is the window's.
+// A key, text or mouse event: true when it was the panel's (every key while a value is typed). The
+// mouse's position is the window's.
 bool TakePanelEvent(const SDL_Event& event);
-// Whether a value is being typed: every key is the panel's then.
-bool PanelTyping();
 // The panel's pixels (ARGB8888 with alpha, kPanelWidth wide, rows top-down) as the settings stand
 // now; empty while it is hidden (Tab shows and hides it). Valid until the next call.
 const std::vector<uint32_t>& PanelPixels();
