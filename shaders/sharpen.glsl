@@ -48,9 +48,9 @@ varying float v_SharpenGain;
 
 const vec3 SHARPEN_LUMA = vec3(0.299, 0.587, 0.114);
 
-// llvmpipe, which the desktop world draws with, spends more on a min, max, division or square root
-// of two per-pixel values than on a fetch; the bounds below come from sums of absolute differences
-// and one inverse square root instead.
+// llvmpipe, which the desktop world draws with, spends more on a min or max of two per-pixel
+// values than on a fetch, and about as much on a division or a square root: the bounds below come
+// from sums of absolute differences, and the one ratio from an inverse square root.
 vec3 Effect(vec3 color, vec2 at)
 {
     vec3 up = Source(at + vec2(0.0, v_SharpenTexel.y));
