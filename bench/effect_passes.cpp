@@ -70,10 +70,8 @@ const std::vector<CombinedDraw>& CombinedDraws()
         for (int draw = 0; draw < count; ++draw) {
             if (PixelEffectCountOf(sets[draw]) < 2) continue;
             std::vector<const EffectProgram*> programs;
-            bool trails = false;
             for (int effect = 0; effect < kPixelEffectCount; ++effect) {
                 if ((sets[draw] & (1u << effect)) == 0) continue;
-                trails = trails || PixelEffects[effect] == EffectId::Trails;
                 for (const ProgramRow& row : ProgramRows) {
                     if (row.effect != PixelEffects[effect]) continue;
                     for (const EffectProgram& program : EffectProgramTable()) {
@@ -88,14 +86,19 @@ const std::vector<CombinedDraw>& CombinedDraws()
                                                         fetches *= each->taps[0].taps(height);
                                                     return fetches;
                                                 }}}};
-            if (trails) program.taps.push_back({PrevFrameTextureUnit, [](int) { return 1; }});
+            // Its other textures (bloom's layer, the previous frame) as each effect's program reads them.
+            for (const EffectProgram* each : programs) {
+                for (const auto& taps : each->taps) {
+                    if (taps.unit != DiffuseUnit) program.taps.push_back(taps);
+                }
+            }
             made.push_back({sets[draw], false, rechost::MakeProgram(200 + draw), program});
         }
         // Each effect alone that reads only its own pixel, drawn in place where the context
         // allows it: its pixel comes from the framebuffer, not from a texture.
         for (int effect = 0; effect < kPixelEffectCount; ++effect) {
             const PixelEffectSet alone = 1u << effect;
-            if (!ReadsOnlyItsPixel(alone)) continue;
+            if (!CanDrawInPlace(alone)) continue;
             EffectProgram program = {nullptr, kCombinedShaderFile, {}};
             if (PixelEffects[effect] == EffectId::Trails)
                 program.taps.push_back({PrevFrameTextureUnit, [](int) { return 1; }});

@@ -55,7 +55,8 @@ bool DofSwitchedOn(const ConfigEntry* enable)
 
 } // namespace
 
-const EffectPass DepthOfFieldPass = {RenderDepthOfField, DofUniforms, DofStage, DofSwitchedOn, false};
+const EffectPass DepthOfFieldPass = {
+    RenderDepthOfField, DofUniforms, DofStage, nullptr, DofSwitchedOn, false};
 
 void RenderDepthOfField()
 {

@@ -123,7 +123,7 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     s.Add(Packet(DrawInto, FullTargetA, FullTargetB)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
     s.Unit(33995).Bind(65453).Unit(33984).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Quad();
     // Bloom: A darkened at full size into B, halved to the quarter, blurred there in one pair of
-    // the two passes' whole width, drawn with A into B.
+    // the two passes' whole width, left there for the per-pixel draw to add to A.
     const float radius = std::sqrt(2.0f);
     const ChainBlur bloom = PlanChainBlur(radius / 200, radius / 200);
     ASSERT_EQ(bloom.level, 2);
@@ -134,15 +134,15 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     s.Set(p.bloomBlur);
     BlurPair(s, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share},
         {0.0f, 1.0f / 180, radius * bloom.share});
-    s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
-    s.Unit(33984).Set(p.bloom).Uniform(p.bloom, 3, {1.0f, 1.0f}).Quad();
-    // The per-pixel effects from B into the host's framebuffer, then kept for the next frame.
-    // Each effect's uniforms one after another in the host's slots: colour correction's four, its
-    // hue, vignette's two, emboss's size (which no longer fits the second slot) and settings,
-    // trails' intensity in the second slot's last place.
-    s.Add(Packet(DrawInto, HostTarget, FullTargetB)).Unit(33996).Bind(65452).Unit(33984).Set(combined);
-    s.Uniform(combined, 0, {0.0f, 1.0f, 1.0f, 1.0f}).Uniform(combined, 1, {0.0f, 0.5f, 1.0f, 0.3f});
-    s.Uniform(combined, 2, {1280.0f, 720.0f, 0.0f, 0.0f})
+    // Bloom's add and the per-pixel effects from A into the host's framebuffer, reading the layer
+    // on unit 10; then kept for the next frame. Each effect's uniforms one after another in the
+    // host's slots: bloom's two, colour correction's four (which no longer fit the first slot) and
+    // its hue, vignette's two, emboss's size and settings, trails' intensity in the first slot's
+    // last place.
+    s.Add(Packet(DrawInto, HostTarget, FullTargetA)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
+    s.Unit(33996).Bind(65452).Unit(33984).Set(combined);
+    s.Uniform(combined, 0, {1.0f, 1.0f, 0.0f, 0.3f}).Uniform(combined, 1, {0.0f, 1.0f, 1.0f, 1.0f});
+    s.Uniform(combined, 2, {0.5f, 1.0f, 1280.0f, 720.0f})
         .Uniform(combined, 3, {0.15f, 1.0f, 90.0f, 0.0f})
         .Quad();
     s.Bind(65452).Copy().Clear();
@@ -341,6 +341,74 @@ TEST_F(FastPathTest, WithFramebufferFetchTheLastPerPixelDrawIsInPlace)
         SCOPED_TRACE(c.name);
         for (ConfigEntry* entry : c.on) entry->nValue = 1;
         FramebufferFetch.store(c.fetch);
+        TargetsMade();
+        rechost::Events().clear();
+        ComposeFrame(hostArg);
+        EXPECT_EQ(rechost::Events(), c.expected);
+        for (ConfigEntry* entry : c.on) entry->nValue = 0;
+    }
+}
+
+// Bloom's layer is made from A and left on the quarter; its add is the first part of the
+// per-pixel draw, which reads the layer on unit 10 and so does not draw in place. Shown alone
+// (DebugBloom), the layer is drawn by bloom's own program, and the per-pixel draw after it may.
+TEST_F(FastPathTest, BloomsAddIsAPartOfThePerPixelDraw)
+{
+    const EffectProgramHandles& p = EffectPrograms.handles;
+    const float radius = std::sqrt(2.0f);
+    const ChainBlur bloom = PlanChainBlur(radius / 200, radius / 200);
+    Sequence layer;
+    layer.Set(hostArg).Add(Packet(StartFastFrame)).Add(Packet(BindTarget, FullTargetA)).Copy();
+    layer.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Add(rechost::Call("GetDayNightBalance"));
+    layer.Set(p.bloomDarken).Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad();
+    layer.Add(Packet(ScaleTarget, FullTargetB, ChainTarget(1)))
+        .Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
+    layer.Set(p.bloomBlur);
+    BlurPair(layer, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share},
+        {0.0f, 1.0f / 180, radius * bloom.share});
+    const auto withLayer = [&](FastTarget to, FastTarget from) {
+        return Sequence(layer)
+            .Add(Packet(DrawInto, to, from))
+            .Unit(33994)
+            .Add(Packet(BindTarget, BlurTarget))
+            .Unit(33984);
+    };
+    struct Case {
+        const char* name;
+        std::vector<ConfigEntry*> on;
+        std::vector<Event> expected;
+    };
+    const Case cases[] = {
+        {"bloom alone: its own program", {BloomEnable},
+            withLayer(HostTarget, FullTargetA)
+                .Set(p.bloom)
+                .Uniform(p.bloom, 3, {1.0f, 1.0f})
+                .Quad()
+                .Clear()
+                .events},
+        {"bloom and vignette: one draw, from A", {BloomEnable, VignetteEnable},
+            withLayer(HostTarget, FullTargetA)
+                .Set(combined)
+                .Uniform(combined, 0, {1.0f, 1.0f, 0.5f, 1.0f})
+                .Quad()
+                .Clear()
+                .events},
+        {"the layer alone, then vignette in place", {BloomEnable, BloomDebug, VignetteEnable},
+            withLayer(HostTarget, BlurTarget)
+                .Set(p.bloom)
+                .Uniform(p.bloom, 3, {1.0f, 1.0f})
+                .Quad()
+                .Add(Packet(DrawInto, HostTarget, HostTarget))
+                .Set(inPlace)
+                .Uniform(inPlace, 0, {0.5f, 1.0f, 0.0f, 0.0f})
+                .Quad()
+                .Clear()
+                .events},
+    };
+    FramebufferFetch.store(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ConfigEntry* entry : c.on) entry->nValue = 1;
         TargetsMade();
         rechost::Events().clear();
         ComposeFrame(hostArg);

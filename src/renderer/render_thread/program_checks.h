@@ -14,7 +14,7 @@ struct CheckedProgram {
     std::atomic<CustomShaderHandle> program;
     std::atomic<int32_t> check;
 };
-inline constexpr int kCheckedProgramCount = 64;
+inline constexpr int kCheckedProgramCount = 128;
 extern CheckedProgram CheckedPrograms[kCheckedProgramCount];
 
 // Render thread, handler of CheckProgram.
