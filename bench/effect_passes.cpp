@@ -72,11 +72,13 @@ const std::vector<CombinedDraw>& CombinedDraws()
             std::vector<const EffectProgram*> programs;
             for (int effect = 0; effect < kPixelEffectCount; ++effect) {
                 if ((sets[draw] & (1u << effect)) == 0) continue;
+                // The effect's first program, the one that draws its result (bloom's add).
                 for (const ProgramRow& row : ProgramRows) {
                     if (row.effect != PixelEffects[effect]) continue;
                     for (const EffectProgram& program : EffectProgramTable()) {
                         if (std::string(program.file) == row.file) programs.push_back(&program);
                     }
+                    break;
                 }
             }
             EffectProgram program = {
@@ -86,10 +88,18 @@ const std::vector<CombinedDraw>& CombinedDraws()
                                                         fetches *= each->taps[0].taps(height);
                                                     return fetches;
                                                 }}}};
-            // Its other textures (bloom's layer, the previous frame) as each effect's program reads them.
-            for (const EffectProgram* each : programs) {
-                for (const auto& taps : each->taps) {
-                    if (taps.unit != DiffuseUnit) program.taps.push_back(taps);
+            // Its other textures (bloom's layer, the previous frame) as each effect's program reads
+            // them, at every point an effect after it reads the image.
+            for (size_t each = 0; each < programs.size(); ++each) {
+                const std::vector<const EffectProgram*> after(programs.begin() + each + 1, programs.end());
+                for (const SamplerTaps& taps : programs[each]->taps) {
+                    if (taps.unit == DiffuseUnit) continue;
+                    program.taps.push_back({taps.unit, [taps, after](int height) {
+                                                int fetches = taps.taps(height);
+                                                for (const EffectProgram* later : after)
+                                                    fetches *= later->taps[0].taps(height);
+                                                return fetches;
+                                            }});
                 }
             }
             made.push_back({sets[draw], false, rechost::MakeProgram(200 + draw), program});
