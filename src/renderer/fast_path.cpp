@@ -123,14 +123,21 @@ GpuTimer FirstStageTimer(const FrameEffects& on, PixelEffectSet firstDraw)
 void PixelStage(FastTarget from, FastTarget to, PixelEffectSet effects, CustomShaderHandle assembled)
 {
     const bool trails = (effects & PixelBitOf(EffectId::Trails)) != 0;
-    const bool layer = LayerPartsOf(effects) != 0;
+    const bool dof = (effects & PixelBitOf(EffectId::DepthOfField)) != 0;
+    const bool bloom = (effects & PixelBitOf(EffectId::Bloom)) != 0;
     DrawFrom(to, from);
-    if (layer) BindOnUnit(BlurTextureUnit, BlurTarget);
+    // Depth of field's own program, drawn alone, reads its layer on the blur texture's unit.
+    if (dof) {
+        BindOnUnit(assembled != nullptr ? KeptLayerUnit : BlurTextureUnit, KeptLayerTarget);
+        SelectTextureUnit(DepthTextureUnit);
+        PushRenderCommand(BindTexture, kDepthTexture);
+    }
+    if (bloom) BindOnUnit(BlurTextureUnit, BlurTarget);
     if (trails) {
         SelectTextureUnit(PrevFrameTextureUnit);
         PushRenderCommand(BindTexture, kPrevFrameTexture);
     }
-    if (layer || trails) SelectTextureUnit(DiffuseUnit);
+    if (dof || bloom || trails) SelectTextureUnit(DiffuseUnit);
     if (assembled != nullptr) {
         UseEffectProgram(assembled);
         SetPixelUniforms(assembled, effects);
@@ -180,8 +187,11 @@ bool ComposeFastFrame(const FrameEffects& on)
     }
     if (FastPathFailed.load(std::memory_order_relaxed)) return false;
     const GpuTimer first = FirstStageTimer(on, pixelDraws > 0 ? draws[0] : 0);
-    const auto timeStage = [first](GpuTimer timer) {
-        if (timer != first) TimeNext(timer);
+    // Consecutive stages of one timer (the per-pixel draws) are timed as one.
+    GpuTimer timing = first;
+    const auto timeStage = [&timing](GpuTimer timer) {
+        if (timer != timing) TimeNext(timer);
+        timing = timer;
     };
     TimeNext(first);
     PushRenderCommand(StartFastFrame);

@@ -262,6 +262,8 @@ bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& ver
         std::map<std::string, std::string> names;
         for (const std::string& name : declared) names[name] = (name + '_').append(number);
         names["Source"] = "Stage" + std::to_string(stage - 1);
+        // Depth of field's layer is kept beside bloom's, which the blur texture's unit reads.
+        if (PixelEffects[effect] == EffectId::DepthOfField) names["BlurTexture"] = kKeptLayerSampler;
         const ProgramUniforms uniforms = PassOf(PixelEffects[effect]).uniforms();
         for (int uniform = 0; uniform < uniforms.count; ++uniform) {
             const PackedUniform packed = layout.uniforms[effect][uniform];

@@ -7,13 +7,13 @@
 // The effects in the frame's order.
 // X(id, switch entry, stage kind, menu page, statistics label)
 //   stage kind: Neighbourhood (one draw that reads around each pixel), BlurChain (a layer taken
-//   from the frame, blurred, drawn back with it), BlurLayer (the same, whose draw back reads only
-//   the pixel's own colour and layer: the fast path folds it into its per-pixel draw), PerPixel
+//   from the frame, blurred, drawn back with it), BlurLayer (the same, whose draw back the fast
+//   path folds into its per-pixel draw, as its first part), PerPixel
 //   (one draw that the fast path folds into its per-pixel draw; it may read a few neighbours of
 //   the image it is given)
 #define LV_EFFECTS(X)                                                                                        \
     X(Fxaa, FxaaEnable, Neighbourhood, Fxaa, "FXAA")                                                         \
-    X(DepthOfField, DofEnable, BlurChain, Dof, "Depth of field")                                             \
+    X(DepthOfField, DofEnable, BlurLayer, Dof, "Depth of field")                                             \
     X(Bloom, BloomEnable, BlurLayer, Bloom, "Bloom")                                                         \
     X(Sharpen, SharpenEnable, PerPixel, Sharpen, "Sharpen")                                                  \
     X(ColorCorrection, ColorCorrectionEnable, PerPixel, ColorCorrection, "Colour correction")                \
