@@ -44,9 +44,9 @@ constexpr float kSigmaPerRadius = 1.0f / 200.0f;
 // Gaussian passes add, so `passes` of a radius are one of radius * sqrt(passes). The layer is
 // added back by the per-pixel draw, which reads it on the blur texture's unit, unless the layer is
 // to be shown alone.
-bool BloomInPixelDraw() { return !ReadSwitch(BloomDebug); }
+bool BloomInPixelDraw(const FrameEffects& /*on*/) { return !ReadSwitch(BloomDebug); }
 
-FastTarget BloomStage(FastTarget from, bool last)
+FastTarget BloomStage(FastTarget from, bool last, bool inPixelDraw)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
     const FastTarget layer = NextTarget(from, false);
@@ -61,7 +61,7 @@ FastTarget BloomStage(FastTarget from, bool last)
         BlurOnChain(blur.level, p.bloomBlur, 1, {BlurSlot, 3, {1.0f, 0.0f, radius * blur.share}},
             {BlurSlot, 3, {0.0f, 1.0f, radius * blur.share}});
     }
-    if (BloomInPixelDraw()) return from;
+    if (inPixelDraw) return from;
     return DrawWithBlurredLayer(
         NextTarget(from, last), BlurTarget, BlurTarget, false, p.bloom, BloomUniforms);
 }

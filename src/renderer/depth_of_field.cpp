@@ -29,23 +29,33 @@ UniformValue ScreenDown() { return BlurDown(ScreenHeight()).value; }
 constexpr float kBlurSigma = 1.15f / 100.0f;
 
 // The passes run on the level of the chain where one spans one to two texels, each step a share
-// of a texel so that with the chain's own averaging the blurred copy spreads as designed; the
-// blurred copy is kept aside for the per-pixel draw, whose first part draws depth of field.
-// Without blur passes the sharp frame is the blurred one, as on the path as designed, and the
-// stage draws it.
-bool DofInPixelDraw() { return ReadBoundedInt(DofBlurPassCount) >= 1; }
+// of a texel so that with the chain's own averaging the blurred copy spreads as designed. Without
+// blur passes the sharp frame is the blurred one, as on the path as designed. The composite is
+// the first part of the per-pixel draw, the blurred copy kept aside for it, unless bloom runs:
+// bloom's bright layer is taken from depth of field's result (from the sharp frame, the distant
+// detail that depth of field blurs away would cross bloom's threshold).
+bool DofInPixelDraw(const FrameEffects& on)
+{
+    return ReadBoundedInt(DofBlurPassCount) >= 1 && !on[EffectId::Bloom];
+}
 
-FastTarget DofStage(FastTarget from, bool last)
+FastTarget DofStage(FastTarget from, bool last, bool inPixelDraw)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
+    FastTarget blurred = from;
     const int passes = ReadBoundedInt(DofBlurPassCount);
-    if (passes < 1) return DrawWithBlurredLayer(NextTarget(from, last), from, from, true, p.dof, DofUniforms);
-    const ChainBlur blur = PlanChainBlur(kBlurSigma, kBlurSigma * std::sqrt(static_cast<float>(passes)));
-    DownTheChain(from, blur.level);
-    BlurOnChain(
-        blur.level, p.dofBlur, passes, {BlurSlot, 2, {blur.share, 0.0f}}, {BlurSlot, 2, {0.0f, blur.share}});
-    PushRenderCommand(ScaleTarget, BlurTarget, KeptLayerTarget);
-    return from;
+    if (passes >= 1) {
+        const ChainBlur blur = PlanChainBlur(kBlurSigma, kBlurSigma * std::sqrt(static_cast<float>(passes)));
+        DownTheChain(from, blur.level);
+        BlurOnChain(blur.level, p.dofBlur, passes, {BlurSlot, 2, {blur.share, 0.0f}},
+            {BlurSlot, 2, {0.0f, blur.share}});
+        blurred = BlurTarget;
+    }
+    if (inPixelDraw) {
+        PushRenderCommand(ScaleTarget, BlurTarget, KeptLayerTarget);
+        return from;
+    }
+    return DrawWithBlurredLayer(NextTarget(from, last), from, blurred, true, p.dof, DofUniforms);
 }
 
 // Also during a cutscene when OnlyOnCutscene is on.

@@ -212,7 +212,7 @@ bool ComposeFastFrame(const FrameEffects& on)
         if (!on.on[effect] || stage == nullptr) continue;
         timeStage(static_cast<GpuTimer>(effect));
         const bool drawsItsResult = (pixelEffects & PixelBitOf(static_cast<EffectId>(effect))) == 0;
-        at = stage(at, drawsItsResult && --stages == 0);
+        at = stage(at, drawsItsResult && --stages == 0, !drawsItsResult);
     }
     for (int draw = 0; draw < pixelDraws; ++draw) {
         timeStage(PixelTimer(draws[draw]));

@@ -8,7 +8,7 @@
 
 namespace {
 
-FastTarget FxaaStage(FastTarget from, bool last)
+FastTarget FxaaStage(FastTarget from, bool last, bool /*inPixelDraw*/)
 {
     const FastTarget to = NextTarget(from, last);
     DrawFrom(to, from);

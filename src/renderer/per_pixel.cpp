@@ -197,7 +197,7 @@ PixelEffectSet PixelEffectsOf(const FrameEffects& on)
     PixelEffectSet effects = 0;
     for (int effect = 0; effect < kPixelEffectCount; ++effect) {
         const auto inPixelDraw = PassOf(PixelEffects[effect]).inPixelDraw;
-        if (on[PixelEffects[effect]] && (inPixelDraw == nullptr || inPixelDraw())) effects |= 1u << effect;
+        if (on[PixelEffects[effect]] && (inPixelDraw == nullptr || inPixelDraw(on))) effects |= 1u << effect;
     }
     return effects;
 }

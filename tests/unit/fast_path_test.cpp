@@ -110,7 +110,7 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
         .Uniform(p.fxaa, 3, {8.0f, 0.125f, 0.0078125f})
         .Quad();
     // Depth of field: B halved three times, to where a pass spans a texel, blurred there by steps
-    // of a share of a texel, scaled up to the quarter and kept beside it.
+    // of a share of a texel, scaled up to the quarter, drawn into A.
     const ChainBlur dof = PlanChainBlur(0.0115f, 0.0115f * std::sqrt(2.0f));
     ASSERT_EQ(dof.level, 3);
     s.Add(Packet(ScaleTarget, FullTargetB, ChainTarget(1)))
@@ -119,33 +119,31 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     s.Set(p.dofBlur);
     for (int pass = 0; pass < 2; ++pass)
         BlurPair(s, 3, p.dofBlur, {dof.share / 160, 0.0f}, {0.0f, dof.share / 90});
-    s.Add(Packet(ScaleTarget, ChainTarget(3), BlurTarget))
-        .Add(Packet(ScaleTarget, BlurTarget, KeptLayerTarget));
-    // Bloom: B darkened at full size into A, halved to the quarter, blurred there in one pair of
-    // the two passes' whole width, left there for the per-pixel draw to add.
+    s.Add(Packet(ScaleTarget, ChainTarget(3), BlurTarget));
+    s.Add(Packet(DrawInto, FullTargetA, FullTargetB)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
+    s.Unit(33995).Bind(65453).Unit(33984).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Quad();
+    // Bloom: A darkened at full size into B, halved to the quarter, blurred there in one pair of
+    // the two passes' whole width, left there for the per-pixel draw to add to A.
     const float radius = std::sqrt(2.0f);
     const ChainBlur bloom = PlanChainBlur(radius / 200, radius / 200);
     ASSERT_EQ(bloom.level, 2);
-    s.Add(Packet(DrawInto, FullTargetA, FullTargetB)).Add(rechost::Call("GetDayNightBalance"));
+    s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Add(rechost::Call("GetDayNightBalance"));
     s.Set(p.bloomDarken).Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad();
-    s.Add(Packet(ScaleTarget, FullTargetA, ChainTarget(1)))
+    s.Add(Packet(ScaleTarget, FullTargetB, ChainTarget(1)))
         .Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
     s.Set(p.bloomBlur);
     BlurPair(s, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share},
         {0.0f, 1.0f / 180, radius * bloom.share});
-    // Depth of field's composite, bloom's add, colour correction and vignette from B into A:
-    // depth of field's layer on unit 13, the depth on 11, bloom's layer on 10. Each effect's
-    // uniforms one after another in the host's slots: depth of field's three, bloom's two,
-    // colour correction's four (in the third slot) and its hue, vignette's two.
-    s.Add(Packet(DrawInto, FullTargetA, FullTargetB)).Unit(33997).Add(Packet(BindTarget, KeptLayerTarget));
-    s.Unit(33995).Bind(65453).Unit(33994).Add(Packet(BindTarget, BlurTarget)).Unit(33984).Set(combined);
-    s.Uniform(combined, 0, {0.3f, 0.05f, 1.0f, 0.0f}).Uniform(combined, 1, {1.0f, 1.0f, 0.5f, 1.0f});
-    s.Uniform(combined, 2, {0.0f, 1.0f, 1.0f, 1.0f}).Quad();
-    // Emboss, which reads around its pixel after depth of field, and trails from A into the
-    // host's framebuffer, then kept for the next frame.
-    s.Add(Packet(DrawInto, HostTarget, FullTargetA)).Unit(33996).Bind(65452).Unit(33984).Set(combined);
-    s.Uniform(combined, 0, {1280.0f, 720.0f, 0.3f, 0.0f})
-        .Uniform(combined, 1, {0.15f, 1.0f, 90.0f, 0.0f})
+    // Bloom's add and the per-pixel effects from A into the host's framebuffer, reading the layer
+    // on unit 10; then kept for the next frame. Each effect's uniforms one after another in the
+    // host's slots: bloom's two, colour correction's four (which no longer fit the first slot) and
+    // its hue, vignette's two, emboss's size and settings, trails' intensity in the first slot's
+    // last place.
+    s.Add(Packet(DrawInto, HostTarget, FullTargetA)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
+    s.Unit(33996).Bind(65452).Unit(33984).Set(combined);
+    s.Uniform(combined, 0, {1.0f, 1.0f, 0.0f, 0.3f}).Uniform(combined, 1, {0.0f, 1.0f, 1.0f, 1.0f});
+    s.Uniform(combined, 2, {0.5f, 1.0f, 1280.0f, 720.0f})
+        .Uniform(combined, 3, {0.15f, 1.0f, 90.0f, 0.0f})
         .Quad();
     s.Bind(65452).Copy().Clear();
     EXPECT_EQ(rechost::Events(), s.events);
@@ -403,6 +401,61 @@ TEST_F(FastPathTest, BloomsAddIsAPartOfThePerPixelDraw)
                 .Add(Packet(DrawInto, HostTarget, HostTarget))
                 .Set(inPlace)
                 .Uniform(inPlace, 0, {0.5f, 1.0f, 0.0f, 0.0f})
+                .Quad()
+                .Clear()
+                .events},
+    };
+    FramebufferFetch.store(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ConfigEntry* entry : c.on) entry->nValue = 1;
+        TargetsMade();
+        rechost::Events().clear();
+        ComposeFrame(hostArg);
+        EXPECT_EQ(rechost::Events(), c.expected);
+        for (ConfigEntry* entry : c.on) entry->nValue = 0;
+    }
+}
+
+// Without bloom, depth of field's blurred copy is kept beside the quarter and its composite is
+// the first part of the per-pixel draw: its layer on unit 13 (unit 10 for its own program, drawn
+// alone), the depth on unit 11. With bloom, it draws its own result (the every-effect frame).
+TEST_F(FastPathTest, DepthOfFieldsCompositeIsAPartOfThePerPixelDrawWithoutBloom)
+{
+    const EffectProgramHandles& p = EffectPrograms.handles;
+    const ChainBlur dof = PlanChainBlur(0.0115f, 0.0115f * std::sqrt(2.0f));
+    Sequence layer;
+    layer.Set(hostArg).Add(Packet(StartFastFrame)).Add(Packet(BindTarget, FullTargetA)).Copy();
+    layer.Add(Packet(ScaleTarget, FullTargetA, ChainTarget(1)))
+        .Add(Packet(ScaleTarget, ChainTarget(1), ChainTarget(2)))
+        .Add(Packet(ScaleTarget, ChainTarget(2), ChainTarget(3)));
+    layer.Set(p.dofBlur);
+    for (int pass = 0; pass < 2; ++pass)
+        BlurPair(layer, 3, p.dofBlur, {dof.share / 160, 0.0f}, {0.0f, dof.share / 90});
+    layer.Add(Packet(ScaleTarget, ChainTarget(3), BlurTarget))
+        .Add(Packet(ScaleTarget, BlurTarget, KeptLayerTarget));
+    const auto withLayer = [&](int32_t unit) {
+        return Sequence(layer)
+            .Add(Packet(DrawInto, HostTarget, FullTargetA))
+            .Unit(unit)
+            .Add(Packet(BindTarget, KeptLayerTarget))
+            .Unit(33995)
+            .Bind(65453)
+            .Unit(33984);
+    };
+    struct Case {
+        const char* name;
+        std::vector<ConfigEntry*> on;
+        std::vector<Event> expected;
+    };
+    const Case cases[] = {
+        {"depth of field alone: its own program", {DofEnable},
+            withLayer(33994).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Quad().Clear().events},
+        {"depth of field and vignette: one draw", {DofEnable, VignetteEnable},
+            withLayer(33997)
+                .Set(combined)
+                .Uniform(combined, 0, {0.3f, 0.05f, 1.0f, 0.0f})
+                .Uniform(combined, 1, {0.5f, 1.0f, 0.0f, 0.0f})
                 .Quad()
                 .Clear()
                 .events},
