@@ -65,8 +65,11 @@ const std::vector<CombinedDraw>& CombinedDraws()
     // its own program fetches; trails reads the previous frame once.
     static const std::vector<CombinedDraw> draws = [] {
         std::vector<CombinedDraw> made;
+        // The set of a frame with every effect on (depth of field then draws its own result).
+        FrameEffects every{};
+        for (bool& on : every.on) on = true;
         PixelEffectSet sets[kPixelEffectCount];
-        const int count = PixelDrawsOf(kPixelEffectSets - 1, sets);
+        const int count = PixelDrawsOf(PixelEffectsOf(every), sets);
         for (int draw = 0; draw < count; ++draw) {
             if (PixelEffectCountOf(sets[draw]) < 2) continue;
             std::vector<const EffectProgram*> programs;

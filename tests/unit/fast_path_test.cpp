@@ -67,6 +67,24 @@ protected:
         SwitchOn({FxaaEnable, DofEnable, BloomEnable, ColorCorrectionEnable, VignetteEnable, EmbossEnable,
             MiscTrails});
     }
+    // A frame with each case's switches on, against what it expects.
+    struct FrameCase {
+        const char* name;
+        std::vector<ConfigEntry*> on;
+        std::vector<Event> expected;
+    };
+    void ExpectFrames(const std::vector<FrameCase>& cases)
+    {
+        for (const FrameCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (ConfigEntry* entry : c.on) entry->nValue = 1;
+            TargetsMade();
+            rechost::Events().clear();
+            ComposeFrame(hostArg);
+            EXPECT_EQ(rechost::Events(), c.expected);
+            for (ConfigEntry* entry : c.on) entry->nValue = 0;
+        }
+    }
     // The frame as designed: the same settings with the switch off.
     std::vector<Event> DesignedFrame()
     {
@@ -93,6 +111,22 @@ void BlurPair(
 {
     s.Add(Packet(DrawInto, SpareTarget(level), ChainTarget(level))).Uniform(program, 2, across).Quad();
     s.Add(Packet(DrawInto, ChainTarget(level), SpareTarget(level))).Uniform(program, 2, down).Quad();
+}
+
+// Bloom's layer at the defaults: `from` darkened at full size into `layer`, halved to the quarter,
+// blurred there in one pair of the two passes' whole width.
+void BloomLayer(Sequence& s, FastTarget from, FastTarget layer)
+{
+    const EffectProgramHandles& p = EffectPrograms.handles;
+    const float radius = std::sqrt(2.0f);
+    const ChainBlur bloom = PlanChainBlur(radius / 200, radius / 200);
+    ASSERT_EQ(bloom.level, 2);
+    s.Add(Packet(DrawInto, layer, from)).Add(rechost::Call("GetDayNightBalance"));
+    s.Set(p.bloomDarken).Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad();
+    s.Add(Packet(ScaleTarget, layer, ChainTarget(1))).Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
+    s.Set(p.bloomBlur);
+    BlurPair(s, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share},
+        {0.0f, 1.0f / 180, radius * bloom.share});
 }
 
 TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
@@ -122,18 +156,8 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     s.Add(Packet(ScaleTarget, ChainTarget(3), BlurTarget));
     s.Add(Packet(DrawInto, FullTargetA, FullTargetB)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
     s.Unit(33995).Bind(65453).Unit(33984).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Quad();
-    // Bloom: A darkened at full size into B, halved to the quarter, blurred there in one pair of
-    // the two passes' whole width, left there for the per-pixel draw to add to A.
-    const float radius = std::sqrt(2.0f);
-    const ChainBlur bloom = PlanChainBlur(radius / 200, radius / 200);
-    ASSERT_EQ(bloom.level, 2);
-    s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Add(rechost::Call("GetDayNightBalance"));
-    s.Set(p.bloomDarken).Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad();
-    s.Add(Packet(ScaleTarget, FullTargetB, ChainTarget(1)))
-        .Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
-    s.Set(p.bloomBlur);
-    BlurPair(s, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share},
-        {0.0f, 1.0f / 180, radius * bloom.share});
+    // Bloom: A darkened into B, its layer left on the quarter for the per-pixel draw to add to A.
+    BloomLayer(s, FullTargetA, FullTargetB);
     // Bloom's add and the per-pixel effects from A into the host's framebuffer, reading the layer
     // on unit 10; then kept for the next frame. Each effect's uniforms one after another in the
     // host's slots: bloom's two, colour correction's four (which no longer fit the first slot) and
@@ -355,17 +379,9 @@ TEST_F(FastPathTest, WithFramebufferFetchTheLastPerPixelDrawIsInPlace)
 TEST_F(FastPathTest, BloomsAddIsAPartOfThePerPixelDraw)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
-    const float radius = std::sqrt(2.0f);
-    const ChainBlur bloom = PlanChainBlur(radius / 200, radius / 200);
     Sequence layer;
     layer.Set(hostArg).Add(Packet(StartFastFrame)).Add(Packet(BindTarget, FullTargetA)).Copy();
-    layer.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Add(rechost::Call("GetDayNightBalance"));
-    layer.Set(p.bloomDarken).Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad();
-    layer.Add(Packet(ScaleTarget, FullTargetB, ChainTarget(1)))
-        .Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
-    layer.Set(p.bloomBlur);
-    BlurPair(layer, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share},
-        {0.0f, 1.0f / 180, radius * bloom.share});
+    BloomLayer(layer, FullTargetA, FullTargetB);
     const auto withLayer = [&](FastTarget to, FastTarget from) {
         return Sequence(layer)
             .Add(Packet(DrawInto, to, from))
@@ -373,12 +389,7 @@ TEST_F(FastPathTest, BloomsAddIsAPartOfThePerPixelDraw)
             .Add(Packet(BindTarget, BlurTarget))
             .Unit(33984);
     };
-    struct Case {
-        const char* name;
-        std::vector<ConfigEntry*> on;
-        std::vector<Event> expected;
-    };
-    const Case cases[] = {
+    const std::vector<FrameCase> cases = {
         {"bloom alone: its own program", {BloomEnable},
             withLayer(HostTarget, FullTargetA)
                 .Set(p.bloom)
@@ -406,15 +417,7 @@ TEST_F(FastPathTest, BloomsAddIsAPartOfThePerPixelDraw)
                 .events},
     };
     FramebufferFetch.store(true);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (ConfigEntry* entry : c.on) entry->nValue = 1;
-        TargetsMade();
-        rechost::Events().clear();
-        ComposeFrame(hostArg);
-        EXPECT_EQ(rechost::Events(), c.expected);
-        for (ConfigEntry* entry : c.on) entry->nValue = 0;
-    }
+    ExpectFrames(cases);
 }
 
 // Without bloom, depth of field's blurred copy is kept beside the quarter and its composite is
@@ -443,12 +446,7 @@ TEST_F(FastPathTest, DepthOfFieldsCompositeIsAPartOfThePerPixelDrawWithoutBloom)
             .Bind(65453)
             .Unit(33984);
     };
-    struct Case {
-        const char* name;
-        std::vector<ConfigEntry*> on;
-        std::vector<Event> expected;
-    };
-    const Case cases[] = {
+    const std::vector<FrameCase> cases = {
         {"depth of field alone: its own program", {DofEnable},
             withLayer(33994).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Quad().Clear().events},
         {"depth of field and vignette: one draw", {DofEnable, VignetteEnable},
@@ -461,15 +459,7 @@ TEST_F(FastPathTest, DepthOfFieldsCompositeIsAPartOfThePerPixelDrawWithoutBloom)
                 .events},
     };
     FramebufferFetch.store(true);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (ConfigEntry* entry : c.on) entry->nValue = 1;
-        TargetsMade();
-        rechost::Events().clear();
-        ComposeFrame(hostArg);
-        EXPECT_EQ(rechost::Events(), c.expected);
-        for (ConfigEntry* entry : c.on) entry->nValue = 0;
-    }
+    ExpectFrames(cases);
 }
 
 TEST_F(FastPathTest, WithEveryEffectOffOnlyTheHostsOwnCallIsMade)
