@@ -77,6 +77,8 @@ const char* SamplerName(TextureUnit unit)
         return "DepthTexture";
     case PrevFrameTextureUnit:
         return "PrevFrameTexture";
+    case KeptLayerUnit:
+        return kKeptLayerSampler;
     }
     return "";
 }

@@ -65,20 +65,23 @@ const std::vector<CombinedDraw>& CombinedDraws()
     // its own program fetches; trails reads the previous frame once.
     static const std::vector<CombinedDraw> draws = [] {
         std::vector<CombinedDraw> made;
+        // The set of a frame with every effect on (depth of field then draws its own result).
+        FrameEffects every{};
+        for (bool& on : every.on) on = true;
         PixelEffectSet sets[kPixelEffectCount];
-        const int count = PixelDrawsOf(kPixelEffectSets - 1, sets);
+        const int count = PixelDrawsOf(PixelEffectsOf(every), sets);
         for (int draw = 0; draw < count; ++draw) {
             if (PixelEffectCountOf(sets[draw]) < 2) continue;
             std::vector<const EffectProgram*> programs;
-            bool trails = false;
             for (int effect = 0; effect < kPixelEffectCount; ++effect) {
                 if ((sets[draw] & (1u << effect)) == 0) continue;
-                trails = trails || PixelEffects[effect] == EffectId::Trails;
+                // The effect's first program, the one that draws its result (bloom's add).
                 for (const ProgramRow& row : ProgramRows) {
                     if (row.effect != PixelEffects[effect]) continue;
                     for (const EffectProgram& program : EffectProgramTable()) {
                         if (std::string(program.file) == row.file) programs.push_back(&program);
                     }
+                    break;
                 }
             }
             EffectProgram program = {
@@ -88,14 +91,27 @@ const std::vector<CombinedDraw>& CombinedDraws()
                                                         fetches *= each->taps[0].taps(height);
                                                     return fetches;
                                                 }}}};
-            if (trails) program.taps.push_back({PrevFrameTextureUnit, [](int) { return 1; }});
+            // Its other textures (bloom's layer, the previous frame) as each effect's program reads
+            // them, at every point an effect after it reads the image.
+            for (size_t each = 0; each < programs.size(); ++each) {
+                const std::vector<const EffectProgram*> after(programs.begin() + each + 1, programs.end());
+                for (const SamplerTaps& taps : programs[each]->taps) {
+                    if (taps.unit == DiffuseUnit) continue;
+                    program.taps.push_back({taps.unit, [taps, after](int height) {
+                                                int fetches = taps.taps(height);
+                                                for (const EffectProgram* later : after)
+                                                    fetches *= later->taps[0].taps(height);
+                                                return fetches;
+                                            }});
+                }
+            }
             made.push_back({sets[draw], false, rechost::MakeProgram(200 + draw), program});
         }
         // Each effect alone that reads only its own pixel, drawn in place where the context
         // allows it: its pixel comes from the framebuffer, not from a texture.
         for (int effect = 0; effect < kPixelEffectCount; ++effect) {
             const PixelEffectSet alone = 1u << effect;
-            if (!ReadsOnlyItsPixel(alone)) continue;
+            if (!CanDrawInPlace(alone)) continue;
             EffectProgram program = {nullptr, kCombinedShaderFile, {}};
             if (PixelEffects[effect] == EffectId::Trails)
                 program.taps.push_back({PrevFrameTextureUnit, [](int) { return 1; }});

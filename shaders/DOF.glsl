@@ -31,6 +31,9 @@ uniform sampler2D DepthTexture; // window depth of the scene
 uniform vec3 u_settings;        // x: focus distance, y: near, z: far
 varying vec2 v_TexCoord;
 
+vec3 Source(vec2 at) { return texture2D(Diffuse, at).rgb; }
+
+// EFFECT_START
 // The blurred copy's standard deviation, in screen heights: two blur pairs (the default) of
 // DOF_blur.glsl's, whose cut Gaussian of 1.15 hundredths of the height has 0.8 times its
 // variance.
@@ -64,7 +67,7 @@ float Defocus(float fromFocus)
     return clamp(abs(fromFocus) / max(range, 0.0001), 0.0, 1.0);
 }
 
-// What lies in front around a pixel at the depth `own`, seen through the blurred copy's Gaussian
+// What lies in front around the pixel at `here`, at the depth `own`, seen through the blurred copy's Gaussian
 // (standard deviation `sigma`, in texture units each way) at 16 points on two rings
 // (at 0.8 and 1.7 standard deviations, for the Gaussian's shares 0.5 and 0.48 of the disc out to
 // 1.18 and 2.8): x, the share of the sharp things in front (whose colour the blurred copy spread
@@ -76,7 +79,7 @@ struct InFront {
     vec3 near;
 };
 
-InFront LookInFront(float own, vec2 sigma)
+InFront LookInFront(vec2 here, float own, vec2 sigma)
 {
     InFront seen = InFront(vec2(0.0), vec3(0.0), vec3(0.0));
     vec2 perDepth = 1.0 / max(u_settings.yz, 0.0001); // in front, behind
@@ -89,7 +92,7 @@ InFront LookInFront(float own, vec2 sigma)
         float weight = (ring == 0 ? 0.5 : 0.48) / 8.0;
         vec2 direction = start;
         for (int i = 0; i < 8; i++) {
-            vec2 at = v_TexCoord + reach * direction;
+            vec2 at = here + reach * direction;
             direction = EIGHTH * direction;
             float depth = texture2D(DepthTexture, at).r;
             float fromFocus = depth - u_settings.x;
@@ -101,7 +104,7 @@ InFront LookInFront(float own, vec2 sigma)
             vec2 share = (depth < own - 0.001 ? weight : 0.0)
                 * vec2(max(1.0 - 2.0 * defocus, 0.0), blurredNear);
             seen.shares += share;
-            vec3 colour = texture2D(Diffuse, at).rgb;
+            vec3 colour = Source(at);
             seen.front += share.x * colour;
             seen.near += share.y * colour;
         }
@@ -112,31 +115,30 @@ InFront LookInFront(float own, vec2 sigma)
     return seen;
 }
 
-vec3 Fetch(vec2 texel, float x, float y)
+vec3 Fetch(vec2 here, vec2 texel, float x, float y)
 {
-    return texture2D(Diffuse, v_TexCoord + texel * vec2(x, y)).rgb;
+    return Source(here + texel * vec2(x, y));
 }
 
-void main()
+vec3 Effect(vec3 sharp, vec2 at)
 {
-    float depth = texture2D(DepthTexture, v_TexCoord).r;
+    float depth = texture2D(DepthTexture, at).r;
     float fromFocus = depth - u_settings.x;
     float defocus = Defocus(fromFocus);
 
     // The target's size in pixels: the texture coordinates run from 0 to 1 over it.
-    vec2 size = gl_FragCoord.xy / v_TexCoord;
+    vec2 size = gl_FragCoord.xy / at;
     vec2 texel = 1.0 / size;
-    vec3 sharp = Fetch(texel, 0.0, 0.0);
     vec3 light = 0.25 * sharp
-        + 0.125 * (Fetch(texel, -1.0, 0.0) + Fetch(texel, 1.0, 0.0) + Fetch(texel, 0.0, -1.0)
-            + Fetch(texel, 0.0, 1.0))
-        + 0.0625 * (Fetch(texel, -1.0, -1.0) + Fetch(texel, 1.0, -1.0) + Fetch(texel, -1.0, 1.0)
-            + Fetch(texel, 1.0, 1.0));
-    vec3 blurred = texture2D(BlurTexture, v_TexCoord).rgb;
+        + 0.125 * (Fetch(at, texel, -1.0, 0.0) + Fetch(at, texel, 1.0, 0.0) + Fetch(at, texel, 0.0, -1.0)
+            + Fetch(at, texel, 0.0, 1.0))
+        + 0.0625 * (Fetch(at, texel, -1.0, -1.0) + Fetch(at, texel, 1.0, -1.0) + Fetch(at, texel, -1.0, 1.0)
+            + Fetch(at, texel, 1.0, 1.0));
+    vec3 blurred = texture2D(BlurTexture, at).rgb;
     float sigmaBlurred = SIGMA_BLURRED * size.y;
     // The blurred copy, made without the depth, holds the colour of sharp things in front spread
     // over the pixel: taken out again by their share and mean colour.
-    InFront seen = LookInFront(depth, sigmaBlurred * texel);
+    InFront seen = LookInFront(at, depth, sigmaBlurred * texel);
     blurred = (blurred - seen.shares.x * seen.front) / max(1.0 - seen.shares.x, 0.2);
 
     float wanted = EdgeStep(Widening(defocus) * sigmaBlurred);
@@ -152,7 +154,9 @@ void main()
     }
     // The near field's mean colour in front of the pixel is laid over it by its share: the less
     // the pixel is blurred itself, the more (a blurred copy has the spread in it already).
-    color = mix(color, seen.near, seen.shares.y * (1.0 - defocus));
-    gl_FragColor = vec4(color, 1.0);
+    return mix(color, seen.near, seen.shares.y * (1.0 - defocus));
 }
+// EFFECT_END
+
+void main() { gl_FragColor = vec4(Effect(Source(v_TexCoord), v_TexCoord), 1.0); }
 FRAGMENT_END

@@ -19,13 +19,16 @@ uniform sampler2D BlurTexture; // the blurred bright layer
 uniform vec2 u_settings;       // x: power (strength of the layer), y: chroma (saturation of the layer)
 varying vec2 v_TexCoord;
 
+// EFFECT_START
 const vec3 LUMA = vec3(0.299, 0.587, 0.114);
 
-void main()
+vec3 Effect(vec3 scene, vec2 at)
 {
-    vec3 scene = texture2D(Diffuse, v_TexCoord).rgb;
-    vec3 glow = texture2D(BlurTexture, v_TexCoord).rgb;
+    vec3 glow = texture2D(BlurTexture, at).rgb;
     glow = max(mix(vec3(dot(glow, LUMA)), glow, u_settings.y), 0.0);
-    gl_FragColor = vec4(clamp(scene + u_settings.x * glow, 0.0, 1.0), 1.0);
+    return clamp(scene + u_settings.x * glow, 0.0, 1.0);
 }
+// EFFECT_END
+
+void main() { gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0); }
 FRAGMENT_END

@@ -30,6 +30,7 @@ uniform sampler2D Diffuse;          // the frame as the stages before left it
 uniform sampler2D BlurTexture;
 uniform sampler2D DepthTexture;
 uniform sampler2D PrevFrameTexture; // last frame's finished image
+uniform sampler2D KeptLayer;        // depth of field's blurred layer, beside bloom's
 uniform vec4 u_Resolution;
 uniform vec4 u_texelDelta;
 uniform vec4 u_Blur;

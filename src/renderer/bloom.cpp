@@ -41,8 +41,12 @@ constexpr float kSigmaPerRadius = 1.0f / 200.0f;
 // pixel crosses the threshold as it does as designed, and the chain's halvings then average the
 // bright layer, which keeps each light's energy wherever it falls on the texel grid. The passes
 // are one pair on the level where their whole width spans one to two texels: the variances of
-// Gaussian passes add, so `passes` of a radius are one of radius * sqrt(passes).
-FastTarget BloomStage(FastTarget from, bool last)
+// Gaussian passes add, so `passes` of a radius are one of radius * sqrt(passes). The layer is
+// added back by the per-pixel draw, which reads it on the blur texture's unit, unless the layer is
+// to be shown alone.
+bool BloomInPixelDraw(const FrameEffects& /*on*/) { return !ReadSwitch(BloomDebug); }
+
+FastTarget BloomStage(FastTarget from, bool last, bool inPixelDraw)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
     const FastTarget layer = NextTarget(from, false);
@@ -57,8 +61,9 @@ FastTarget BloomStage(FastTarget from, bool last)
         BlurOnChain(blur.level, p.bloomBlur, 1, {BlurSlot, 3, {1.0f, 0.0f, radius * blur.share}},
             {BlurSlot, 3, {0.0f, 1.0f, radius * blur.share}});
     }
-    return DrawWithBlurredLayer(NextTarget(from, last), ReadSwitch(BloomDebug) ? BlurTarget : from,
-        BlurTarget, false, p.bloom, BloomUniforms);
+    if (inPixelDraw) return from;
+    return DrawWithBlurredLayer(
+        NextTarget(from, last), BlurTarget, BlurTarget, false, p.bloom, BloomUniforms);
 }
 
 bool BloomSwitchedOn(const ConfigEntry* enable)
@@ -68,7 +73,8 @@ bool BloomSwitchedOn(const ConfigEntry* enable)
 
 } // namespace
 
-const EffectPass BloomPass = {RenderBloom, BloomUniforms, BloomStage, BloomSwitchedOn, false};
+const EffectPass BloomPass = {
+    RenderBloom, BloomUniforms, BloomStage, BloomInPixelDraw, BloomSwitchedOn, false};
 
 // Lowered at night: only a positive balance changes it.
 float BloomDarknessNow()

@@ -32,7 +32,7 @@ void ComposeDesignedFrame(const FrameEffects& on)
 void RenderVignette() { RenderSingleDraw(EffectPrograms.handles.vignette, VignetteUniforms); }
 
 // A per-pixel effect: on the fast path the per-pixel draw takes it.
-const EffectPass VignettePass = {RenderVignette, VignetteUniforms, nullptr, nullptr, false};
+const EffectPass VignettePass = {RenderVignette, VignetteUniforms, nullptr, nullptr, nullptr, false};
 
 const EffectPass& PassOf(EffectId effect) { return *kPasses[static_cast<int>(effect)]; }
 

@@ -27,7 +27,11 @@ struct EffectPass {
     ProgramUniforms (*uniforms)();
     // Its stage on the fast path: from `from` into the next target, or into the host's framebuffer
     // when it is the last. Null for a per-pixel effect: the fast path's per-pixel draw takes it.
-    FastTarget (*fastStage)(FastTarget from, bool last);
+    // A BlurLayer effect's, when its draw back is a part of the per-pixel draw (`inPixelDraw`),
+    // only makes its layer and returns `from`.
+    FastTarget (*fastStage)(FastTarget from, bool last, bool inPixelDraw);
+    // A BlurLayer effect's: whether its draw back is a part of the per-pixel draw this frame.
+    bool (*inPixelDraw)(const FrameEffects& on);
     // Whether it runs, from its switch in the table; null: when the switch is on.
     bool (*switchedOn)(const ConfigEntry* tableSwitch);
     // A per-pixel effect that reads the image around each pixel too.

@@ -30,8 +30,16 @@ constexpr float kBlurSigma = 1.15f / 100.0f;
 
 // The passes run on the level of the chain where one spans one to two texels, each step a share
 // of a texel so that with the chain's own averaging the blurred copy spreads as designed. Without
-// blur passes the sharp frame is the blurred one, as on the path as designed.
-FastTarget DofStage(FastTarget from, bool last)
+// blur passes the sharp frame is the blurred one, as on the path as designed. The composite is
+// the first part of the per-pixel draw, the blurred copy kept aside for it, unless bloom runs:
+// bloom's bright layer is taken from depth of field's result (from the sharp frame, the distant
+// detail that depth of field blurs away would cross bloom's threshold).
+bool DofInPixelDraw(const FrameEffects& on)
+{
+    return ReadBoundedInt(DofBlurPassCount) >= 1 && !on[EffectId::Bloom];
+}
+
+FastTarget DofStage(FastTarget from, bool last, bool inPixelDraw)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
     FastTarget blurred = from;
@@ -42,6 +50,10 @@ FastTarget DofStage(FastTarget from, bool last)
         BlurOnChain(blur.level, p.dofBlur, passes, {BlurSlot, 2, {blur.share, 0.0f}},
             {BlurSlot, 2, {0.0f, blur.share}});
         blurred = BlurTarget;
+    }
+    if (inPixelDraw) {
+        PushRenderCommand(ScaleTarget, BlurTarget, KeptLayerTarget);
+        return from;
     }
     return DrawWithBlurredLayer(NextTarget(from, last), from, blurred, true, p.dof, DofUniforms);
 }
@@ -55,7 +67,8 @@ bool DofSwitchedOn(const ConfigEntry* enable)
 
 } // namespace
 
-const EffectPass DepthOfFieldPass = {RenderDepthOfField, DofUniforms, DofStage, DofSwitchedOn, false};
+const EffectPass DepthOfFieldPass = {
+    RenderDepthOfField, DofUniforms, DofStage, DofInPixelDraw, DofSwitchedOn, true};
 
 void RenderDepthOfField()
 {

@@ -123,12 +123,21 @@ GpuTimer FirstStageTimer(const FrameEffects& on, PixelEffectSet firstDraw)
 void PixelStage(FastTarget from, FastTarget to, PixelEffectSet effects, CustomShaderHandle assembled)
 {
     const bool trails = (effects & PixelBitOf(EffectId::Trails)) != 0;
+    const bool dof = (effects & PixelBitOf(EffectId::DepthOfField)) != 0;
+    const bool bloom = (effects & PixelBitOf(EffectId::Bloom)) != 0;
     DrawFrom(to, from);
+    // Depth of field's own program, drawn alone, reads its layer on the blur texture's unit.
+    if (dof) {
+        BindOnUnit(assembled != nullptr ? KeptLayerUnit : BlurTextureUnit, KeptLayerTarget);
+        SelectTextureUnit(DepthTextureUnit);
+        PushRenderCommand(BindTexture, kDepthTexture);
+    }
+    if (bloom) BindOnUnit(BlurTextureUnit, BlurTarget);
     if (trails) {
         SelectTextureUnit(PrevFrameTextureUnit);
         PushRenderCommand(BindTexture, kPrevFrameTexture);
-        SelectTextureUnit(DiffuseUnit);
     }
+    if (dof || bloom || trails) SelectTextureUnit(DiffuseUnit);
     if (assembled != nullptr) {
         UseEffectProgram(assembled);
         SetPixelUniforms(assembled, effects);
@@ -148,17 +157,22 @@ void PixelStage(FastTarget from, FastTarget to, PixelEffectSet effects, CustomSh
 
 bool ComposeFastFrame(const FrameEffects& on)
 {
+    const PixelEffectSet pixelEffects = PixelEffectsOf(on);
     PixelEffectSet draws[kPixelEffectCount];
-    const int pixelDraws = PixelDrawsOf(PixelEffectsOf(on), draws);
+    const int pixelDraws = PixelDrawsOf(pixelEffects, draws);
+    // The draws into the next target: the per-pixel ones and the stages that draw their own
+    // result (a layer that the per-pixel draw adds back draws none).
     int stages = pixelDraws;
-    for (int effect = 0; effect < kEffectCount; ++effect)
-        stages += on.on[effect] && PassOf(static_cast<EffectId>(effect)).fastStage != nullptr;
+    for (int effect = 0; effect < kEffectCount; ++effect) {
+        stages += on.on[effect] && PassOf(static_cast<EffectId>(effect)).fastStage != nullptr &&
+            (pixelEffects & PixelBitOf(static_cast<EffectId>(effect))) == 0;
+    }
     if (stages == 0) return true;
     if (FastPathFailed.load(std::memory_order_acquire)) return false;
     // Where the context can read the framebuffer a draw draws into, the last per-pixel draw, when
     // its effects read nothing but their own pixel, draws in place over the host's framebuffer,
     // into which the stage before it draws: with no stage before it, the frame needs no copy.
-    const bool lastInPlace = pixelDraws >= 1 && ReadsOnlyItsPixel(draws[pixelDraws - 1]) &&
+    const bool lastInPlace = pixelDraws >= 1 && CanDrawInPlace(draws[pixelDraws - 1]) &&
         FramebufferFetch.load(std::memory_order_acquire);
     if (lastInPlace) --stages;
     // Its per-pixel programs and its targets are made in the same frame; until all are there, the
@@ -173,8 +187,11 @@ bool ComposeFastFrame(const FrameEffects& on)
     }
     if (FastPathFailed.load(std::memory_order_relaxed)) return false;
     const GpuTimer first = FirstStageTimer(on, pixelDraws > 0 ? draws[0] : 0);
-    const auto timeStage = [first](GpuTimer timer) {
-        if (timer != first) TimeNext(timer);
+    // Consecutive stages of one timer (the per-pixel draws) are timed as one.
+    GpuTimer timing = first;
+    const auto timeStage = [&timing](GpuTimer timer) {
+        if (timer != timing) TimeNext(timer);
+        timing = timer;
     };
     TimeNext(first);
     PushRenderCommand(StartFastFrame);
@@ -194,7 +211,8 @@ bool ComposeFastFrame(const FrameEffects& on)
         const auto stage = PassOf(static_cast<EffectId>(effect)).fastStage;
         if (!on.on[effect] || stage == nullptr) continue;
         timeStage(static_cast<GpuTimer>(effect));
-        at = stage(at, --stages == 0);
+        const bool drawsItsResult = (pixelEffects & PixelBitOf(static_cast<EffectId>(effect))) == 0;
+        at = stage(at, drawsItsResult && --stages == 0, !drawsItsResult);
     }
     for (int draw = 0; draw < pixelDraws; ++draw) {
         timeStage(PixelTimer(draws[draw]));

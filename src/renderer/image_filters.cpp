@@ -8,7 +8,7 @@
 
 namespace {
 
-FastTarget FxaaStage(FastTarget from, bool last)
+FastTarget FxaaStage(FastTarget from, bool last, bool /*inPixelDraw*/)
 {
     const FastTarget to = NextTarget(from, last);
     DrawFrom(to, from);
@@ -29,12 +29,12 @@ void RenderSharpen() { RenderSingleDraw(EffectPrograms.handles.sharpen, SharpenU
 
 } // namespace
 
-const EffectPass FxaaPass = {RenderFxaa, FxaaUniforms, FxaaStage, nullptr, false};
+const EffectPass FxaaPass = {RenderFxaa, FxaaUniforms, FxaaStage, nullptr, nullptr, false};
 // The per-pixel effects: on the fast path the per-pixel draw takes them.
-const EffectPass SharpenPass = {RenderSharpen, SharpenUniforms, nullptr, nullptr, true};
+const EffectPass SharpenPass = {RenderSharpen, SharpenUniforms, nullptr, nullptr, nullptr, true};
 const EffectPass ColorCorrectionPass = {
-    RenderColorCorrection, ColorCorrectionUniforms, nullptr, nullptr, false};
-const EffectPass EmbossPass = {RenderEmboss, EmbossUniforms, nullptr, nullptr, true};
+    RenderColorCorrection, ColorCorrectionUniforms, nullptr, nullptr, nullptr, false};
+const EffectPass EmbossPass = {RenderEmboss, EmbossUniforms, nullptr, nullptr, nullptr, true};
 
 void RenderFxaa() { RenderSingleDraw(EffectPrograms.handles.fxaa, FxaaUniforms); }
 

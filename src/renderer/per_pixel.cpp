@@ -196,9 +196,20 @@ PixelEffectSet PixelEffectsOf(const FrameEffects& on)
 {
     PixelEffectSet effects = 0;
     for (int effect = 0; effect < kPixelEffectCount; ++effect) {
-        if (on[PixelEffects[effect]]) effects |= 1u << effect;
+        const auto inPixelDraw = PassOf(PixelEffects[effect]).inPixelDraw;
+        if (on[PixelEffects[effect]] && (inPixelDraw == nullptr || inPixelDraw(on))) effects |= 1u << effect;
     }
     return effects;
+}
+
+PixelEffectSet LayerPartsOf(PixelEffectSet effects)
+{
+    PixelEffectSet layers = 0;
+    for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+        if (EffectRows[static_cast<int>(PixelEffects[effect])].kind == StageKind::BlurLayer)
+            layers |= 1u << effect;
+    }
+    return effects & layers;
 }
 
 int PixelEffectCountOf(PixelEffectSet effects) { return __builtin_popcount(effects); }
@@ -220,12 +231,12 @@ int PixelDrawsOf(PixelEffectSet effects, PixelEffectSet (&draws)[kPixelEffectCou
     return count;
 }
 
-bool ReadsOnlyItsPixel(PixelEffectSet effects)
+bool CanDrawInPlace(PixelEffectSet effects)
 {
     for (int effect = 0; effect < kPixelEffectCount; ++effect) {
         if ((effects & (1u << effect)) != 0 && PassOf(PixelEffects[effect]).readsAround) return false;
     }
-    return true;
+    return LayerPartsOf(effects) == 0;
 }
 
 bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& vertex, std::string& fragment)
@@ -251,6 +262,8 @@ bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& ver
         std::map<std::string, std::string> names;
         for (const std::string& name : declared) names[name] = (name + '_').append(number);
         names["Source"] = "Stage" + std::to_string(stage - 1);
+        // Depth of field's layer is kept beside bloom's, which the blur texture's unit reads.
+        if (PixelEffects[effect] == EffectId::DepthOfField) names["BlurTexture"] = kKeptLayerSampler;
         const ProgramUniforms uniforms = PassOf(PixelEffects[effect]).uniforms();
         for (int uniform = 0; uniform < uniforms.count; ++uniform) {
             const PackedUniform packed = layout.uniforms[effect][uniform];

@@ -1,7 +1,9 @@
 // The fast path's one per-pixel draw. Its program is assembled from the per-pixel effects' own
 // shader files, for the set of them that is on: the part of each file between "EFFECT_START" and
 // "EFFECT_END" (shaders/README.md), set one after another into the frame of kCombinedShaderFile.
-// An edit to an effect's file therefore shows on both paths.
+// An edit to an effect's file therefore shows on both paths. A blurred layer's draw back (a
+// BlurLayer effect's) is such a part too, the first of the draw: it reads its layer on the blur
+// texture's unit.
 #pragma once
 
 #include <array>
@@ -11,10 +13,14 @@
 #include "host/host_layout.h"
 #include "renderer/compositor.h"
 
+inline constexpr bool IsPixelPart(StageKind kind)
+{
+    return kind == StageKind::PerPixel || kind == StageKind::BlurLayer;
+}
 inline constexpr int CountPixelEffects()
 {
     int count = 0;
-    for (const EffectRow& row : EffectRows) count += row.kind == StageKind::PerPixel;
+    for (const EffectRow& row : EffectRows) count += IsPixelPart(row.kind);
     return count;
 }
 inline constexpr int kPixelEffectCount = CountPixelEffects();
@@ -28,7 +34,7 @@ inline constexpr std::array<EffectId, kPixelEffectCount> PixelEffectIds()
     std::array<EffectId, kPixelEffectCount> ids{};
     int next = 0;
     for (int effect = 0; effect < kEffectCount; ++effect) {
-        if (EffectRows[effect].kind == StageKind::PerPixel) ids[next++] = static_cast<EffectId>(effect);
+        if (IsPixelPart(EffectRows[effect].kind)) ids[next++] = static_cast<EffectId>(effect);
     }
     return ids;
 }
@@ -43,6 +49,8 @@ inline constexpr PixelEffectSet PixelBitOf(EffectId effect)
     return 0;
 }
 
+// The set of the frame: the per-pixel effects that are on, and the layers whose stage leaves their
+// draw back to the per-pixel draw this frame.
 PixelEffectSet PixelEffectsOf(const FrameEffects& on);
 int PixelEffectCountOf(PixelEffectSet effects);
 // The draws a set takes, in order, into `draws`; their count. A draw ends before an effect that
@@ -50,9 +58,12 @@ int PixelEffectCountOf(PixelEffectSet effects);
 // would run the earlier one again at every point it reads.
 int PixelDrawsOf(PixelEffectSet effects, PixelEffectSet (&draws)[kPixelEffectCount]);
 
-// Whether no effect of the set reads around its pixel: then it can draw in place, reading the
-// framebuffer it draws into.
-bool ReadsOnlyItsPixel(PixelEffectSet effects);
+// The parts of the set that draw a blurred layer back.
+PixelEffectSet LayerPartsOf(PixelEffectSet effects);
+
+// Whether the set can draw in place, reading the framebuffer it draws into: no effect of it reads
+// around its pixel, and it draws no layer back (whose stage needs the frame as a texture).
+bool CanDrawInPlace(PixelEffectSet effects);
 
 // The program of a set, made the first time it is asked for: in place, reading the pixel from the
 // framebuffer it draws into (GL_EXT_shader_framebuffer_fetch), or from a texture on unit 0. Null

@@ -8,7 +8,7 @@
 #include "settings/effect_settings.h"
 
 // A per-pixel effect: on the fast path the per-pixel draw takes it.
-const EffectPass TrailsPass = {RenderTrails, TrailsUniforms, nullptr, nullptr, false};
+const EffectPass TrailsPass = {RenderTrails, TrailsUniforms, nullptr, nullptr, nullptr, false};
 
 void RenderTrails()
 {

@@ -7,12 +7,14 @@
 // The effects in the frame's order.
 // X(id, switch entry, stage kind, menu page, statistics label)
 //   stage kind: Neighbourhood (one draw that reads around each pixel), BlurChain (a layer taken
-//   from the frame, blurred, drawn back with it), PerPixel (one draw that the fast path folds into
-//   its per-pixel draw; it may read a few neighbours of the image it is given)
+//   from the frame, blurred, drawn back with it), BlurLayer (the same, whose draw back the fast
+//   path folds into its per-pixel draw, as its first part), PerPixel
+//   (one draw that the fast path folds into its per-pixel draw; it may read a few neighbours of
+//   the image it is given)
 #define LV_EFFECTS(X)                                                                                        \
     X(Fxaa, FxaaEnable, Neighbourhood, Fxaa, "FXAA")                                                         \
-    X(DepthOfField, DofEnable, BlurChain, Dof, "Depth of field")                                             \
-    X(Bloom, BloomEnable, BlurChain, Bloom, "Bloom")                                                         \
+    X(DepthOfField, DofEnable, BlurLayer, Dof, "Depth of field")                                             \
+    X(Bloom, BloomEnable, BlurLayer, Bloom, "Bloom")                                                         \
     X(Sharpen, SharpenEnable, PerPixel, Sharpen, "Sharpen")                                                  \
     X(ColorCorrection, ColorCorrectionEnable, PerPixel, ColorCorrection, "Colour correction")                \
     X(Vignette, VignetteEnable, PerPixel, Vignette, "Vignette")                                              \
@@ -108,7 +110,7 @@ inline constexpr char kCombinedStatsLabel[] = "Per-pixel (fast)";
     X(SharpenEnable, "Sharpen", "Enable", Bool, 0.0f)                                                        \
     X(SharpenStrength, "Sharpen", "Strength", Float, 0.5f)
 
-enum class StageKind : unsigned char { Neighbourhood, BlurChain, PerPixel };
+enum class StageKind : unsigned char { Neighbourhood, BlurChain, BlurLayer, PerPixel };
 
 #define LV_EFFECT_ID(id, entry, kind, page, label) id,
 // `None`: a program that belongs to no effect.

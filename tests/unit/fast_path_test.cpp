@@ -67,6 +67,24 @@ protected:
         SwitchOn({FxaaEnable, DofEnable, BloomEnable, ColorCorrectionEnable, VignetteEnable, EmbossEnable,
             MiscTrails});
     }
+    // A frame with each case's switches on, against what it expects.
+    struct FrameCase {
+        const char* name;
+        std::vector<ConfigEntry*> on;
+        std::vector<Event> expected;
+    };
+    void ExpectFrames(const std::vector<FrameCase>& cases)
+    {
+        for (const FrameCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (ConfigEntry* entry : c.on) entry->nValue = 1;
+            TargetsMade();
+            rechost::Events().clear();
+            ComposeFrame(hostArg);
+            EXPECT_EQ(rechost::Events(), c.expected);
+            for (ConfigEntry* entry : c.on) entry->nValue = 0;
+        }
+    }
     // The frame as designed: the same settings with the switch off.
     std::vector<Event> DesignedFrame()
     {
@@ -93,6 +111,22 @@ void BlurPair(
 {
     s.Add(Packet(DrawInto, SpareTarget(level), ChainTarget(level))).Uniform(program, 2, across).Quad();
     s.Add(Packet(DrawInto, ChainTarget(level), SpareTarget(level))).Uniform(program, 2, down).Quad();
+}
+
+// Bloom's layer at the defaults: `from` darkened at full size into `layer`, halved to the quarter,
+// blurred there in one pair of the two passes' whole width.
+void BloomLayer(Sequence& s, FastTarget from, FastTarget layer)
+{
+    const EffectProgramHandles& p = EffectPrograms.handles;
+    const float radius = std::sqrt(2.0f);
+    const ChainBlur bloom = PlanChainBlur(radius / 200, radius / 200);
+    ASSERT_EQ(bloom.level, 2);
+    s.Add(Packet(DrawInto, layer, from)).Add(rechost::Call("GetDayNightBalance"));
+    s.Set(p.bloomDarken).Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad();
+    s.Add(Packet(ScaleTarget, layer, ChainTarget(1))).Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
+    s.Set(p.bloomBlur);
+    BlurPair(s, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share},
+        {0.0f, 1.0f / 180, radius * bloom.share});
 }
 
 TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
@@ -122,27 +156,17 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     s.Add(Packet(ScaleTarget, ChainTarget(3), BlurTarget));
     s.Add(Packet(DrawInto, FullTargetA, FullTargetB)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
     s.Unit(33995).Bind(65453).Unit(33984).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Quad();
-    // Bloom: A darkened at full size into B, halved to the quarter, blurred there in one pair of
-    // the two passes' whole width, drawn with A into B.
-    const float radius = std::sqrt(2.0f);
-    const ChainBlur bloom = PlanChainBlur(radius / 200, radius / 200);
-    ASSERT_EQ(bloom.level, 2);
-    s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Add(rechost::Call("GetDayNightBalance"));
-    s.Set(p.bloomDarken).Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad();
-    s.Add(Packet(ScaleTarget, FullTargetB, ChainTarget(1)))
-        .Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
-    s.Set(p.bloomBlur);
-    BlurPair(s, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share},
-        {0.0f, 1.0f / 180, radius * bloom.share});
-    s.Add(Packet(DrawInto, FullTargetB, FullTargetA)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
-    s.Unit(33984).Set(p.bloom).Uniform(p.bloom, 3, {1.0f, 1.0f}).Quad();
-    // The per-pixel effects from B into the host's framebuffer, then kept for the next frame.
-    // Each effect's uniforms one after another in the host's slots: colour correction's four, its
-    // hue, vignette's two, emboss's size (which no longer fits the second slot) and settings,
-    // trails' intensity in the second slot's last place.
-    s.Add(Packet(DrawInto, HostTarget, FullTargetB)).Unit(33996).Bind(65452).Unit(33984).Set(combined);
-    s.Uniform(combined, 0, {0.0f, 1.0f, 1.0f, 1.0f}).Uniform(combined, 1, {0.0f, 0.5f, 1.0f, 0.3f});
-    s.Uniform(combined, 2, {1280.0f, 720.0f, 0.0f, 0.0f})
+    // Bloom: A darkened into B, its layer left on the quarter for the per-pixel draw to add to A.
+    BloomLayer(s, FullTargetA, FullTargetB);
+    // Bloom's add and the per-pixel effects from A into the host's framebuffer, reading the layer
+    // on unit 10; then kept for the next frame. Each effect's uniforms one after another in the
+    // host's slots: bloom's two, colour correction's four (which no longer fit the first slot) and
+    // its hue, vignette's two, emboss's size and settings, trails' intensity in the first slot's
+    // last place.
+    s.Add(Packet(DrawInto, HostTarget, FullTargetA)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
+    s.Unit(33996).Bind(65452).Unit(33984).Set(combined);
+    s.Uniform(combined, 0, {1.0f, 1.0f, 0.0f, 0.3f}).Uniform(combined, 1, {0.0f, 1.0f, 1.0f, 1.0f});
+    s.Uniform(combined, 2, {0.5f, 1.0f, 1280.0f, 720.0f})
         .Uniform(combined, 3, {0.15f, 1.0f, 90.0f, 0.0f})
         .Quad();
     s.Bind(65452).Copy().Clear();
@@ -349,6 +373,95 @@ TEST_F(FastPathTest, WithFramebufferFetchTheLastPerPixelDrawIsInPlace)
     }
 }
 
+// Bloom's layer is made from A and left on the quarter; its add is the first part of the
+// per-pixel draw, which reads the layer on unit 10 and so does not draw in place. Shown alone
+// (DebugBloom), the layer is drawn by bloom's own program, and the per-pixel draw after it may.
+TEST_F(FastPathTest, BloomsAddIsAPartOfThePerPixelDraw)
+{
+    const EffectProgramHandles& p = EffectPrograms.handles;
+    Sequence layer;
+    layer.Set(hostArg).Add(Packet(StartFastFrame)).Add(Packet(BindTarget, FullTargetA)).Copy();
+    BloomLayer(layer, FullTargetA, FullTargetB);
+    const auto withLayer = [&](FastTarget to, FastTarget from) {
+        return Sequence(layer)
+            .Add(Packet(DrawInto, to, from))
+            .Unit(33994)
+            .Add(Packet(BindTarget, BlurTarget))
+            .Unit(33984);
+    };
+    const std::vector<FrameCase> cases = {
+        {"bloom alone: its own program", {BloomEnable},
+            withLayer(HostTarget, FullTargetA)
+                .Set(p.bloom)
+                .Uniform(p.bloom, 3, {1.0f, 1.0f})
+                .Quad()
+                .Clear()
+                .events},
+        {"bloom and vignette: one draw, from A", {BloomEnable, VignetteEnable},
+            withLayer(HostTarget, FullTargetA)
+                .Set(combined)
+                .Uniform(combined, 0, {1.0f, 1.0f, 0.5f, 1.0f})
+                .Quad()
+                .Clear()
+                .events},
+        {"the layer alone, then vignette in place", {BloomEnable, BloomDebug, VignetteEnable},
+            withLayer(HostTarget, BlurTarget)
+                .Set(p.bloom)
+                .Uniform(p.bloom, 3, {1.0f, 1.0f})
+                .Quad()
+                .Add(Packet(DrawInto, HostTarget, HostTarget))
+                .Set(inPlace)
+                .Uniform(inPlace, 0, {0.5f, 1.0f, 0.0f, 0.0f})
+                .Quad()
+                .Clear()
+                .events},
+    };
+    FramebufferFetch.store(true);
+    ExpectFrames(cases);
+}
+
+// Without bloom, depth of field's blurred copy is kept beside the quarter and its composite is
+// the first part of the per-pixel draw: its layer on unit 13 (unit 10 for its own program, drawn
+// alone), the depth on unit 11. With bloom, it draws its own result (the every-effect frame).
+TEST_F(FastPathTest, DepthOfFieldsCompositeIsAPartOfThePerPixelDrawWithoutBloom)
+{
+    const EffectProgramHandles& p = EffectPrograms.handles;
+    const ChainBlur dof = PlanChainBlur(0.0115f, 0.0115f * std::sqrt(2.0f));
+    Sequence layer;
+    layer.Set(hostArg).Add(Packet(StartFastFrame)).Add(Packet(BindTarget, FullTargetA)).Copy();
+    layer.Add(Packet(ScaleTarget, FullTargetA, ChainTarget(1)))
+        .Add(Packet(ScaleTarget, ChainTarget(1), ChainTarget(2)))
+        .Add(Packet(ScaleTarget, ChainTarget(2), ChainTarget(3)));
+    layer.Set(p.dofBlur);
+    for (int pass = 0; pass < 2; ++pass)
+        BlurPair(layer, 3, p.dofBlur, {dof.share / 160, 0.0f}, {0.0f, dof.share / 90});
+    layer.Add(Packet(ScaleTarget, ChainTarget(3), BlurTarget))
+        .Add(Packet(ScaleTarget, BlurTarget, KeptLayerTarget));
+    const auto withLayer = [&](int32_t unit) {
+        return Sequence(layer)
+            .Add(Packet(DrawInto, HostTarget, FullTargetA))
+            .Unit(unit)
+            .Add(Packet(BindTarget, KeptLayerTarget))
+            .Unit(33995)
+            .Bind(65453)
+            .Unit(33984);
+    };
+    const std::vector<FrameCase> cases = {
+        {"depth of field alone: its own program", {DofEnable},
+            withLayer(33994).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Quad().Clear().events},
+        {"depth of field and vignette: one draw", {DofEnable, VignetteEnable},
+            withLayer(33997)
+                .Set(combined)
+                .Uniform(combined, 0, {0.3f, 0.05f, 1.0f, 0.0f})
+                .Uniform(combined, 1, {0.5f, 1.0f, 0.0f, 0.0f})
+                .Quad()
+                .Clear()
+                .events},
+    };
+    FramebufferFetch.store(true);
+    ExpectFrames(cases);
+}
+
 TEST_F(FastPathTest, WithEveryEffectOffOnlyTheHostsOwnCallIsMade)
 {
     TargetsMade();
@@ -543,6 +656,7 @@ TEST_F(FastTargetsTest, TheFirstFrameMakesTheTargetsAtTheScreenSizeAndLaterOnesO
         w = (w + 1) / 2;
         h = (h + 1) / 2;
     }
+    sizes.push_back({320, 180, 9729}); // depth of field's layer, kept beside bloom's
     ASSERT_EQ(sizes.size(), static_cast<size_t>(kFastTargetCount));
     std::vector<recgl::Call> expected;
     uint32_t name = 1;
@@ -637,6 +751,7 @@ TEST_F(FastTargetsTest, TheHalvingsRoundUp)
     EXPECT_EQ(FastTargetSide(SpareTarget(kLayerLevel), 1281), 321);
     EXPECT_EQ(FastTargetSide(ChainTarget(kChainLevels), 1281), 2);
     EXPECT_EQ(FastTargetSide(SpareTarget(kChainLevels), 1281), 2);
+    EXPECT_EQ(FastTargetSide(KeptLayerTarget, 1281), 321);
 }
 
 // The level is where the blur spans one to two texels, at the quarter at least and at the chain's

@@ -18,10 +18,13 @@ enum FastTarget : int32_t {
     FullTargetA = 0,
     FullTargetB = 1,
     // FullTargetB + k: the screen halved k times, for k = 1 to kChainLevels; then the spares of
-    // levels kLayerLevel to kChainLevels.
+    // levels kLayerLevel to kChainLevels; then KeptLayerTarget.
     BlurTarget = FullTargetB + kLayerLevel, // the blurred layers, as the final draws read them
+    // Depth of field's blurred layer at the level of BlurTarget, kept there while bloom's layer
+    // is made on the chain, for the per-pixel draw that reads both.
+    KeptLayerTarget = FullTargetB + kChainLevels + (kChainLevels - kLayerLevel + 1) + 1,
 };
-inline constexpr int kFastTargetCount = FullTargetB + kChainLevels + (kChainLevels - kLayerLevel + 1) + 1;
+inline constexpr int kFastTargetCount = KeptLayerTarget + 1;
 
 // Level `level` of the chain, and its spare (from kLayerLevel on).
 inline FastTarget ChainTarget(int level) { return static_cast<FastTarget>(FullTargetB + level); }
@@ -45,6 +48,7 @@ inline constexpr char kFramebufferFetchExtension[] = "GL_EXT_shader_framebuffer_
 inline int32_t FastTargetSide(int32_t target, int32_t screenSide)
 {
     const int halvings = target <= FullTargetB ? 0
+        : target == KeptLayerTarget            ? kLayerLevel
         : target <= FullTargetB + kChainLevels ? target - FullTargetB
                                                : target - FullTargetB - kChainLevels + kLayerLevel - 1;
     return (screenSide + (1 << halvings) - 1) >> halvings;

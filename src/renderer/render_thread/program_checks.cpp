@@ -23,3 +23,11 @@ void CheckProgramStatus(int32_t place)
     }
     CheckedPrograms[place].check.store(linked != 0 && compiled ? Usable : Broken, std::memory_order_release);
 }
+
+bool IsCheckedProgram(CustomShaderHandle program)
+{
+    for (const CheckedProgram& checked : CheckedPrograms) {
+        if (checked.program.load(std::memory_order_acquire) == program) return true;
+    }
+    return false;
+}

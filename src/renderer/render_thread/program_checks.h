@@ -14,8 +14,10 @@ struct CheckedProgram {
     std::atomic<CustomShaderHandle> program;
     std::atomic<int32_t> check;
 };
-inline constexpr int kCheckedProgramCount = 64;
+inline constexpr int kCheckedProgramCount = 256;
 extern CheckedProgram CheckedPrograms[kCheckedProgramCount];
 
 // Render thread, handler of CheckProgram.
 void CheckProgramStatus(int32_t place);
+// Whether the program is one of them. Render thread.
+bool IsCheckedProgram(CustomShaderHandle program);

@@ -4,6 +4,7 @@
 
 #include "host/hook_table.h"
 #include "host/thread_check.h"
+#include "renderer/render_thread/program_checks.h"
 
 EffectProgramState EffectPrograms = {{}, {false}, {-1, -1}, nullptr, {}};
 std::atomic<CustomShaderHandle> LatePrograms[kMaxLatePrograms];
@@ -94,6 +95,7 @@ void OnShaderSelected(void* handleAddress)
     // The host makes the program current, and the sampler units go to the current program.
     Hooks.oldShaderSelect(handleAddress);
     SetupProgramUniforms(record);
+    if (IsCheckedProgram(handle)) BindSampler(static_cast<GLuint>(id), kKeptLayerSampler, KeptLayerUnit);
 }
 
 void SetupProgramUniforms(ShaderRecordView* record)

@@ -54,7 +54,10 @@ enum TextureUnit : uint32_t {
     BlurTextureUnit = 10,
     DepthTextureUnit = 11,
     PrevFrameTextureUnit = 12,
+    // The fast path's assembled programs only: depth of field's layer beside bloom's.
+    KeptLayerUnit = 13,
 };
+inline constexpr char kKeptLayerSampler[] = "KeptLayer";
 
 // The shader record's slots that emu_CustomShaderUniform sets.
 enum UniformSlot : uint32_t {
