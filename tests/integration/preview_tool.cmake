@@ -5,9 +5,12 @@ target_compile_definitions(lv_preview_tool_tests PRIVATE
   LV_LAUNCHER="$<TARGET_FILE:lumenvista-preview>" LV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(lv_preview_tool_tests lumenvista-preview Lumenvista)
 # The timer comparison holds two timings of the same draws side by side: it runs alone, so that
-# other tests' load does not fall on one of the two and not the other.
+# other tests' load does not fall on one of the two and not the other, and only in the optimised
+# build, where the tool's own timing is not swollen by the sanitizers' checks of the game's code.
 set(lv_timer_comparison PreviewTool.TheModsTimerFiguresAgreeWithTheToolsOwnOnBothPaths)
 gtest_discover_tests(lv_preview_tool_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
   TEST_FILTER "-${lv_timer_comparison}")
-add_test(NAME ${lv_timer_comparison} COMMAND lv_preview_tool_tests --gtest_filter=${lv_timer_comparison})
-set_tests_properties(${lv_timer_comparison} PROPERTIES RUN_SERIAL TRUE)
+if(NOT LV_SANITIZE)
+  add_test(NAME ${lv_timer_comparison} COMMAND lv_preview_tool_tests --gtest_filter=${lv_timer_comparison})
+  set_tests_properties(${lv_timer_comparison} PROPERTIES RUN_SERIAL TRUE)
+endif()
