@@ -77,10 +77,12 @@ struct Line {
     }
 };
 
-struct Edit {
+struct SettingChange {
     int setting;
     float before, after;
 };
+// One step of undo: a setting, or every setting of a preset loaded.
+using Edit = std::vector<SettingChange>;
 
 struct Panel {
     bool shown = false;
@@ -124,7 +126,7 @@ void Change(int setting, float value, bool kept)
     WriteModSetting(setting, value);
     p.note.clear();
     if (!kept) return;
-    p.undo.push_back({setting, before, value});
+    p.undo.push_back({{setting, before, value}});
     p.redo.clear();
 }
 
@@ -133,7 +135,8 @@ void Step(std::vector<Edit>& from, std::vector<Edit>& to, bool back)
     if (from.empty() || !Editable()) return;
     const Edit edit = from.back();
     from.pop_back();
-    WriteModSetting(edit.setting, back ? edit.before : edit.after);
+    for (const SettingChange& change : edit)
+        WriteModSetting(change.setting, back ? change.before : change.after);
     to.push_back(edit);
 }
 
@@ -241,7 +244,7 @@ bool TakeMouse(const SDL_Event& event)
         const PanelRow& row = Page().rows[p.row];
         const float now = ReadModSetting(row.setting);
         if (now != p.dragFrom) {
-            p.undo.push_back({row.setting, p.dragFrom, now});
+            p.undo.push_back({{row.setting, p.dragFrom, now}});
             p.redo.clear();
         }
         return true;
@@ -330,6 +333,23 @@ bool TakePanelEvent(const SDL_Event& event)
     default:
         return false;
     }
+}
+
+bool SetEverySetting(const std::vector<float>& values)
+{
+    if (!Editable()) return false;
+    Edit edit;
+    for (int i = 0; i < kEffectSettingCount; ++i) {
+        const float before = ReadModSetting(i);
+        if (values[i] == before) continue;
+        WriteModSetting(i, values[i]);
+        edit.push_back({i, before, values[i]});
+    }
+    p.note.clear();
+    if (edit.empty()) return true;
+    p.undo.push_back(std::move(edit));
+    p.redo.clear();
+    return true;
 }
 
 const std::vector<uint32_t>& PanelPixels()

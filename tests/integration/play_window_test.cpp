@@ -501,6 +501,56 @@ TEST_F(PlayWindow, SaveAsWritesANewFileAndSaveConfigWritesItFromThenOn)
     EXPECT_EQ(test::ReadFile(preset), presetText);
 }
 
+TEST_F(PlayWindow, APresetLoadsInTheWindowAsOneUndoableChangeAndOnlyASaveWritesIt)
+{
+    const std::string mine = folder / "my.ini";
+    test::WriteFile(mine, test::ReadFile(LV_DEMO_SETTINGS));
+    const std::string presets = LV_SOURCE_DIR "/desktop/presets/";
+    const std::string nightDrive = test::ReadFile(presets + "night-drive.ini"),
+                      subtle = test::ReadFile(presets + "subtle.ini");
+    Start({"--settings", mine});
+    if (HasFatalFailure()) return;
+    const auto load = [&](const std::string& name, const std::string& answer) {
+        const size_t before = Output().size();
+        Press("ctrl+o");
+        ASSERT_TRUE(WaitFor([&] {
+            return Output().find("load preset: type its name (cinematic, night-drive, performance, subtle)",
+                       before) != std::string::npos;
+        })) << Output();
+        Xdotool({"type", "--delay", "20", name});
+        Press("Return");
+        EXPECT_TRUE(WaitFor([&] { return Output().find(answer, before) != std::string::npos; })) << Output();
+    };
+    load("nope", "there is no preset 'nope'");
+    load("night-drive", "loaded the preset night-drive");
+    // Subtle names no bloom: bloom goes back to its defaults. Undone as one change.
+    load("subtle", "loaded the preset subtle");
+    Press("ctrl+z");
+    const size_t before = Output().size();
+    PressCloseButton();
+    ASSERT_TRUE(WaitFor([&] {
+        return Output().find("Enter saves them and closes", before) != std::string::npos;
+    })) << Output();
+    Xdotool({"key", "Return"}); // save and close
+    ExpectCleanEnd();
+    EXPECT_EQ(test::ReadFile(presets + "night-drive.ini"), nightDrive);
+    EXPECT_EQ(test::ReadFile(presets + "subtle.ini"), subtle);
+    const struct {
+        const char *section, *key, *value;
+    } expected[] = {
+        {"Bloom", "Enable", "1"},
+        {"Bloom", "Power", "2.000000"},
+        {"Bloom", "BlurRadius", "3.000000"},
+        {"ColorCorrection", "Saturation", "1.300000"},
+        {"Vignette", "Power", "0.500000"},
+        {"Misc", "Trails", "1"},
+        {"Misc", "TrailsIntensity", "0.250000"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(IniValue(mine, e.section, e.key), e.value) << e.section << "/" << e.key << "\n"
+                                                             << test::ReadFile(mine);
+}
+
 TEST_F(PlayWindow, ACloseWithSettingsNotSavedAsksFirst)
 {
     const std::string mine = folder / "my.ini";
