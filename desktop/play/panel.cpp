@@ -8,6 +8,7 @@
 #include <string>
 
 #include "images.h"
+#include "live_shaders.h"
 #include "mod_settings.h"
 #include "settings/effect_settings.h"
 #include "window.h"
@@ -65,7 +66,8 @@ constexpr int MostRows()
 
 constexpr float kTextHeight = 13.0f;
 constexpr uint32_t kBackground = 0xE0181818u, kSelected = 0xF0404040u;
-constexpr uint32_t kWhite = 0xFFFFFFu, kOn = 0x70E070u, kOff = 0x909090u, kHint = 0xB0B0B0u;
+constexpr uint32_t kWhite = 0xFFFFFFu, kOn = 0x70E070u, kOff = 0x909090u, kHint = 0xB0B0B0u,
+                   kBroken = 0xF07060u;
 
 struct Line {
     std::string text;
@@ -281,9 +283,13 @@ std::vector<Line> Lines()
     lines.push_back(
         {std::string("Effects (Tab hides)") + (ModSettingsChanged() ? "   * not saved" : ""), kWhite, false});
     for (int i = 0; i < static_cast<int>(std::size(kEffects)); ++i) {
-        const bool on = ReadModSetting(kEffects[i].enable) != 0;
-        lines.push_back({std::to_string(i + 1) + "  " + kEffects[i].label + (on ? "   on" : "   off"),
-            on ? kOn : kOff, i == p.effect && p.row < 0});
+        const bool on = ReadModSetting(kEffects[i].enable) != 0, broken = EffectShaderBroken(i);
+        lines.push_back({std::to_string(i + 1) + "  " + kEffects[i].label + (on ? "   on" : "   off") +
+                (broken ? "  (shader error)" : ""),
+            broken   ? kBroken
+                : on ? kOn
+                     : kOff,
+            i == p.effect && p.row < 0});
     }
     lines.push_back({std::string(kEffects[p.effect].label) + ":", kWhite, false});
     for (int i = 0; i < MostRows(); ++i) {

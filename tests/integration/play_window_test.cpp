@@ -402,10 +402,14 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
         const char* settings;
         const char* file;
         const char* output; // the line that writes the colour
+        const char* effect; // the one that draws with the file
+        int panelRow;       // its row on the panel
     } cases[] = {
         {LV_DEMO_SETTINGS, "vignette.glsl",
-            "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);"},
-        {"fast.ini", "emboss.glsl", "gl_FragColor = vec4(Effect(Source(v_TexCoord), v_TexCoord), 1.0);"},
+            "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);", "Vignette",
+            kPanelFirstEffectRow + 5},
+        {"fast.ini", "emboss.glsl", "gl_FragColor = vec4(Effect(Source(v_TexCoord), v_TexCoord), 1.0);",
+            "Emboss", kPanelFirstEffectRow + 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -447,8 +451,9 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
         before = Output().size();
         edit("float broken = ;");
         ASSERT_TRUE(WaitFor([&] {
-            return Output().find(shown + ": does not build; the last good one runs on", before) !=
-                std::string::npos;
+            return Output().find(shown + ": does not build; the last good one runs on (" + c.effect +
+                           " marked \"shader error\" in the panel)",
+                       before) != std::string::npos;
         })) << Output();
         EXPECT_NE(test::ReadFile(folder / "play.err")
                       .find("lumenvista-play: " + shown + ", line " + std::to_string(line) +
@@ -461,6 +466,22 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
         EXPECT_LT(RedAndRest(broken).second, 2.0);
         // The error's rows on the status bar, under the frame.
         EXPECT_GT(broken.height, reloaded.height);
+        // The panel's row of the effect in the colour of a broken one, its others not.
+        Press("Tab");
+        frame = Screenshot();
+        snprintf(name, sizeof name, "/play-%04d.png", frame);
+        const Image panel = ReadPicture(out + name);
+        for (int row = kPanelFirstEffectRow; row < kPanelFirstSettingRow - 1; ++row) {
+            int marked = 0;
+            for (int y = row * kPanelLineHeight; y < (row + 1) * kPanelLineHeight; ++y) {
+                for (int x = 0; x < panel.width; ++x) {
+                    const uint8_t* pixel = &panel.pixels[(static_cast<size_t>(y) * panel.width + x) * 4];
+                    marked +=
+                        pixel[0] > 220 && pixel[1] > 90 && pixel[1] < 135 && pixel[2] > 75 && pixel[2] < 115;
+                }
+            }
+            EXPECT_EQ(marked > 20, row == c.panelRow) << "row " << row << ": " << marked;
+        }
         PressCloseButton();
         ExpectCleanEnd();
     }
