@@ -151,6 +151,7 @@ The window:
   P a screenshot of the window, into the output folder as play-NNNN.png (NNNN the frame)
   T measuring each effect's cost on or off (off, frames run unmeasured, as on a phone)
   Ctrl+S save the settings as a new file (type its name, Enter): Save Config writes it then
+  Ctrl+O load a preset of desktop/presets/ (type its name, Enter): not saved until Save Config
 The panel (over the frame's top right; it writes the settings while the menu is closed):
   Tab show or hide it   1 to 8 switch an effect on or off (and show its settings)
   click a setting to select it, drag it to change its value   Enter type a value (Enter, Esc)

@@ -76,6 +76,18 @@ int ProgramIndexOf(const std::string& name)
     return found == files.end() ? -1 : static_cast<int>(found - files.begin());
 }
 
+// The effects that draw with the program made from `name` (none for the grading and the fast
+// path's per-pixel program), by their labels.
+std::string EffectsOfFile(const std::string& name)
+{
+    std::string labels;
+    for (const ProgramRow& row : ProgramRows)
+        if (row.file == name && row.effect != EffectId::None)
+            labels += (labels.empty() ? "" : ", ") +
+                std::string(EffectRows[static_cast<int>(row.effect)].statsLabel);
+    return labels;
+}
+
 void SetErrors(const std::string& name, std::vector<std::string> lines)
 {
     if (lines.empty()) {
@@ -150,7 +162,17 @@ std::string TakeShaderReload()
     AddShaderMessages(colon == std::string::npos ? text : text.substr(colon + 2), shown, watch.askedParts,
         text.substr(0, colon), lines);
     SetErrors(name, lines);
-    return shown + ": does not build; the last good one runs on";
+    const std::string effects = EffectsOfFile(name);
+    return shown + ": does not build; the last good one runs on" +
+        (effects.empty() ? "" : " (" + effects + " marked \"shader error\" in the panel)");
+}
+
+bool EffectShaderBroken(int effect)
+{
+    for (const auto& [file, lines] : watch.errors)
+        for (const ProgramRow& row : ProgramRows)
+            if (row.file == file && static_cast<int>(row.effect) == effect) return true;
+    return false;
 }
 
 const std::vector<std::string>& ShaderErrors() { return watch.errorLines; }

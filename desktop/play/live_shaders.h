@@ -16,5 +16,7 @@ void WatchShaders(const std::string& folder, const std::string& shown, const std
 void ReloadChangedShader();
 // After the frame: what came of the file asked for, a line to tell; empty when nothing did.
 std::string TakeShaderReload();
+// Whether a file of the effect `effect` (an EffectId) does not build: the panel marks it.
+bool EffectShaderBroken(int effect);
 // The errors of the files that do not build, a line each; empty when every file builds.
 const std::vector<std::string>& ShaderErrors();

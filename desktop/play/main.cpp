@@ -16,6 +16,7 @@
 #include "comparison.h"
 #include "controls.h"
 #include "images.h"
+#include "ini_store.h"
 #include "inputs.h"
 #include "live_shaders.h"
 #include "looks.h"
@@ -71,6 +72,9 @@ constexpr int kMinFrameMicroseconds = 16000; // at most about 60 frames a second
 
 enum class Parsed { Run, Help, Error };
 
+// What the name typed on the status bar is for.
+enum class Naming { None, SaveAs, Preset };
+
 Parsed ParsePlayOptions(int argc, char** argv, Options& options, std::string& error)
 {
     std::vector<char*> passed = {argv[0]};
@@ -119,7 +123,7 @@ struct Play {
     bool running = true;
     bool screenshot = false; // asked for in this frame
     bool closing = false;    // a close waits for the answer to kClosePrompt
-    bool naming = false;     // the name for "save as" is being typed
+    Naming naming = Naming::None;
     std::string name;
     uint32_t gameTime = 0;
     int saves = 0;        // the mod's saves seen, whether they succeeded or not
@@ -325,7 +329,47 @@ void SaveAs(Play& play, std::string path)
     Say(play, "saved as " + NamedPath(path) + "; Save Config writes it from now on");
 }
 
-// Typing the name for "save as": Enter saves, Esc gives up.
+// The number the settings file holds for `def`: its default when the file names no value, a
+// toggle on for any non-zero number, text as a number would not read.
+float ValueOf(const IniDocument& document, const SettingDef& def)
+{
+    const std::string* value = FindIniValue(document, def.section, def.key);
+    if (value == nullptr) return def.defaultValue;
+    if (def.kind == SettingKind::Float) return strtof(value->c_str(), nullptr);
+    const long number = strtol(value->c_str(), nullptr, 10);
+    return def.kind == SettingKind::Bool ? (number != 0 ? 1.0f : 0.0f) : static_cast<float>(number);
+}
+
+// The preset's look into the mod's settings, as the panel sets them: not saved until a "Save
+// Config", and the preset's file only read.
+void LoadPreset(Play& play, const std::string& name)
+{
+    if (!ModSettingsSeen()) {
+        Say(play, "load preset: the mod's settings cannot be seen");
+        return;
+    }
+    const std::vector<std::string> names = PresetNames(play.world);
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+        Say(play, "load preset: there is no preset '" + name + "'");
+        return;
+    }
+    IniDocument document;
+    std::string error;
+    const std::string file = PresetFile(play.world, name);
+    if (!LoadIniFile(file, document, error)) {
+        Say(play, "load preset: cannot read " + NamedPath(file) + ": " + error);
+        return;
+    }
+    std::vector<float> values(kEffectSettingCount);
+    for (int i = 0; i < kEffectSettingCount; ++i) values[i] = ValueOf(document, ModSettingDef(i));
+    if (!SetEverySetting(values)) {
+        Say(play, "load preset: the menu is open: close it (Esc) first");
+        return;
+    }
+    Say(play, "loaded the preset " + name + " (not saved: Save Config saves it into your settings file)");
+}
+
+// Typing a name on the status bar: Enter takes it, Esc gives up.
 void TakeNameEvent(Play& play, const SDL_Event& event)
 {
     if (event.type == SDL_TEXTINPUT) play.name += event.text.text;
@@ -333,27 +377,46 @@ void TakeNameEvent(Play& play, const SDL_Event& event)
     const SDL_Scancode key = event.key.keysym.scancode;
     if (key == SDL_SCANCODE_BACKSPACE && !play.name.empty()) play.name.pop_back();
     if (key != SDL_SCANCODE_RETURN && key != SDL_SCANCODE_KP_ENTER && key != SDL_SCANCODE_ESCAPE) return;
-    play.naming = false;
+    const Naming naming = play.naming;
+    play.naming = Naming::None;
     SDL_StopTextInput();
-    if (key != SDL_SCANCODE_ESCAPE && !play.name.empty()) SaveAs(play, play.name);
+    if (key == SDL_SCANCODE_ESCAPE || play.name.empty()) return;
+    if (naming == Naming::SaveAs)
+        SaveAs(play, play.name);
+    else
+        LoadPreset(play, play.name);
+}
+
+std::string PresetList(const Play& play)
+{
+    std::string list;
+    for (const std::string& name : PresetNames(play.world)) list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
+void AskName(Play& play, Naming naming)
+{
+    play.naming = naming;
+    play.name.clear();
+    SDL_StartTextInput();
+    Say(play,
+        naming == Naming::SaveAs
+            ? "save as: type the new file's name, then Enter (Esc gives up)"
+            : "load preset: type its name (" + PresetList(play) + "), then Enter (Esc gives up)");
 }
 
 // One window event: a close, the window's own (a resize, the split dragged), or a key.
 void TakeEvent(Play& play, const SDL_Event& event)
 {
     if (event.type == SDL_QUIT) Close(play);
-    if (play.naming) return TakeNameEvent(play, event);
+    if (play.naming != Naming::None) return TakeNameEvent(play, event);
     if (!play.closing && play.options.withMod && TakePanelEvent(event)) return;
     if (TakeWindowEvent(event) || event.type != SDL_KEYDOWN) return;
     const SDL_Scancode key = event.key.keysym.scancode;
     if (play.closing && AnswerClose(play, key)) return;
-    if (key == SDL_SCANCODE_S && (event.key.keysym.mod & KMOD_CTRL) != 0 && play.options.withMod) {
-        play.naming = true;
-        play.name.clear();
-        SDL_StartTextInput();
-        Say(play, "save as: type the new file's name, then Enter (Esc gives up)");
-        return;
-    }
+    if ((key == SDL_SCANCODE_S || key == SDL_SCANCODE_O) && (event.key.keysym.mod & KMOD_CTRL) != 0 &&
+        play.options.withMod)
+        return AskName(play, key == SDL_SCANCODE_S ? Naming::SaveAs : Naming::Preset);
     if (event.key.repeat == 0 && IsWidgetKey(key)) play.taps.Push(key);
     switch (PressKey(key, event.key.repeat != 0, play.drive)) {
     case WindowAction::BeforeAfter:
@@ -474,11 +537,13 @@ void Loop(Play& play)
         const bool message = !play.message.empty() && Clock::now() < play.messageUntil;
         std::vector<std::string> status = {play.timing.frameLine, play.timing.costLine};
         status.insert(status.end(), ShaderErrors().begin(), ShaderErrors().end());
-        const std::string naming = "save the settings as: " + play.name + "_  (Enter saves, Esc gives up)";
-        status.emplace_back(play.naming ? naming
-                : play.closing          ? kClosePrompt
-                : message               ? play.message
-                                        : DriveText(play));
+        const std::string naming = play.naming == Naming::SaveAs
+            ? "save the settings as: " + play.name + "_  (Enter saves, Esc gives up)"
+            : "load the preset (" + PresetList(play) + "): " + play.name + "_  (Enter loads, Esc gives up)";
+        status.emplace_back(play.naming != Naming::None ? naming
+                : play.closing                          ? kClosePrompt
+                : message                               ? play.message
+                                                        : DriveText(play));
         SetStatus(status);
         const auto spent =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "images.h"
+#include "live_shaders.h"
 #include "mod_settings.h"
 #include "settings/effect_settings.h"
 #include "window.h"
@@ -65,7 +66,8 @@ constexpr int MostRows()
 
 constexpr float kTextHeight = 13.0f;
 constexpr uint32_t kBackground = 0xE0181818u, kSelected = 0xF0404040u;
-constexpr uint32_t kWhite = 0xFFFFFFu, kOn = 0x70E070u, kOff = 0x909090u, kHint = 0xB0B0B0u;
+constexpr uint32_t kWhite = 0xFFFFFFu, kOn = 0x70E070u, kOff = 0x909090u, kHint = 0xB0B0B0u,
+                   kBroken = 0xF07060u;
 
 struct Line {
     std::string text;
@@ -77,10 +79,12 @@ struct Line {
     }
 };
 
-struct Edit {
+struct SettingChange {
     int setting;
     float before, after;
 };
+// One step of undo: a setting, or every setting of a preset loaded.
+using Edit = std::vector<SettingChange>;
 
 struct Panel {
     bool shown = false;
@@ -124,7 +128,7 @@ void Change(int setting, float value, bool kept)
     WriteModSetting(setting, value);
     p.note.clear();
     if (!kept) return;
-    p.undo.push_back({setting, before, value});
+    p.undo.push_back({{setting, before, value}});
     p.redo.clear();
 }
 
@@ -133,7 +137,8 @@ void Step(std::vector<Edit>& from, std::vector<Edit>& to, bool back)
     if (from.empty() || !Editable()) return;
     const Edit edit = from.back();
     from.pop_back();
-    WriteModSetting(edit.setting, back ? edit.before : edit.after);
+    for (const SettingChange& change : edit)
+        WriteModSetting(change.setting, back ? change.before : change.after);
     to.push_back(edit);
 }
 
@@ -241,7 +246,7 @@ bool TakeMouse(const SDL_Event& event)
         const PanelRow& row = Page().rows[p.row];
         const float now = ReadModSetting(row.setting);
         if (now != p.dragFrom) {
-            p.undo.push_back({row.setting, p.dragFrom, now});
+            p.undo.push_back({{row.setting, p.dragFrom, now}});
             p.redo.clear();
         }
         return true;
@@ -278,9 +283,13 @@ std::vector<Line> Lines()
     lines.push_back(
         {std::string("Effects (Tab hides)") + (ModSettingsChanged() ? "   * not saved" : ""), kWhite, false});
     for (int i = 0; i < static_cast<int>(std::size(kEffects)); ++i) {
-        const bool on = ReadModSetting(kEffects[i].enable) != 0;
-        lines.push_back({std::to_string(i + 1) + "  " + kEffects[i].label + (on ? "   on" : "   off"),
-            on ? kOn : kOff, i == p.effect && p.row < 0});
+        const bool on = ReadModSetting(kEffects[i].enable) != 0, broken = EffectShaderBroken(i);
+        lines.push_back({std::to_string(i + 1) + "  " + kEffects[i].label + (on ? "   on" : "   off") +
+                (broken ? "  (shader error)" : ""),
+            broken   ? kBroken
+                : on ? kOn
+                     : kOff,
+            i == p.effect && p.row < 0});
     }
     lines.push_back({std::string(kEffects[p.effect].label) + ":", kWhite, false});
     for (int i = 0; i < MostRows(); ++i) {
@@ -330,6 +339,23 @@ bool TakePanelEvent(const SDL_Event& event)
     default:
         return false;
     }
+}
+
+bool SetEverySetting(const std::vector<float>& values)
+{
+    if (!Editable()) return false;
+    Edit edit;
+    for (int i = 0; i < kEffectSettingCount; ++i) {
+        const float before = ReadModSetting(i);
+        if (values[i] == before) continue;
+        WriteModSetting(i, values[i]);
+        edit.push_back({i, before, values[i]});
+    }
+    p.note.clear();
+    if (edit.empty()) return true;
+    p.undo.push_back(std::move(edit));
+    p.redo.clear();
+    return true;
 }
 
 const std::vector<uint32_t>& PanelPixels()

@@ -25,6 +25,9 @@ void NoteMenuWidgets(bool menuHeld, bool exitHeld);
 // A key, text or mouse event: true when it was the panel's (every key while a value is typed). The
 // mouse's position is the window's.
 bool TakePanelEvent(const SDL_Event& event);
+// Every setting (by EffectSettingIndex) set to `values` at once, one step for undo. False while
+// the menu is open or the settings cannot be seen.
+bool SetEverySetting(const std::vector<float>& values);
 // The panel's pixels (ARGB8888 with alpha, kPanelWidth wide, rows top-down) as the settings stand
 // now; empty while it is hidden (Tab shows and hides it). Valid until the next call.
 const std::vector<uint32_t>& PanelPixels();

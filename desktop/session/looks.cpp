@@ -12,12 +12,12 @@ namespace {
 
 constexpr const char kPresetSuffix[] = ".ini";
 
+} // namespace
+
 std::string PresetFile(const WorldPaths& world, const std::string& name)
 {
     return world.presets + "/" + name + kPresetSuffix;
 }
-
-} // namespace
 
 std::string SettingsFileOf(const Options& options, const WorldPaths& world)
 {

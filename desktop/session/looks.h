@@ -12,6 +12,8 @@
 std::string SettingsFileOf(const Options& options, const WorldPaths& world);
 // The presets' names (the files' names without ".ini"), sorted.
 std::vector<std::string> PresetNames(const WorldPaths& world);
+// The file of the preset `name`.
+std::string PresetFile(const WorldPaths& world, const std::string& name);
 // False with the reason in `error` when --preset names no preset.
 bool CheckPreset(const Options& options, const WorldPaths& world, std::string& error);
 // Whether `path` is the demo settings or one of the presets.

@@ -402,10 +402,14 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
         const char* settings;
         const char* file;
         const char* output; // the line that writes the colour
+        const char* effect; // the one that draws with the file
+        int panelRow;       // its row on the panel
     } cases[] = {
         {LV_DEMO_SETTINGS, "vignette.glsl",
-            "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);"},
-        {"fast.ini", "emboss.glsl", "gl_FragColor = vec4(Effect(Source(v_TexCoord), v_TexCoord), 1.0);"},
+            "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);", "Vignette",
+            kPanelFirstEffectRow + 5},
+        {"fast.ini", "emboss.glsl", "gl_FragColor = vec4(Effect(Source(v_TexCoord), v_TexCoord), 1.0);",
+            "Emboss", kPanelFirstEffectRow + 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -447,8 +451,9 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
         before = Output().size();
         edit("float broken = ;");
         ASSERT_TRUE(WaitFor([&] {
-            return Output().find(shown + ": does not build; the last good one runs on", before) !=
-                std::string::npos;
+            return Output().find(shown + ": does not build; the last good one runs on (" + c.effect +
+                           " marked \"shader error\" in the panel)",
+                       before) != std::string::npos;
         })) << Output();
         EXPECT_NE(test::ReadFile(folder / "play.err")
                       .find("lumenvista-play: " + shown + ", line " + std::to_string(line) +
@@ -461,6 +466,22 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
         EXPECT_LT(RedAndRest(broken).second, 2.0);
         // The error's rows on the status bar, under the frame.
         EXPECT_GT(broken.height, reloaded.height);
+        // The panel's row of the effect in the colour of a broken one, its others not.
+        Press("Tab");
+        frame = Screenshot();
+        snprintf(name, sizeof name, "/play-%04d.png", frame);
+        const Image panel = ReadPicture(out + name);
+        for (int row = kPanelFirstEffectRow; row < kPanelFirstSettingRow - 1; ++row) {
+            int marked = 0;
+            for (int y = row * kPanelLineHeight; y < (row + 1) * kPanelLineHeight; ++y) {
+                for (int x = 0; x < panel.width; ++x) {
+                    const uint8_t* pixel = &panel.pixels[(static_cast<size_t>(y) * panel.width + x) * 4];
+                    marked +=
+                        pixel[0] > 220 && pixel[1] > 90 && pixel[1] < 135 && pixel[2] > 75 && pixel[2] < 115;
+                }
+            }
+            EXPECT_EQ(marked > 20, row == c.panelRow) << "row " << row << ": " << marked;
+        }
         PressCloseButton();
         ExpectCleanEnd();
     }
@@ -499,6 +520,56 @@ TEST_F(PlayWindow, SaveAsWritesANewFileAndSaveConfigWritesItFromThenOn)
     PressCloseButton();
     ExpectCleanEnd();
     EXPECT_EQ(test::ReadFile(preset), presetText);
+}
+
+TEST_F(PlayWindow, APresetLoadsInTheWindowAsOneUndoableChangeAndOnlyASaveWritesIt)
+{
+    const std::string mine = folder / "my.ini";
+    test::WriteFile(mine, test::ReadFile(LV_DEMO_SETTINGS));
+    const std::string presets = LV_SOURCE_DIR "/desktop/presets/";
+    const std::string nightDrive = test::ReadFile(presets + "night-drive.ini"),
+                      subtle = test::ReadFile(presets + "subtle.ini");
+    Start({"--settings", mine});
+    if (HasFatalFailure()) return;
+    const auto load = [&](const std::string& name, const std::string& answer) {
+        const size_t before = Output().size();
+        Press("ctrl+o");
+        ASSERT_TRUE(WaitFor([&] {
+            return Output().find("load preset: type its name (cinematic, night-drive, performance, subtle)",
+                       before) != std::string::npos;
+        })) << Output();
+        Xdotool({"type", "--delay", "20", name});
+        Press("Return");
+        EXPECT_TRUE(WaitFor([&] { return Output().find(answer, before) != std::string::npos; })) << Output();
+    };
+    load("nope", "there is no preset 'nope'");
+    load("night-drive", "loaded the preset night-drive");
+    // Subtle names no bloom: bloom goes back to its defaults. Undone as one change.
+    load("subtle", "loaded the preset subtle");
+    Press("ctrl+z");
+    const size_t before = Output().size();
+    PressCloseButton();
+    ASSERT_TRUE(WaitFor([&] {
+        return Output().find("Enter saves them and closes", before) != std::string::npos;
+    })) << Output();
+    Xdotool({"key", "Return"}); // save and close
+    ExpectCleanEnd();
+    EXPECT_EQ(test::ReadFile(presets + "night-drive.ini"), nightDrive);
+    EXPECT_EQ(test::ReadFile(presets + "subtle.ini"), subtle);
+    const struct {
+        const char *section, *key, *value;
+    } expected[] = {
+        {"Bloom", "Enable", "1"},
+        {"Bloom", "Power", "2.000000"},
+        {"Bloom", "BlurRadius", "3.000000"},
+        {"ColorCorrection", "Saturation", "1.300000"},
+        {"Vignette", "Power", "0.500000"},
+        {"Misc", "Trails", "1"},
+        {"Misc", "TrailsIntensity", "0.250000"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(IniValue(mine, e.section, e.key), e.value) << e.section << "/" << e.key << "\n"
+                                                             << test::ReadFile(mine);
 }
 
 TEST_F(PlayWindow, ACloseWithSettingsNotSavedAsksFirst)
