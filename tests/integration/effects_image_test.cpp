@@ -1589,20 +1589,21 @@ TEST_F(EffectsImage, WithoutItsProgramTheFastPathSaysSoOnceAndTheEffectsRunAsDes
 
 // --- sharpen ---------------------------------------------------------------------------------
 
-// Colour images rows bottom-up, written top row first as PNG wants.
-void WriteColourPng(const std::string& path, const Image& image)
+// Colour pictures, rows bottom-up, written top row first as PNG wants.
+void WriteRgbPng(
+    const std::string& path, int width, int height, const std::function<Rgb(int x, int y)>& colour)
 {
-    std::vector<unsigned char> bytes(image.pixels.size() * 3);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                bytes[(static_cast<size_t>(image.height - 1 - y) * image.width + x) * 3 + c] =
-                    static_cast<unsigned char>(
-                        std::lround(std::clamp(image.at(x, y)[c], 0.0f, 1.0f) * 255.0f));
+    std::vector<unsigned char> bytes(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = colour(x, y);
+            for (int k = 0; k < 3; ++k) {
+                bytes[(static_cast<size_t>(height - 1 - y) * width + x) * 3 + k] =
+                    static_cast<unsigned char>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
             }
         }
     }
-    stbi_write_png(path.c_str(), image.width, image.height, 3, bytes.data(), image.width * 3);
+    stbi_write_png(path.c_str(), width, height, 3, bytes.data(), width * 3);
 }
 
 // A sharp test picture of one of several kinds, each with flat areas: strokes of text-like
@@ -1734,7 +1735,8 @@ TEST_F(EffectsImage, SharpenBringsASoftenedPictureBackTowardsTheSharpOneWithoutH
             const Image blurred = Blurred(sharp, 0.7f);
             RunSetup setup("");
             setup.backdrop = folder / ("soft-" + std::to_string(kind) + "-" + std::to_string(seed) + ".png");
-            WriteColourPng(setup.backdrop, blurred);
+            WriteRgbPng(setup.backdrop, blurred.width, blurred.height,
+                [&](int x, int y) { return blurred.at(x, y); });
             for (const bool fast : {false, true}) {
                 SCOPED_TRACE("picture " + std::to_string(kind) + ", seed " + std::to_string(seed) +
                     (fast ? ", fast path" : ", as designed"));
@@ -1810,22 +1812,6 @@ TEST_F(EffectsImage, AnEditToAPerPixelEffectsFileShowsOnBothPaths)
 }
 
 // --- depth of field at a silhouette ----------------------------------------------------------
-
-void WriteRgbPng(
-    const std::string& path, int width, int height, const std::function<Rgb(int x, int y)>& colour)
-{
-    std::vector<unsigned char> bytes(static_cast<size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Rgb c = colour(x, y);
-            for (int k = 0; k < 3; ++k) {
-                bytes[(static_cast<size_t>(height - 1 - y) * width + x) * 3 + k] =
-                    static_cast<unsigned char>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
-            }
-        }
-    }
-    stbi_write_png(path.c_str(), width, height, 3, bytes.data(), width * 3);
-}
 
 // A disc (the object, depth 0) before a warm, detailed background (depth 1), 960 x 540: cyan, or
 // in stripes of cyan and yellow.
