@@ -30,9 +30,6 @@ struct PixelProgramState {
     bool tried[2 * kPixelEffectSets]; // game thread
 } PixelPrograms;
 
-constexpr const char* kSlotNames[kShaderSlotCount] = {
-    "u_Resolution", "u_texelDelta", "u_Blur", "u_settings", "u_settings1"};
-
 // Where the assembly puts each effect's uniforms: one float vector of each slot holds them in turn,
 // none across two slots.
 struct PackedUniform {
@@ -267,7 +264,8 @@ bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& ver
         const ProgramUniforms uniforms = PassOf(PixelEffects[effect]).uniforms();
         for (int uniform = 0; uniform < uniforms.count; ++uniform) {
             const PackedUniform packed = layout.uniforms[effect][uniform];
-            names[kSlotNames[uniforms.uniforms[uniform].slot]] = std::string(kSlotNames[packed.slot]) + "." +
+            names[kUniformNames[uniforms.uniforms[uniform].slot]] = std::string(kUniformNames[packed.slot]) +
+                "." +
                 std::string("xyzw").substr(
                     static_cast<size_t>(packed.first), static_cast<size_t>(uniforms.uniforms[uniform].count));
         }

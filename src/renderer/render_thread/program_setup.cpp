@@ -27,15 +27,6 @@ const Sampler kSamplers[] = {
     {"PrevFrameTexture", PrevFrameTextureUnit},
 };
 
-// Indexed by UniformSlot.
-const char* const kUniformNames[kShaderSlotCount] = {
-    "u_Resolution",
-    "u_texelDelta",
-    "u_Blur",
-    "u_settings",
-    "u_settings1",
-};
-
 // The host names the programs in creation order; a missing program narrows the range to the rest.
 // It names each when its render thread runs the create command, which may come after a select
 // that already sees the flag: the range waits until the first and the last program hold names.

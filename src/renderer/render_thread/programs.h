@@ -67,6 +67,14 @@ enum UniformSlot : uint32_t {
     SettingsSlot = 3,
     Settings1Slot = 4,
 };
+// Each slot's uniform name in the shaders, by UniformSlot.
+inline constexpr const char* kUniformNames[kShaderSlotCount] = {
+    "u_Resolution",
+    "u_texelDelta",
+    "u_Blur",
+    "u_settings",
+    "u_settings1",
+};
 
 // Replaces the host's shader-select function; its argument is the address of a handle. Render thread.
 void OnShaderSelected(void* handleAddress);
