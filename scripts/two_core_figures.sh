@@ -32,7 +32,7 @@ settings() {
   local file extra
   file=$(mktemp --suffix=.ini -p "$work" settings-XXXXXX)
   {
-    for section in Bloom ColorCorrection Fxaa DOF Vignette Emboss; do
+    for section in Bloom ColorCorrection Fxaa DOF Vignette Emboss Sharpen; do
       echo "[$section]"
       echo "Enable=1"
       for extra in "$@"; do [ "${extra%%/*}" = "$section" ] && echo "${extra#*/}"; done
