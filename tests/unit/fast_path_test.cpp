@@ -516,13 +516,16 @@ TEST_F(FastPathTest, AnAssembledProgramIsDrawnWithOnlyOnceTheRenderThreadFoundIt
             << first[1].texts[0];
         EXPECT_NE(first[1].texts[0].find("#define FRAME Stage2"), std::string::npos);
         EXPECT_NE(first[1].texts[1].find("EffectCorner_2();"), std::string::npos) << first[1].texts[1];
-        EXPECT_EQ(first[2], Packet(CheckProgram, static_cast<int32_t>(effects)));
+        // The check names the place the program was published in.
+        ASSERT_EQ(first[2].words.size(), 6u);
+        const int32_t place = static_cast<int32_t>(first[2].words[1]);
+        EXPECT_EQ(first[2], Packet(CheckProgram, place));
         first.erase(first.begin() + 1, first.begin() + 3);
         EXPECT_EQ(first, designed);
 
         recgl::programLinks = links;
         recgl::Calls().clear();
-        Dispatch(CheckProgram, static_cast<int32_t>(effects));
+        Dispatch(CheckProgram, place);
         EXPECT_EQ(Named("glGetProgramiv").size(), 1u);
         for (int frame = 0; frame < 2; ++frame) {
             rechost::Events().clear();
