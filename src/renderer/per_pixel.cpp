@@ -22,10 +22,7 @@ NeutralSet NeutralBit(int effect, int value) { return NeutralSet{1} << (kMaxNeut
 
 // The programs made or given so far, each in a checked place of its own, taken the first time
 // its key is needed: made by the game thread, published in the place, whose verdict the game
-// thread waits for before it draws with it. A key with neutral values takes a place only while
-// more than kPlacesKeptForSets are free, and draws with its set's program for none after that: so
-// however many settings a player moves, every set keeps room for a program.
-constexpr int kPlacesKeptForSets = kCheckedProgramCount / 4;
+// thread waits for before it draws with it.
 struct PixelPlace {
     PixelProgramKey key;
     bool taken;

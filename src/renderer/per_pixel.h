@@ -12,6 +12,7 @@
 
 #include "host/host_layout.h"
 #include "renderer/compositor.h"
+#include "renderer/render_thread/program_checks.h"
 
 inline constexpr bool IsPixelPart(StageKind kind)
 {
@@ -79,6 +80,11 @@ struct PixelProgramKey {
     bool inPlace;
     NeutralSet neutral;
 };
+
+// Programs are kept for the life of the process, each in a place of program_checks'. A key with
+// neutral values takes a place only while more than these are free, and is drawn with its set's
+// program for none after that: however many settings a player moves, new sets still find room.
+inline constexpr int kPlacesKeptForSets = kCheckedProgramCount / 4;
 
 // The program of a key, made the first time it is asked for. Until it is there, another one of its
 // set's made before, for some of its neutral values only; null while there is none: the render
