@@ -166,7 +166,8 @@ public:
         fake_aml::SetDataFolder(pack.substr(0, pack.size() - std::string("shaders/").size()).c_str());
         for (const bench::CombinedDraw& draw : bench::CombinedDraws()) {
             std::string vertex, fragment;
-            const bool assembled = AssemblePixelProgram(draw.effects, draw.inPlace, vertex, fragment);
+            const bool assembled = AssemblePixelProgram(
+                {draw.effects, draw.inPlace, NeutralValuesOf(draw.effects)}, vertex, fragment);
             const GLuint program = assembled ? Link(kCombinedShaderFile, vertex, fragment) : 0;
             if (program == 0) return false;
             SetUpProgram(draw.handle, program);

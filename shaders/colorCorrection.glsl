@@ -44,7 +44,8 @@ FRAGMENT_START
 precision highp float;
 
 uniform sampler2D Diffuse;
-uniform vec4 u_settings; // brightness (added), saturation, contrast (around mid grey), gamma
+uniform vec4 u_settings;   // brightness (added), saturation, contrast (around mid grey), gamma
+uniform float u_settings1; // hue rotation in turns
 varying vec2 v_TexCoord;
 
 // EFFECT_START
@@ -55,13 +56,17 @@ varying float v_GammaExponent;
 
 const vec3 LUMA = vec3(0.299, 0.587, 0.114);
 
+// The steps whose neutral setting the arithmetic alone would not undo are skipped by a test of the
+// setting itself: where the fast path builds a neutral setting in as a constant, the test and the
+// step go at compile time.
 vec3 Effect(vec3 color, vec2 at)
 {
-    color = vec3(dot(v_HueRow0, color), dot(v_HueRow1, color), dot(v_HueRow2, color));
+    if (u_settings1 != 0.0) color = vec3(dot(v_HueRow0, color), dot(v_HueRow1, color), dot(v_HueRow2, color));
     color = mix(vec3(dot(color, LUMA)), color, u_settings.y);
-    color = clamp((color - 0.5) * u_settings.z + 0.5 + u_settings.x, 0.0, 1.0);
+    // Contrast around mid grey, then brightness: a neutral pair adds a constant 0.
+    color = clamp(color * u_settings.z + (0.5 - 0.5 * u_settings.z + u_settings.x), 0.0, 1.0);
     // pow is the dearest step; a neutral gamma skips it.
-    if (v_GammaExponent != 1.0) color = pow(color, vec3(v_GammaExponent));
+    if (u_settings.w != 1.0) color = pow(color, vec3(v_GammaExponent));
     return color;
 }
 // EFFECT_END

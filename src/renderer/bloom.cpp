@@ -73,8 +73,9 @@ bool BloomSwitchedOn(const ConfigEntry* enable)
 
 } // namespace
 
-const EffectPass BloomPass = {
-    RenderBloom, BloomUniforms, BloomStage, BloomInPixelDraw, BloomSwitchedOn, false};
+// Neutral: a power of 0, a chroma of 1 (the layer's own colours).
+const EffectPass BloomPass = {RenderBloom, BloomUniforms, BloomStage, BloomInPixelDraw, BloomSwitchedOn,
+    false, {2, {{0, 0, 0.0f}, {0, 1, 1.0f}}}};
 
 // Lowered at night: only a positive balance changes it.
 float BloomDarknessNow()

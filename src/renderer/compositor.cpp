@@ -32,7 +32,9 @@ void ComposeDesignedFrame(const FrameEffects& on)
 void RenderVignette() { RenderSingleDraw(EffectPrograms.handles.vignette, VignetteUniforms); }
 
 // A per-pixel effect: on the fast path the per-pixel draw takes it.
-const EffectPass VignettePass = {RenderVignette, VignetteUniforms, nullptr, nullptr, nullptr, false};
+// Neutral: a power of 0.
+const EffectPass VignettePass = {
+    RenderVignette, VignetteUniforms, nullptr, nullptr, nullptr, false, {1, {{0, 0, 0.0f}}}};
 
 const EffectPass& PassOf(EffectId effect) { return *kPasses[static_cast<int>(effect)]; }
 

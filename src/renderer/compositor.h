@@ -19,6 +19,20 @@ struct FrameEffects {
 };
 FrameEffects EffectsOfFrame();
 
+// A uniform component of an effect's program at which the effect, or a step of it, does nothing
+// (a gamma of 1, a strength of 0): where the setting holds exactly that value, the fast path's
+// per-pixel draw is built with it as a constant, so that the compiler drops the work it leaves.
+struct NeutralValue {
+    int uniform;   // in the effect's uniforms()
+    int component; // of that uniform
+    float value;
+};
+inline constexpr int kMaxNeutralValues = 5;
+struct NeutralValues {
+    int count;
+    NeutralValue values[kMaxNeutralValues];
+};
+
 // One effect's pass, described once and run on either path.
 struct EffectPass {
     // As designed: captures and host draws over the framebuffer.
@@ -36,6 +50,8 @@ struct EffectPass {
     bool (*switchedOn)(const ConfigEntry* tableSwitch);
     // A per-pixel effect that reads the image around each pixel too.
     bool readsAround;
+    // A per-pixel effect's neutral values.
+    NeutralValues neutral = {};
 };
 // Each effect's, defined in its pass's source as <id>Pass.
 #define LV_DECLARE_EFFECT_PASS(id, entry, kind, page, label) extern const EffectPass id##Pass;

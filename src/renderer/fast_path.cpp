@@ -175,14 +175,15 @@ bool ComposeFastFrame(const FrameEffects& on)
     const bool lastInPlace = pixelDraws >= 1 && CanDrawInPlace(draws[pixelDraws - 1]) &&
         FramebufferFetch.load(std::memory_order_acquire);
     if (lastInPlace) --stages;
-    // Its per-pixel programs and its targets are made in the same frame; until all are there, the
-    // frame runs as designed.
+    // Its per-pixel programs (each for the neutral values its settings hold, or while that one is
+    // being made, one for fewer of them) and its targets are made in the same frame; until all
+    // are there, the frame runs as designed.
     CustomShaderHandle assembled[kPixelEffectCount] = {};
     bool programsReady = true;
     for (int draw = 0; draw < pixelDraws; ++draw) {
         const bool inPlace = lastInPlace && draw == pixelDraws - 1;
         if (!inPlace && PixelEffectCountOf(draws[draw]) < 2) continue;
-        assembled[draw] = PixelProgram(draws[draw], inPlace);
+        assembled[draw] = PixelProgram({draws[draw], inPlace, NeutralValuesOf(draws[draw])});
         programsReady = programsReady && assembled[draw] != nullptr;
     }
     if (FastPathFailed.load(std::memory_order_relaxed)) return false;

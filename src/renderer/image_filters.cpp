@@ -31,10 +31,15 @@ void RenderSharpen() { RenderSingleDraw(EffectPrograms.handles.sharpen, SharpenU
 
 const EffectPass FxaaPass = {RenderFxaa, FxaaUniforms, FxaaStage, nullptr, nullptr, false};
 // The per-pixel effects: on the fast path the per-pixel draw takes them.
-const EffectPass SharpenPass = {RenderSharpen, SharpenUniforms, nullptr, nullptr, nullptr, true};
-const EffectPass ColorCorrectionPass = {
-    RenderColorCorrection, ColorCorrectionUniforms, nullptr, nullptr, nullptr, false};
-const EffectPass EmbossPass = {RenderEmboss, EmbossUniforms, nullptr, nullptr, nullptr, true};
+// Neutral: a strength of 0.
+const EffectPass SharpenPass = {
+    RenderSharpen, SharpenUniforms, nullptr, nullptr, nullptr, true, {1, {{0, 0, 0.0f}}}};
+// Neutral: brightness 0, saturation 1, contrast 1, gamma 1 and hue 0.
+const EffectPass ColorCorrectionPass = {RenderColorCorrection, ColorCorrectionUniforms, nullptr, nullptr,
+    nullptr, false, {5, {{0, 0, 0.0f}, {0, 1, 1.0f}, {0, 2, 1.0f}, {0, 3, 1.0f}, {1, 0, 0.0f}}}};
+// Neutral: a power of 0.
+const EffectPass EmbossPass = {
+    RenderEmboss, EmbossUniforms, nullptr, nullptr, nullptr, true, {1, {{1, 0, 0.0f}}}};
 
 void RenderFxaa() { RenderSingleDraw(EffectPrograms.handles.fxaa, FxaaUniforms); }
 

@@ -18,17 +18,78 @@
 
 namespace {
 
-// Each set's programs: made by the game thread, published in the checked place numbered by the
-// set (after the sets, the ones in place), whose verdict the game thread waits for before it draws
-// with it.
-static_assert(2 * kPixelEffectSets <= kCheckedProgramCount, "a checked place for every set's two");
-int PlaceOf(PixelEffectSet effects, bool inPlace)
-{
-    return static_cast<int>(effects) + (inPlace ? kPixelEffectSets : 0);
-}
+NeutralSet NeutralBit(int effect, int value) { return NeutralSet{1} << (kMaxNeutralValues * effect + value); }
+
+// The programs made or given so far, each in a checked place of its own, taken the first time
+// its key is needed: made by the game thread, published in the place, whose verdict the game
+// thread waits for before it draws with it.
+struct PixelPlace {
+    PixelProgramKey key;
+    bool taken;
+    bool given; // made elsewhere, for each key of its set
+};
 struct PixelProgramState {
-    bool tried[2 * kPixelEffectSets]; // game thread
+    PixelPlace places[kCheckedProgramCount]; // game thread
 } PixelPrograms;
+
+bool SameSet(const PixelProgramKey& a, const PixelProgramKey& b)
+{
+    return a.effects == b.effects && a.inPlace == b.inPlace;
+}
+
+// The place of the key's own program, or -1.
+int PlaceOf(const PixelProgramKey& key)
+{
+    for (int place = 0; place < kCheckedProgramCount; ++place) {
+        const PixelPlace& at = PixelPrograms.places[place];
+        if (at.taken && SameSet(at.key, key) && (at.given || at.key.neutral == key.neutral)) return place;
+    }
+    return -1;
+}
+
+int FreePlaces()
+{
+    int free = 0;
+    for (const PixelPlace& place : PixelPrograms.places) free += !place.taken;
+    return free;
+}
+
+int TakePlace(const PixelProgramKey& key, bool given)
+{
+    for (int place = 0; place < kCheckedProgramCount; ++place) {
+        PixelPlace& at = PixelPrograms.places[place];
+        if (at.taken) continue;
+        at = {key, true, given};
+        return place;
+    }
+    return -1;
+}
+
+CustomShaderHandle UsableIn(int place)
+{
+    return CheckedPrograms[place].check.load(std::memory_order_acquire) == Usable
+        ? CheckedPrograms[place].program.load(std::memory_order_relaxed)
+        : nullptr;
+}
+
+// A usable program of the key's set built for some of its neutral values only (the more the
+// better), which draws the key's frame as its own would.
+CustomShaderHandle StandIn(const PixelProgramKey& key)
+{
+    CustomShaderHandle best = nullptr;
+    int bestCount = -1;
+    for (int place = 0; place < kCheckedProgramCount; ++place) {
+        const PixelPlace& at = PixelPrograms.places[place];
+        if (!at.taken || !SameSet(at.key, key) || (at.key.neutral & ~key.neutral) != 0) continue;
+        const CustomShaderHandle program = UsableIn(place);
+        const int count = __builtin_popcountll(at.key.neutral);
+        if (program != nullptr && count > bestCount) {
+            best = program;
+            bestCount = count;
+        }
+    }
+    return best;
+}
 
 // Where the assembly puts each effect's uniforms: one float vector of each slot holds them in turn,
 // none across two slots.
@@ -187,6 +248,44 @@ void LeaveOut(const char* file)
     logline::FastPathProgramMissing(file);
 }
 
+// A GLSL float constant of the value.
+std::string FloatText(float value)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    std::string out = text;
+    if (out.find_first_of(".e") == std::string::npos) out += ".0";
+    return value < 0.0f ? "(" + out + ")" : out;
+}
+
+// What stands for a uniform of a part: where the layout packed it, a swizzle of its slot; its
+// components at a neutral value of the key, that value instead.
+std::string PackedUniformText(
+    const PackedUniform& packed, int count, int effect, int uniform, NeutralSet neutral)
+{
+    std::string components[4];
+    bool constant = false;
+    for (int component = 0; component < count; ++component)
+        components[component] =
+            std::string(kUniformNames[packed.slot]) + "." + "xyzw"[packed.first + component];
+    const NeutralValues& values = PassOf(PixelEffects[effect]).neutral;
+    for (int value = 0; value < values.count; ++value) {
+        const NeutralValue& at = values.values[value];
+        if (at.uniform != uniform || (neutral & NeutralBit(effect, value)) == 0) continue;
+        components[at.component] = FloatText(at.value);
+        constant = true;
+    }
+    if (!constant) {
+        return std::string(kUniformNames[packed.slot]) + "." +
+            std::string("xyzw").substr(static_cast<size_t>(packed.first), static_cast<size_t>(count));
+    }
+    if (count == 1) return components[0];
+    std::string text = "vec" + std::to_string(count) + "(";
+    for (int component = 0; component < count; ++component)
+        text += (component > 0 ? ", " : "") + components[component];
+    return text + ")";
+}
+
 } // namespace
 
 PixelEffectSet PixelEffectsOf(const FrameEffects& on)
@@ -236,8 +335,9 @@ bool CanDrawInPlace(PixelEffectSet effects)
     return LayerPartsOf(effects) == 0;
 }
 
-bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& vertex, std::string& fragment)
+bool AssemblePixelProgram(const PixelProgramKey& key, std::string& vertex, std::string& fragment)
 {
+    const PixelEffectSet effects = key.effects;
     PixelLayout layout;
     if (!LayOut(effects, layout)) return false;
     const StageTexts frame = ReadStages(kCombinedShaderFile);
@@ -263,11 +363,9 @@ bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& ver
         if (PixelEffects[effect] == EffectId::DepthOfField) names["BlurTexture"] = kKeptLayerSampler;
         const ProgramUniforms uniforms = PassOf(PixelEffects[effect]).uniforms();
         for (int uniform = 0; uniform < uniforms.count; ++uniform) {
-            const PackedUniform packed = layout.uniforms[effect][uniform];
-            names[kUniformNames[uniforms.uniforms[uniform].slot]] = std::string(kUniformNames[packed.slot]) +
-                "." +
-                std::string("xyzw").substr(
-                    static_cast<size_t>(packed.first), static_cast<size_t>(uniforms.uniforms[uniform].count));
+            names[kUniformNames[uniforms.uniforms[uniform].slot]] =
+                PackedUniformText(layout.uniforms[effect][uniform], uniforms.uniforms[uniform].count, effect,
+                    uniform, key.neutral);
         }
         vertexParts += Renamed(vertexPart, names);
         if (names.count("EffectCorner") != 0) corners += "    " + names["EffectCorner"] + "();\n";
@@ -278,7 +376,7 @@ bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& ver
     fragmentParts += "#define FRAME Stage" + std::to_string(stage) + "\n";
     vertex = frame.vertex;
     // The directive comes before anything else of the stage.
-    fragment = inPlace
+    fragment = key.inPlace
         ? std::string("#extension ") + kFramebufferFetchExtension + " : require\n#define IN_PLACE\n"
         : std::string();
     fragment += frame.fragment;
@@ -286,15 +384,32 @@ bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& ver
         Insert(fragment, "PER_PIXEL_EFFECTS", fragmentParts);
 }
 
-CustomShaderHandle PixelProgram(PixelEffectSet effects, bool inPlace)
+NeutralSet NeutralValuesOf(PixelEffectSet effects)
 {
-    PixelProgramState& state = PixelPrograms;
-    const int place = PlaceOf(effects, inPlace);
-    if (!state.tried[place]) {
-        state.tried[place] = true;
+    NeutralSet neutral = 0;
+    for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+        if ((effects & (1u << effect)) == 0) continue;
+        const EffectPass& pass = PassOf(PixelEffects[effect]);
+        const ProgramUniforms uniforms = pass.uniforms();
+        for (int value = 0; value < pass.neutral.count; ++value) {
+            const NeutralValue& at = pass.neutral.values[value];
+            if (uniforms.uniforms[at.uniform].values[at.component] == at.value)
+                neutral |= NeutralBit(effect, value);
+        }
+    }
+    return neutral;
+}
+
+CustomShaderHandle PixelProgram(const PixelProgramKey& key)
+{
+    int place = PlaceOf(key);
+    if (place < 0) {
+        if (key.neutral != 0 && FreePlaces() <= kPlacesKeptForSets)
+            return PixelProgram({key.effects, key.inPlace, 0});
+        place = TakePlace(key, false);
         logline::Compiling(kCombinedShaderFile);
         std::string vertex, fragment;
-        if (!AssemblePixelProgram(effects, inPlace, vertex, fragment)) {
+        if (place < 0 || !AssemblePixelProgram(key, vertex, fragment)) {
             LeaveOut(kCombinedShaderFile);
             return nullptr;
         }
@@ -309,11 +424,12 @@ CustomShaderHandle PixelProgram(PixelEffectSet effects, bool inPlace)
         LateProgramMade(program);
         // After the host's own command that compiles it.
         PushRenderCommand(CheckProgram, place);
-        return nullptr;
+        return StandIn(key);
     }
     const int32_t check = CheckedPrograms[place].check.load(std::memory_order_acquire);
     if (check == Broken && !FastPathFailed.load(std::memory_order_relaxed)) LeaveOut(kCombinedShaderFile);
-    return check == Usable ? CheckedPrograms[place].program.load(std::memory_order_relaxed) : nullptr;
+    if (check == Unchecked) return StandIn(key);
+    return UsableIn(place);
 }
 
 void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects)
@@ -339,9 +455,18 @@ void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects)
 
 void SetPixelProgram(PixelEffectSet effects, bool inPlace, CustomShaderHandle program)
 {
-    const int place = PlaceOf(effects, inPlace);
-    PixelPrograms.tried[place] = program != nullptr;
+    const PixelProgramKey key{effects, inPlace, 0};
+    for (int place = 0; place < kCheckedProgramCount; ++place) {
+        PixelPlace& at = PixelPrograms.places[place];
+        if (!at.taken || !SameSet(at.key, key)) continue;
+        at.taken = false;
+        CheckedPrograms[place].program.store(nullptr);
+        CheckedPrograms[place].check.store(Unchecked);
+    }
+    if (program == nullptr) return;
+    const int place = TakePlace(key, true);
+    if (place < 0) return;
     CheckedPrograms[place].program.store(program);
-    CheckedPrograms[place].check.store(program != nullptr ? Usable : Unchecked);
+    CheckedPrograms[place].check.store(Usable);
     LateProgramMade(program);
 }

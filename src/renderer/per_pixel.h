@@ -12,6 +12,7 @@
 
 #include "host/host_layout.h"
 #include "renderer/compositor.h"
+#include "renderer/render_thread/program_checks.h"
 
 inline constexpr bool IsPixelPart(StageKind kind)
 {
@@ -65,19 +66,39 @@ PixelEffectSet LayerPartsOf(PixelEffectSet effects);
 // around its pixel, and it draws no layer back (whose stage needs the frame as a texture).
 bool CanDrawInPlace(PixelEffectSet effects);
 
-// The program of a set, made the first time it is asked for: in place, reading the pixel from the
-// framebuffer it draws into (GL_EXT_shader_framebuffer_fetch), or from a texture on unit 0. Null
-// while the frame cannot be drawn with it: the render thread has not yet checked that it compiled
-// and linked, or it could not be made (then logged once, and the fast path is left out). Game
-// thread.
-CustomShaderHandle PixelProgram(PixelEffectSet effects, bool inPlace);
+// The neutral values (an EffectPass's) that the settings of a set's effects hold: bit
+// kMaxNeutralValues * i + n is the n-th of the i-th per-pixel effect's. Reads the settings.
+using NeutralSet = uint64_t;
+static_assert(kPixelEffectCount * kMaxNeutralValues <= 64, "a bit for each neutral value");
+NeutralSet NeutralValuesOf(PixelEffectSet effects);
+
+// What a per-pixel program is made for: its effects, in place, reading the pixel from the
+// framebuffer it draws into (GL_EXT_shader_framebuffer_fetch), or from a texture on unit 0, and
+// the neutral values built into it as constants.
+struct PixelProgramKey {
+    PixelEffectSet effects;
+    bool inPlace;
+    NeutralSet neutral;
+};
+
+// Programs are kept for the life of the process, each in a place of program_checks'. A key with
+// neutral values takes a place only while more than these are free, and is drawn with its set's
+// program for none after that: however many settings a player moves, new sets still find room.
+inline constexpr int kPlacesKeptForSets = kCheckedProgramCount / 4;
+
+// The program of a key, made the first time it is asked for. Until it is there, another one of its
+// set's made before, for some of its neutral values only; null while there is none: the render
+// thread has not yet checked that one compiled and linked, or it could not be made (then logged
+// once, and the fast path is left out). Game thread.
+CustomShaderHandle PixelProgram(const PixelProgramKey& key);
 // Gives it each effect's uniforms, where the assembly packed them.
 void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects);
 
 // The assembled stage texts; false when a file or a part is missing, or the uniforms do not fit
 // the host's slots. Reads the shader files.
-bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& vertex, std::string& fragment);
+bool AssemblePixelProgram(const PixelProgramKey& key, std::string& vertex, std::string& fragment);
 
-// A program made and checked elsewhere (the bench builds its own), used for the set from now on;
-// null forgets the set's program, so that the next frame that needs it makes it again.
+// A program made and checked elsewhere (the bench builds its own), used for the set from now on
+// whatever its settings hold; null forgets the set's programs, so that the next frame that needs
+// one makes it again.
 void SetPixelProgram(PixelEffectSet effects, bool inPlace, CustomShaderHandle program);

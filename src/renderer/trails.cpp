@@ -8,7 +8,9 @@
 #include "settings/effect_settings.h"
 
 // A per-pixel effect: on the fast path the per-pixel draw takes it.
-const EffectPass TrailsPass = {RenderTrails, TrailsUniforms, nullptr, nullptr, nullptr, false};
+// Neutral: an intensity of 0.
+const EffectPass TrailsPass = {
+    RenderTrails, TrailsUniforms, nullptr, nullptr, nullptr, false, {1, {{0, 0, 0.0f}}}};
 
 void RenderTrails()
 {

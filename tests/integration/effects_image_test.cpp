@@ -1535,6 +1535,79 @@ TEST_F(EffectsImage, TheFastPathLooksLikeThePathAsDesigned)
     }
 }
 
+// On the fast path a setting at its neutral value is built into the per-pixel program as a
+// constant. Its frame matches the one drawn by the program that reads the setting, a hair off
+// neutral, to within a level; moved well off it, the frame takes the new value as the path as
+// designed does. Bloom and every per-pixel effect but one of the two that read around each pixel
+// are on, so that they are one draw (in two, a level's rounding of the first could grow in the
+// second), the rest at their defaults.
+TEST_F(EffectsImage, ANeutralSettingBuiltIntoTheFastPathLooksAsTheSettingReadAsAUniform)
+{
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* neutral;
+        const char* hair; // as good as neutral to the eye, but not it; null: none (a whole number)
+        const char* moved;
+    };
+    const Case cases[] = {
+        {"ColorCorrection", "Brightness", "0", "0.0001", "0.1"},
+        {"ColorCorrection", "Saturation", "1", "1.0001", "1.4"},
+        {"ColorCorrection", "Contrast", "1", "1.0001", "1.3"},
+        {"ColorCorrection", "Gamma", "1", "1.0001", "1.3"},
+        {"ColorCorrection", "Hue", "0", nullptr, "30"},
+        {"Vignette", "Power", "0", "0.0001", "0.8"},
+        {"Emboss", "Power", "0", "0.0001", "0.5"},
+        {"Sharpen", "Strength", "0", "0.000001", "1"},
+        {"Misc", "TrailsIntensity", "0", "0.0001", "0.5"},
+        {"Bloom", "Power", "0", "0.0001", "2"},
+        {"Bloom", "Chroma", "1", "1.0001", "0.3"},
+    };
+    const auto settings = [](const Case& c, const char* value) {
+        std::string text;
+        const bool sharpen = std::string(c.section) == "Sharpen";
+        for (const char* section :
+            {"Bloom", "ColorCorrection", "Vignette", sharpen ? "Sharpen" : "Emboss", "Misc"}) {
+            text += std::string("[") + section + "]\n" +
+                (std::string(section) == "Misc" ? "Trails" : "Enable") + "=1\n";
+            if (std::string(section) == c.section) text += std::string(c.key) + "=" + value + "\n";
+        }
+        return text;
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.section) + "/" + c.key;
+        SCOPED_TRACE(name);
+        // Enough frames for the trails' undefined first previous frame to fade below a level.
+        const auto render = [&](const char* value, bool fast) {
+            RunSetup setup(OnPath(settings(c, value), fast), true, 8);
+            Rendered out = Render(setup);
+            EXPECT_TRUE(Valid(out));
+            EXPECT_EQ(out.log.find("Fast path left out"), std::string::npos) << out.log;
+            return out;
+        };
+        const Rendered neutral = render(c.neutral, true);
+        const Rendered moved = render(c.moved, true);
+        const Rendered movedAsDesigned = render(c.moved, false);
+        if (!Valid(neutral) || !Valid(moved) || !Valid(movedAsDesigned)) continue;
+        std::string figure = name + "=" + c.neutral + " on the fast path";
+        if (c.hair != nullptr) {
+            const Rendered hair = render(c.hair, true);
+            if (!Valid(hair)) continue;
+            const float largest = MaxDifference(neutral.frame, hair.frame, kWhole);
+            const double same = Psnr(neutral.frame, hair.frame);
+            figure += ": against " + std::string(c.hair) + ", PSNR " + Text(float(same)) +
+                " dB, largest difference " + Text(largest / kLevel) + " levels";
+            EXPECT_LE(largest, kLevel + 1e-6f);
+        }
+        const float change = MaxDifference(neutral.frame, moved.frame, kWhole);
+        const double psnr = Psnr(moved.frame, movedAsDesigned.frame);
+        Figure(figure + "; moved to " + c.moved + ", it changes by up to " + Text(change / kLevel) +
+            " levels, and against the path as designed PSNR " + Text(float(psnr)) + " dB");
+        EXPECT_GE(change, 8 * kLevel);
+        EXPECT_GE(psnr, 35.0);
+    }
+}
+
 TEST_F(EffectsImage, TheFastPathsBloomReachesAsFarOnScreenAsThePathAsDesigned)
 {
     RunSetup setup("");

@@ -2,6 +2,7 @@
 // and its render-thread handlers against the recording GL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "renderer/render_thread/dispatch.h"
 #include "renderer/render_thread/fast_targets.h"
 #include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/program_checks.h"
 #include "renderer/render_thread/render_commands.h"
 #include "settings/effect_settings.h"
 #include "unit/renderer_support.h"
@@ -516,13 +518,16 @@ TEST_F(FastPathTest, AnAssembledProgramIsDrawnWithOnlyOnceTheRenderThreadFoundIt
             << first[1].texts[0];
         EXPECT_NE(first[1].texts[0].find("#define FRAME Stage2"), std::string::npos);
         EXPECT_NE(first[1].texts[1].find("EffectCorner_2();"), std::string::npos) << first[1].texts[1];
-        EXPECT_EQ(first[2], Packet(CheckProgram, static_cast<int32_t>(effects)));
+        // The check names the place the program was published in.
+        ASSERT_EQ(first[2].words.size(), 6u);
+        const int32_t place = static_cast<int32_t>(first[2].words[1]);
+        EXPECT_EQ(first[2], Packet(CheckProgram, place));
         first.erase(first.begin() + 1, first.begin() + 3);
         EXPECT_EQ(first, designed);
 
         recgl::programLinks = links;
         recgl::Calls().clear();
-        Dispatch(CheckProgram, static_cast<int32_t>(effects));
+        Dispatch(CheckProgram, place);
         EXPECT_EQ(Named("glGetProgramiv").size(), 1u);
         for (int frame = 0; frame < 2; ++frame) {
             rechost::Events().clear();
@@ -543,6 +548,100 @@ TEST_F(FastPathTest, AnAssembledProgramIsDrawnWithOnlyOnceTheRenderThreadFoundIt
         VignetteEnable->nValue = EmbossEnable->nValue = 0;
     }
     fake_aml::SetDataFolder("./");
+}
+
+// A setting at its neutral value is built into the set's program as a constant; moved off it, the
+// next frame makes the program for the new values and, while the render thread has not checked
+// it, draws with one made for fewer neutral values when there is one, else as designed. Each
+// program is kept: moved back, the frame draws with the one made before.
+TEST_F(FastPathTest, AProgramIsMadeForTheNeutralSettingsThatHoldAndKept)
+{
+    fake_aml::SetDataFolder(LV_PROJECT_DIR); // the shader pack
+    SwitchOn({ColorCorrectionEnable, VignetteEnable});
+    TargetsMade();
+    const PixelEffectSet effects = PixelEffectsOf(EffectsOfFrame());
+    for (PixelEffectSet each = 0; each < kPixelEffectSets; ++each) {
+        SetPixelProgram(each, false, nullptr);
+        SetPixelProgram(each, true, nullptr);
+    }
+    const float gammaBefore = ColorCorrectionGamma->fValue;
+    // A frame at the gamma: the program it makes (null: none), and whether it drew as designed.
+    struct Frame {
+        CustomShaderHandle made;
+        std::string fragment;
+        bool designed;
+        std::vector<Event> events;
+    };
+    const auto frameAt = [this](float gamma) {
+        ColorCorrectionGamma->fValue = gamma;
+        std::vector<Event> designed = DesignedFrame();
+        designed.insert(designed.begin() + 1, Packet(StartFastFrame));
+        ComposeFrame(hostArg);
+        Frame frame{nullptr, "", false, rechost::Events()};
+        if (frame.events.size() >= 3 && frame.events[1].call == "emu_CustomShaderCreate") {
+            frame.fragment = frame.events[1].texts[0];
+            const int32_t place = static_cast<int32_t>(frame.events[2].words.at(1));
+            EXPECT_EQ(frame.events[2], Packet(CheckProgram, place));
+            frame.made = CheckedPrograms[place].program.load();
+            frame.events.erase(frame.events.begin() + 1, frame.events.begin() + 3);
+            Dispatch(CheckProgram, place); // checked after the frame
+        }
+        frame.designed = frame.events == designed;
+        rechost::Events().clear();
+        return frame;
+    };
+    const auto drawsWith = [](const Frame& frame, CustomShaderHandle program) {
+        return std::count(frame.events.begin(), frame.events.end(), rechost::ShaderSet(program)) == 1;
+    };
+
+    const Frame general = frameAt(1.2f);
+    ASSERT_NE(general.made, nullptr) << LogText();
+    EXPECT_TRUE(general.designed);
+    EXPECT_TRUE(drawsWith(frameAt(1.2f), general.made));
+
+    const Frame neutral = frameAt(1.0f);
+    ASSERT_NE(neutral.made, nullptr);
+    EXPECT_TRUE(drawsWith(neutral, general.made)) << "the general program stands in";
+    EXPECT_TRUE(drawsWith(frameAt(1.0f), neutral.made));
+    EXPECT_EQ(frameAt(1.2f).made, nullptr);
+    EXPECT_TRUE(drawsWith(frameAt(1.2f), general.made));
+    EXPECT_TRUE(drawsWith(frameAt(1.0f), neutral.made));
+    // Colour correction's settings (the draw's first) in the first slot, every one neutral but gamma
+    // in the general program; in the other, none read.
+    EXPECT_NE(general.fragment.find("vec4(0.0, 1.0, 1.0, u_Resolution.w)"), std::string::npos)
+        << general.fragment;
+    EXPECT_NE(neutral.fragment.find("vec4(0.0, 1.0, 1.0, 1.0)"), std::string::npos) << neutral.fragment;
+    EXPECT_EQ(neutral.fragment.find("u_Resolution"), neutral.fragment.rfind("u_Resolution"))
+        << "declared only";
+
+    // Moved off neutral with no program for fewer neutral values made yet: as designed.
+    ColorCorrectionBrightness->fValue = 0.1f;
+    const Frame brighter = frameAt(1.0f);
+    ASSERT_NE(brighter.made, nullptr);
+    EXPECT_TRUE(brighter.designed);
+    EXPECT_TRUE(drawsWith(frameAt(1.0f), brighter.made));
+    ColorCorrectionBrightness->fValue = 0.0f;
+
+    // With only the places kept for sets free, new neutral values are not built in: the set's
+    // program for none is made.
+    SetPixelProgram(effects, false, nullptr);
+    int given = 0;
+    for (PixelEffectSet each = 0;
+         each < kPixelEffectSets && given < kCheckedProgramCount - kPlacesKeptForSets; ++each) {
+        if (each == effects) continue;
+        SetPixelProgram(each, false, combined);
+        SetPixelProgram(each, true, combined);
+        given += 2;
+    }
+    const Frame crowded = frameAt(1.0f);
+    ASSERT_NE(crowded.made, nullptr);
+    EXPECT_NE(crowded.fragment.find("u_Resolution.xyzw"), std::string::npos) << crowded.fragment;
+    EXPECT_TRUE(drawsWith(frameAt(1.0f), crowded.made));
+
+    ColorCorrectionGamma->fValue = gammaBefore;
+    ColorCorrectionEnable->nValue = VignetteEnable->nValue = 0;
+    fake_aml::SetDataFolder("./");
+    EXPECT_EQ(LogText().find("Fast path left out"), std::string::npos) << LogText();
 }
 
 // A per-pixel effect that reads around each pixel after another that does starts a draw of its
