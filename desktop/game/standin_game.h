@@ -153,6 +153,10 @@ GAME_STANDIN_EXPORT void GameStandInMeasureShaderTimes(bool on);
 // created i-th (0: the first emu_CustomShaderCreate), up to `capacity` values; returns how many
 // there are.
 GAME_STANDIN_EXPORT int GameStandInShaderTimes(double* milliseconds, int capacity);
+// The time of the packets that a mod's replacement of emu_FlushAltRenderTarget queued itself,
+// outside the game's own function (which it calls as its original), since measuring was turned
+// on: the mod's own drawing at that flush. GameStandInShaderTimes leaves it out.
+GAME_STANDIN_EXPORT double GameStandInFlushHookTime();
 // While measuring, packets of command 29 whose first word (a mod's command type) lies in
 // first..last are not finished on their own: their GL work joins the next packet's, so that a mod's
 // GPU-timer commands add no flush of their own to what is measured. None at first.

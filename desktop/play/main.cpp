@@ -505,9 +505,8 @@ void UpdateTiming(Play& play)
             t.windowTotal / t.frames);
         t.frameLine = text;
         if (t.measuring) {
-            std::vector<double> times(static_cast<size_t>(GameStandInShaderTimes(nullptr, 0)));
-            GameStandInShaderTimes(times.data(), static_cast<int>(times.size()));
-            t.costLine = StatsLine(times, t.frames, ProgramFilesOfLog(play.setup.folder + kLogFileName));
+            t.costLine =
+                StatsLine(MeasuredShaderTimes(t.frames), ProgramFilesOfLog(play.setup.folder + kLogFileName));
             t.measured = true;
             GameStandInMeasureShaderTimes(true);
         }

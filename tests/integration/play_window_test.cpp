@@ -830,7 +830,8 @@ TEST_F(PlayWindow, WhileItWaitsForAHungGameWithoutTheModTheWindowStillCloses)
         << test::ReadFile(folder / "play.err");
 }
 
-// Every effect on, on a picture that stays still, so that any two frames are alike.
+// Every effect on, the speed blur too, on a picture that stays still, so that any two frames are
+// alike.
 TEST_F(PlayWindow, TheWindowResizesTheFrameScalesToFitAndEveryEffectHasItsCost)
 {
     Image picture;
@@ -851,9 +852,12 @@ TEST_F(PlayWindow, TheWindowResizesTheFrameScalesToFitAndEveryEffectHasItsCost)
     ASSERT_TRUE(WritePng(folder / "still.png", picture, error)) << error;
     test::WriteFile(folder / "every.ini",
         "[Bloom]\nEnable=1\n[ColorCorrection]\nEnable=1\n[Fxaa]\nEnable=1\n[DOF]\nEnable=1\n"
-        "[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Sharpen]\nEnable=1\n[Misc]\nTrails=1\n");
+        "[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Sharpen]\nEnable=1\n[Misc]\nTrails=1\nSpeedFX=1\n");
     Start({"--image", folder / "still.png", "--settings", folder / "every.ini"});
     if (HasFatalFailure()) return;
+    // In a car at 0.7: the speed blur's layers, none of them shaken.
+    Xdotool({"key", "--delay", "50", "v", "Page_Up", "Page_Up", "Page_Up", "Page_Up", "Page_Up", "Page_Up",
+        "Page_Up"});
     constexpr int kWide = 640, kTall = 400;
     // On the screen whole (a window beyond its edge cannot be read back).
     Xdotool({"windowmove", "--sync", window, "0", "0"});
@@ -903,8 +907,8 @@ TEST_F(PlayWindow, TheWindowResizesTheFrameScalesToFitAndEveryEffectHasItsCost)
     const size_t last = output.find("the last measurement: ");
     ASSERT_NE(last, std::string::npos) << output;
     const std::string measured = output.substr(last, output.find('\n', last) - last);
-    for (const char* effect :
-        {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss", "Sharpen", "Trails"})
+    for (const char* effect : {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss",
+             "Sharpen", "Trails", "Speed blur"})
         EXPECT_NE(measured.find(std::string(effect) + " "), std::string::npos) << effect << ": " << measured;
     // The window wraps the line onto as many rows as it needs, each within the bar.
     const std::string cost = measured.substr(measured.find("render thread"));
@@ -1010,9 +1014,12 @@ TEST(PlayCostLine, GivesEachEffectItsProgramsTogetherWithItsShare)
     // The game's work, then the mod's programs in the order it makes them: grading, FXAA, colour
     // correction, vignette, then bloom's three.
     const std::vector<double> milliseconds = {12.0, 0.0, 4.0, 0.0, 0.0, 2.0, 4.0, 2.0};
-    EXPECT_EQ(StatsLine(milliseconds, 2),
+    EXPECT_EQ(StatsLine({milliseconds, 0.0, 2}),
         "render thread 12.0 ms: the game 6.0 (50%), FXAA 2.0 (17%), Bloom 4.0 (33%)");
-    EXPECT_EQ(StatsLine({3.0}, 1), "render thread 3.0 ms: the game 3.0 (100%)");
+    EXPECT_EQ(StatsLine({{3.0}, 0.0, 1}), "render thread 3.0 ms: the game 3.0 (100%)");
+    // The speed blur's work, measured apart from the game's, comes last.
+    EXPECT_EQ(StatsLine({milliseconds, 8.0, 2}),
+        "render thread 16.0 ms: the game 6.0 (38%), FXAA 2.0 (12%), Bloom 4.0 (25%), Speed blur 4.0 (25%)");
 }
 
 } // namespace
