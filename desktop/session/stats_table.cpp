@@ -50,7 +50,8 @@ std::string StatsLine(const MeasuredTimes& measured, const std::vector<std::stri
     double total = 0;
     for (const StatsRow& row : StatsRows(measured, programFiles, {})) {
         total += row.milliseconds;
-        auto part = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == row.effect; });
+        auto part =
+            std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == row.effect; });
         if (part == parts.end()) part = parts.insert(parts.end(), {row.effect, 0.0});
         part->second += row.milliseconds;
     }

@@ -18,14 +18,10 @@
 
 namespace {
 
-// Each set's programs: made by the game thread, published in the checked place numbered by the
-// set (after the sets, the ones in place), whose verdict the game thread waits for before it draws
-// with it.
-static_assert(2 * kPixelEffectSets <= kCheckedProgramCount, "a checked place for every set's two");
-int PlaceOf(PixelEffectSet effects, bool inPlace)
-{
-    return static_cast<int>(effects) + (inPlace ? kPixelEffectSets : 0);
-}
+// Each set's programs: made by the game thread, published in the set's checked place, whose verdict
+// the game thread waits for before it draws with it.
+static_assert(PixelProgramPlace(kPixelEffectSets - 1, true) < kCheckedProgramCount,
+    "a checked place for every set's two");
 struct PixelProgramState {
     bool tried[2 * kPixelEffectSets]; // game thread
 } PixelPrograms;
@@ -173,14 +169,6 @@ StageTexts ReadStages(const char* file)
     return texts;
 }
 
-const char* FileOf(EffectId effect)
-{
-    for (const ProgramRow& row : ProgramRows) {
-        if (row.effect == effect) return row.file;
-    }
-    return nullptr;
-}
-
 void LeaveOut(const char* file)
 {
     FastPathFailed.store(true, std::memory_order_release);
@@ -246,7 +234,7 @@ bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& ver
     int stage = 0;
     for (int effect = 0; effect < kPixelEffectCount; ++effect) {
         if ((effects & (1u << effect)) == 0) continue;
-        const StageTexts file = ReadStages(FileOf(PixelEffects[effect]));
+        const StageTexts file = ReadStages(PixelPartFile(PixelEffects[effect]));
         const std::string vertexPart = EffectPart(file.vertex.c_str());
         const std::string fragmentPart = EffectPart(file.fragment.c_str());
         if (!file.read || fragmentPart.empty()) return false;
@@ -289,7 +277,7 @@ bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& ver
 CustomShaderHandle PixelProgram(PixelEffectSet effects, bool inPlace)
 {
     PixelProgramState& state = PixelPrograms;
-    const int place = PlaceOf(effects, inPlace);
+    const int place = PixelProgramPlace(effects, inPlace);
     if (!state.tried[place]) {
         state.tried[place] = true;
         logline::Compiling(kCombinedShaderFile);
@@ -339,7 +327,7 @@ void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects)
 
 void SetPixelProgram(PixelEffectSet effects, bool inPlace, CustomShaderHandle program)
 {
-    const int place = PlaceOf(effects, inPlace);
+    const int place = PixelProgramPlace(effects, inPlace);
     PixelPrograms.tried[place] = program != nullptr;
     CheckedPrograms[place].program.store(program);
     CheckedPrograms[place].check.store(program != nullptr ? Usable : Unchecked);

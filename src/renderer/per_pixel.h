@@ -49,6 +49,21 @@ inline constexpr PixelEffectSet PixelBitOf(EffectId effect)
     return 0;
 }
 
+// The file whose part a per-pixel effect adds to the draw: its first program's.
+inline constexpr const char* PixelPartFile(EffectId effect)
+{
+    for (const ProgramRow& row : ProgramRows) {
+        if (row.effect == effect) return row.file;
+    }
+    return nullptr;
+}
+
+// The checked place (CheckedPrograms) of a set's program: the sets in order, then the ones in place.
+inline constexpr int PixelProgramPlace(PixelEffectSet effects, bool inPlace)
+{
+    return static_cast<int>(effects) + (inPlace ? kPixelEffectSets : 0);
+}
+
 // The set of the frame: the per-pixel effects that are on, and the layers whose stage leaves their
 // draw back to the per-pixel draw this frame.
 PixelEffectSet PixelEffectsOf(const FrameEffects& on);

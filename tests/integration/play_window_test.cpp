@@ -390,26 +390,43 @@ std::pair<double, double> RedAndRest(const Image& shot)
     return {red / count, rest / count};
 }
 
-// On either path: the demo's vignette draws with vignette.glsl, and on the fast path emboss, when
-// it is the one per-pixel effect on, draws with emboss.glsl (an effect that reads only its own
-// pixel is drawn there in place, with the program assembled from the files).
+// On either path: the demo's vignette draws with vignette.glsl; on the fast path emboss, when it is
+// the one per-pixel effect on, draws with emboss.glsl, and colour correction and vignette together
+// draw with the program the mod assembled from combined.glsl and their files' parts, vignette's
+// last (in place where the framebuffer can be read: an effect that reads only its own pixel).
 TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGoodLook)
 {
     const std::string shaders = folder / "shaders";
     fs::create_directory(shaders);
     test::WriteFile(folder / "fast.ini", "[Fxaa]\nEnable=1\n[Emboss]\nEnable=1\n[Misc]\nFastPath=1\n");
+    test::WriteFile(
+        folder / "assembled.ini", "[ColorCorrection]\nEnable=1\n[Vignette]\nEnable=1\n[Misc]\nFastPath=1\n");
     const struct {
         const char* settings;
         const char* file;
-        const char* output; // the line that writes the colour
+        const char* output; // the line that gives the colour
+        const char* red;    // the same with its red alone
         const char* effect; // the one that draws with the file
         int panelRow;       // its row on the panel
     } cases[] = {
         {LV_DEMO_SETTINGS, "vignette.glsl",
-            "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);", "Vignette",
-            kPanelFirstEffectRow + 5},
+            "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);",
+            "vec4 shown = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0); "
+            "gl_FragColor = vec4(shown.r, 0.0, 0.0, 1.0);",
+            "Vignette", kPanelFirstEffectRow + 5},
         {"fast.ini", "emboss.glsl", "gl_FragColor = vec4(Effect(Source(v_TexCoord), v_TexCoord), 1.0);",
+            "vec4 shown = vec4(Effect(Source(v_TexCoord), v_TexCoord), 1.0); "
+            "gl_FragColor = vec4(shown.r, 0.0, 0.0, 1.0);",
             "Emboss", kPanelFirstEffectRow + 6},
+        // Within the part the assembly takes, and in the frame it sets the parts into, which draws
+        // with no effect of its own.
+        {"assembled.ini", "vignette.glsl", "return color * clamp(1.0 - u_settings.x * distance2, 0.0, 1.0);",
+            "return vec3((color * clamp(1.0 - u_settings.x * distance2, 0.0, 1.0)).r, 0.0, 0.0);", "Vignette",
+            kPanelFirstEffectRow + 5},
+        {"assembled.ini", "combined.glsl", "void main() { gl_FragColor = vec4(FRAME(v_TexCoord), 1.0); }",
+            "void main() { vec4 shown = vec4(FRAME(v_TexCoord), 1.0); gl_FragColor = vec4(shown.r, 0.0, 0.0, "
+            "1.0); }",
+            nullptr, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -433,8 +450,7 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
 
         // The red channel alone: what the line wrote, its red kept.
         size_t before = Output().size();
-        edit("vec4 shown = " + std::string(c.output).substr(15, strlen(c.output) - 16) +
-            "; gl_FragColor = vec4(shown.r, 0.0, 0.0, 1.0);");
+        edit(c.red);
         const Clock::time_point edited = Clock::now();
         ASSERT_TRUE(WaitFor([&] { return Output().find(shown + ": reloaded", before) != std::string::npos; }))
             << Output() << test::ReadFile(folder / "play.err");
@@ -450,9 +466,11 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
         // terminal and the status bar, and the red look stays.
         before = Output().size();
         edit("float broken = ;");
+        const std::string marked = c.effect != nullptr
+            ? std::string(" (") + c.effect + " marked \"shader error\" in the panel)"
+            : "";
         ASSERT_TRUE(WaitFor([&] {
-            return Output().find(shown + ": does not build; the last good one runs on (" + c.effect +
-                           " marked \"shader error\" in the panel)",
+            return Output().find(shown + ": does not build; the last good one runs on" + marked + "\n",
                        before) != std::string::npos;
         })) << Output();
         EXPECT_NE(test::ReadFile(folder / "play.err")

@@ -1024,11 +1024,12 @@ TEST_F(PreviewTool, StatsGiveTheSpeedBlurARowOfItsOwnWhileItDraws)
     std::map<std::string, double> blur; // by speed
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("Misc/SpeedFX=") + c.speedFX + ", speed " + c.speed);
-        test::WriteFile(folder / "blur.ini", std::string("[Vignette]\nEnable=1\n[Misc]\nSpeedFX=") + c.speedFX + "\n");
+        test::WriteFile(
+            folder / "blur.ini", std::string("[Vignette]\nEnable=1\n[Misc]\nSpeedFX=") + c.speedFX + "\n");
         test::WriteFile(folder / "drive.txt", std::string("at 0: vehicle 0\nat 0: speed ") + c.speed + "\n");
-        const test::ProgramResult result = Preview({"--settings", folder / "blur.ini", "--script",
-            folder / "drive.txt", "--stats", "--size", "320x180", "--frames", "30", "--save", "none",
-            "--no-compare"});
+        const test::ProgramResult result =
+            Preview({"--settings", folder / "blur.ini", "--script", folder / "drive.txt", "--stats", "--size",
+                "320x180", "--frames", "30", "--save", "none", "--no-compare"});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         std::map<std::string, double> tool;
         double share = 0;
