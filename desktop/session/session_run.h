@@ -34,8 +34,8 @@ struct ModSaveRecord {
 struct SessionResult {
     Image last;                      // the last frame, top-down
     std::vector<std::string> frames; // file names written, in frame order
-    MeasuredTimes times; // with SessionSetup::stats
-    ModSaveRecord saves; // the mod's saves after loading: through the menu
+    MeasuredTimes times;             // with SessionSetup::stats
+    ModSaveRecord saves;             // the mod's saves after loading: through the menu
 };
 
 std::string FrameFileName(int frame);
