@@ -119,10 +119,6 @@ struct ShaderReplacement {
 // Those asked for since the outcome was last taken, in the order asked.
 std::vector<std::unique_ptr<ShaderReplacement>> replacements;
 
-} // namespace
-
-namespace {
-
 void AskForBuild(CustomShader* shader, const char* vertexSource, const char* fragmentSource)
 {
     auto replacement = std::make_unique<ShaderReplacement>();
