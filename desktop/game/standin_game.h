@@ -126,12 +126,19 @@ GAME_STANDIN_EXPORT uint32_t GameStandInShaderFailures();
 // Builds the custom shader created `index`-th (counted from 0) again from these sources at the
 // next frame, for a shader file edited while the game runs: the new program replaces the old one
 // with its uniforms' values and the mod's uniform slots carried over, or, when it fails, the old
-// one stays. False when there is no such shader.
+// one stays. Several may be asked for before a frame. False when there is no such shader.
 GAME_STANDIN_EXPORT bool GameStandInReplaceShader(
     int index, const char* vertexSource, const char* fragmentSource);
-// After that frame: 1 replaced, 0 failed (the first failed step, "vertex", "fragment" or "link",
-// then ": " and the driver's message into `failure`), -1 nothing asked or not yet done.
+// Builds a program from these sources at the next frame only to see whether it builds, and deletes
+// it; its outcome is taken as a replacement's. False without both sources.
+GAME_STANDIN_EXPORT bool GameStandInTryShader(const char* vertexSource, const char* fragmentSource);
+// After that frame: 1 every one asked for built (and replaced), 0 one failed (the first that
+// failed: its failed step, "vertex", "fragment" or "link", then ": " and the driver's message into
+// `failure`), -1 nothing asked or not yet done.
 GAME_STANDIN_EXPORT int GameStandInShaderReplaced(char* failure, int capacity);
+// The creation index of the custom shader whose handle emu_CustomShaderCreate returned; -1 for
+// none.
+GAME_STANDIN_EXPORT int GameStandInShaderIndex(const void* handle);
 
 // The calls of the 2-D, player and post-effect functions made during the last frame, in order.
 #define GAME_STANDIN_CALL_ARGS 8
@@ -153,6 +160,10 @@ GAME_STANDIN_EXPORT void GameStandInMeasureShaderTimes(bool on);
 // created i-th (0: the first emu_CustomShaderCreate), up to `capacity` values; returns how many
 // there are.
 GAME_STANDIN_EXPORT int GameStandInShaderTimes(double* milliseconds, int capacity);
+// The time of the packets that a mod's replacement of emu_FlushAltRenderTarget queued itself,
+// outside the game's own function (which it calls as its original), since measuring was turned
+// on: the mod's own drawing at that flush. GameStandInShaderTimes leaves it out.
+GAME_STANDIN_EXPORT double GameStandInFlushHookTime();
 // While measuring, packets of command 29 whose first word (a mod's command type) lies in
 // first..last are not finished on their own: their GL work joins the next packet's, so that a mod's
 // GPU-timer commands add no flush of their own to what is measured. None at first.

@@ -7,8 +7,10 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <system_error>
 
+#include "assembled_programs.h"
 #include "outputs.h"
 #include "settings/effect_table.h"
 #include "shader_check.h"
@@ -34,6 +36,7 @@ struct Watch {
     std::deque<std::string> changed;        // names waiting to be built again
     std::string asked;                      // the name asked for at this frame
     ShaderParts askedParts;
+    bool assembling = false;                                // asked: the fast path's programs that hold it
     std::map<std::string, std::vector<std::string>> errors; // by name
     std::vector<std::string> errorLines;
     Clock::time_point lookedAt;
@@ -133,13 +136,18 @@ void ReloadChangedShader()
             SetErrors(name, {shown + missing});
             continue;
         }
-        // A file the mod made no program of yet is read as it is when it does. The fast path's
-        // per-pixel program is assembled from several files, which only the mod knows how to do.
+        // A file the mod made no program of yet is read as it is when it does. The file's own
+        // program is built first (combined.glsl, which has none, is only tried on its own), so that
+        // its errors are counted in its lines; the fast path's programs that hold its part follow.
         const int index = name == kCombinedShaderFile ? -1 : ProgramIndexOf(name);
-        if (index < 0 || !GameStandInReplaceShader(index, parts.text[0].c_str(), parts.text[1].c_str()))
+        const char* vertex = parts.text[0].c_str();
+        const char* fragment = parts.text[1].c_str();
+        if (index >= 0 ? !GameStandInReplaceShader(index, vertex, fragment)
+                       : !AssembledProgramsHold(name) || !GameStandInTryShader(vertex, fragment))
             continue;
         watch.asked = name;
         watch.askedParts = parts;
+        watch.assembling = false;
         return;
     }
 }
@@ -147,20 +155,43 @@ void ReloadChangedShader()
 std::string TakeShaderReload()
 {
     if (watch.asked.empty()) return "";
-    char failure[4096];
+    char failure[4096] = "";
     const int outcome = GameStandInShaderReplaced(failure, sizeof failure);
     if (outcome < 0) return "";
     const std::string name = watch.asked, shown = watch.shown + "/" + name;
+    std::vector<std::string> lines;
+    if (outcome == 1 && !watch.assembling) {
+        // Between frames: the fast path's programs are assembled again now and built at the next.
+        std::vector<AssembledProgram> programs;
+        std::string error;
+        if (!AssembleAgain(name, watch.folder, watch.shown, programs, error)) {
+            lines.push_back(error);
+        } else {
+            for (const AssembledProgram& program : programs)
+                if (GameStandInReplaceShader(program.index, program.vertex.c_str(), program.fragment.c_str()))
+                    watch.assembling = true;
+            if (watch.assembling) return "";
+        }
+    }
     watch.asked.clear();
-    if (outcome == 1) {
+    if (outcome == 1 && lines.empty()) {
         SetErrors(name, {});
         return shown + ": reloaded";
     }
     const std::string text = failure;
     const size_t colon = text.find(": ");
-    std::vector<std::string> lines;
-    AddShaderMessages(colon == std::string::npos ? text : text.substr(colon + 2), shown, watch.askedParts,
-        text.substr(0, colon), lines);
+    const std::string step = text.substr(0, colon),
+                      message = colon == std::string::npos ? text : text.substr(colon + 2);
+    if (outcome == 0 && watch.assembling) {
+        // Its lines count in the assembled text, which is no file.
+        std::istringstream messageLines(message);
+        for (std::string line; std::getline(messageLines, line);)
+            if (!line.empty())
+                lines.push_back(
+                    shown + " (" + step + ", assembled into the fast path's per-pixel program): " + line);
+    } else if (outcome == 0) {
+        AddShaderMessages(message, shown, watch.askedParts, step, lines);
+    }
     SetErrors(name, lines);
     const std::string effects = EffectsOfFile(name);
     return shown + ": does not build; the last good one runs on" +

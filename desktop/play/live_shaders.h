@@ -3,7 +3,8 @@
 // mod made from it (GameStandInReplaceShader), with the mod's settings, the camera and the frame
 // count as they are, on either path. A file that does not build leaves the last good program
 // running and its errors standing, with the file's own line numbers, until it builds. The fast
-// path's per-pixel program, which the mod assembles from several files, is not built again.
+// path's per-pixel programs that hold a part of the file follow at the next frame, assembled again
+// by the mod's own code (assembled_programs.h).
 #pragma once
 
 #include <string>

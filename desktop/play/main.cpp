@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "assembled_programs.h"
 #include "comparison.h"
 #include "controls.h"
 #include "images.h"
@@ -505,9 +506,8 @@ void UpdateTiming(Play& play)
             t.windowTotal / t.frames);
         t.frameLine = text;
         if (t.measuring) {
-            std::vector<double> times(static_cast<size_t>(GameStandInShaderTimes(nullptr, 0)));
-            GameStandInShaderTimes(times.data(), static_cast<int>(times.size()));
-            t.costLine = StatsLine(times, t.frames, ProgramFilesOfLog(play.setup.folder + kLogFileName));
+            t.costLine =
+                StatsLine(MeasuredShaderTimes(t.frames), ProgramFilesOfLog(play.setup.folder + kLogFileName));
             t.measured = true;
             GameStandInMeasureShaderTimes(true);
         }
@@ -574,9 +574,15 @@ int Run(Play& play)
     if (play.options.withMod)
         WatchShaders(play.options.shaders.empty() ? play.world.shaders : play.options.shaders,
             ShownShaderFolder(play.options.shaders, play.world.shaders), play.setup.folder + kLogFileName);
-    if (play.options.withMod && !FindModSettings(play.world.mods, kModId))
+    ModLibrary mod;
+    const bool found = play.options.withMod && FindModLibrary(play.world.mods, kModId, mod);
+    if (play.options.withMod && !(found && FindModSettings(mod)))
         fprintf(stderr,
             "lumenvista-play: the mod's settings cannot be seen: a close will not ask to save them\n");
+    if (found && !FindAssembledPrograms(mod))
+        fprintf(stderr,
+            "lumenvista-play: the mod's fast-path programs cannot be seen: an edit to a file of one shows "
+            "there at the next start\n");
     Loop(play);
     if (play.timing.measured)
         printf("the last measurement: %s; %s\n", play.timing.frameLine.c_str(), play.timing.costLine.c_str());

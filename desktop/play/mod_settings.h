@@ -3,12 +3,11 @@
 // asks before it closes on changes that the menu's "Save Config" has not saved.
 #pragma once
 
-#include <string>
-
+#include "mod_library.h"
 #include "settings/effect_settings.h"
 
-// Finds the mod `modId` among the libraries of `modsFolder` that are loaded. False when none is.
-bool FindModSettings(const std::string& modsFolder, const char* modId);
+// Takes them from the mod's library. False when it lacks Config::Save.
+bool FindModSettings(const ModLibrary& mod);
 // Whether the mod holds settings it has not saved. False without the mod.
 bool ModSettingsChanged();
 // Saves them as "Save Config" does, into the run's settings file. Between frames, on the game's

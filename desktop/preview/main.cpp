@@ -303,10 +303,7 @@ int Finish(const Plan& plan, OutputFolder& out, const SessionResult& result,
     const int saving = SaveBack(plan, result, saved, !staged);
     if (plan.session.stats) {
         const std::string log = out.folder() + "/" + kLogFileName;
-        fputs(StatsTable(
-                  result.shaderTimes, result.measuredFrames, ProgramFilesOfLog(log), TimerFiguresOfLog(log))
-                  .c_str(),
-            stdout);
+        fputs(StatsTable(result.times, ProgramFilesOfLog(log), TimerFiguresOfLog(log)).c_str(), stdout);
     }
     return !moved || saving != 0 || shadersFailed ? 1 : 0;
 }
@@ -316,8 +313,7 @@ bool WriteStats(const Plan& plan, const SessionResult& result, std::string& erro
 {
     const std::string folder = plan.session.folder;
     const std::string log = folder + kLogFileName;
-    const std::string csv =
-        StatsCsv(result.shaderTimes, result.measuredFrames, ProgramFilesOfLog(log), TimerFiguresOfLog(log));
+    const std::string csv = StatsCsv(result.times, ProgramFilesOfLog(log), TimerFiguresOfLog(log));
     return WriteIntoFile(folder + kStatsCsvName, csv, error) &&
         RestoreModTimers(folder + kConfigFileName, plan.settingsText, error);
 }

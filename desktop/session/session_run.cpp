@@ -95,6 +95,16 @@ WidgetIds ReadWidgetIds(const std::string& configFile)
     return ids;
 }
 
+MeasuredTimes MeasuredShaderTimes(int frames)
+{
+    MeasuredTimes measured;
+    measured.programs.resize(static_cast<size_t>(GameStandInShaderTimes(nullptr, 0)));
+    GameStandInShaderTimes(measured.programs.data(), static_cast<int>(measured.programs.size()));
+    measured.speedBlur = GameStandInFlushHookTime();
+    measured.frames = frames;
+    return measured;
+}
+
 ModSaveRecord ModSaves()
 {
     ModSaveRecord record;
@@ -165,9 +175,7 @@ bool RunSession(const SessionSetup& setup, SessionResult& result, std::string& e
         const uint8_t* pixels = GameStandInLastFrame(&width, &height);
         if (pixels != nullptr) result.last = FromBottomUp(pixels, width, height);
         if (setup.stats) {
-            result.shaderTimes.resize(static_cast<size_t>(GameStandInShaderTimes(nullptr, 0)));
-            GameStandInShaderTimes(result.shaderTimes.data(), static_cast<int>(result.shaderTimes.size()));
-            result.measuredFrames = setup.frames > 1 ? setup.frames - 1 : 1;
+            result.times = MeasuredShaderTimes(setup.frames > 1 ? setup.frames - 1 : 1);
         }
     }
     GameStandInShutdown();

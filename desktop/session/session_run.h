@@ -9,6 +9,7 @@
 
 #include "images.h"
 #include "session_script.h"
+#include "stats_table.h"
 
 struct SessionSetup {
     std::string game;   // libGTASA.so
@@ -33,9 +34,8 @@ struct ModSaveRecord {
 struct SessionResult {
     Image last;                      // the last frame, top-down
     std::vector<std::string> frames; // file names written, in frame order
-    std::vector<double> shaderTimes; // as GameStandInShaderTimes gives them
-    int measuredFrames = 0;
-    ModSaveRecord saves; // the mod's saves after loading: through the menu
+    MeasuredTimes times;             // with SessionSetup::stats
+    ModSaveRecord saves;             // the mod's saves after loading: through the menu
 };
 
 std::string FrameFileName(int frame);
@@ -54,3 +54,5 @@ WidgetIds ReadWidgetIds(const std::string& configFile);
 // Sets what the player does, from the next frame on.
 void ApplySessionState(const SessionState& state);
 ModSaveRecord ModSaves();
+// What the game stand-in measured since it was last told to measure, over `frames` frames.
+MeasuredTimes MeasuredShaderTimes(int frames);

@@ -43,21 +43,17 @@ const char* EffectOfFile(const std::string& file)
 
 } // namespace
 
-std::string StatsLine(
-    const std::vector<double>& milliseconds, int frames, const std::vector<std::string>& programFiles)
+std::string StatsLine(const MeasuredTimes& measured, const std::vector<std::string>& programFiles)
 {
-    const double perFrame = frames > 0 ? 1.0 / frames : 0.0;
-    double total = 0;
-    for (double value : milliseconds) total += value * perFrame;
+    // Each effect's rows together, in the rows' order.
     std::vector<std::pair<std::string, double>> parts;
-    if (!milliseconds.empty()) parts.emplace_back("the game", milliseconds[0] * perFrame);
-    for (size_t i = 1; i < milliseconds.size(); ++i) {
-        if (milliseconds[i] <= 0) continue;
-        const char* effect = EffectOfFile(ProgramFile(i - 1, programFiles));
-        const std::string name = effect != nullptr ? effect : "other";
-        auto part = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == name; });
-        if (part == parts.end()) part = parts.insert(parts.end(), {name, 0.0});
-        part->second += milliseconds[i] * perFrame;
+    double total = 0;
+    for (const StatsRow& row : StatsRows(measured, programFiles, {})) {
+        total += row.milliseconds;
+        auto part =
+            std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == row.effect; });
+        if (part == parts.end()) part = parts.insert(parts.end(), {row.effect, 0.0});
+        part->second += row.milliseconds;
     }
     char text[64];
     snprintf(text, sizeof text, "render thread %.1f ms:", total);
@@ -115,11 +111,12 @@ std::map<std::string, double> TimerFiguresOfLog(const std::string& logFile)
     return figures;
 }
 
-std::vector<StatsRow> StatsRows(const std::vector<double>& milliseconds, int frames,
-    const std::vector<std::string>& programFiles, const std::map<std::string, double>& timers)
+std::vector<StatsRow> StatsRows(const MeasuredTimes& measured, const std::vector<std::string>& programFiles,
+    const std::map<std::string, double>& timers)
 {
-    const double perFrame = frames > 0 ? 1.0 / frames : 0.0;
-    double total = 0;
+    const std::vector<double>& milliseconds = measured.programs;
+    const double perFrame = measured.frames > 0 ? 1.0 / measured.frames : 0.0;
+    double total = measured.speedBlur * perFrame;
     for (double value : milliseconds) total += value * perFrame;
     std::vector<StatsRow> rows;
     const auto add = [&](const std::string& effect, const std::string& program, double ms) {
@@ -140,12 +137,14 @@ std::vector<StatsRow> StatsRows(const std::vector<double>& milliseconds, int fra
         if (effect == nullptr) file = "program " + std::to_string(program);
         add(effect != nullptr ? effect : "other", file, milliseconds[i] * perFrame);
     }
+    if (measured.speedBlur > 0) add(kSpeedBlurRow, "(layers at the flush)", measured.speedBlur * perFrame);
     return rows;
 }
 
-std::string StatsTable(const std::vector<double>& milliseconds, int frames,
-    const std::vector<std::string>& programFiles, const std::map<std::string, double>& timers)
+std::string StatsTable(const MeasuredTimes& measured, const std::vector<std::string>& programFiles,
+    const std::map<std::string, double>& timers)
 {
+    const int frames = measured.frames;
     char heading[200];
     snprintf(heading, sizeof heading,
         "render-thread time per frame, over %d frame%s (each draw finished before the next), and the "
@@ -157,7 +156,7 @@ std::string StatsTable(const std::vector<double>& milliseconds, int frames,
         "timer ms");
     table += line;
     double total = 0;
-    for (const StatsRow& row : StatsRows(milliseconds, frames, programFiles, timers)) {
+    for (const StatsRow& row : StatsRows(measured, programFiles, timers)) {
         total += row.milliseconds;
         snprintf(line, sizeof line, "  %-18s %-22s %9.3f %7.1f%%", row.effect.c_str(), row.program.c_str(),
             row.milliseconds, row.share);
@@ -172,8 +171,8 @@ std::string StatsTable(const std::vector<double>& milliseconds, int frames,
     return table + line;
 }
 
-std::string StatsCsv(const std::vector<double>& milliseconds, int frames,
-    const std::vector<std::string>& programFiles, const std::map<std::string, double>& timers)
+std::string StatsCsv(const MeasuredTimes& measured, const std::vector<std::string>& programFiles,
+    const std::map<std::string, double>& timers)
 {
     // A field with a comma or a quote in it is quoted, its quotes doubled.
     const auto field = [](const std::string& text) {
@@ -183,7 +182,7 @@ std::string StatsCsv(const std::vector<double>& milliseconds, int frames,
         return quoted + "\"";
     };
     std::string csv = "effect,program,ms,share,timer_ms\n";
-    for (const StatsRow& row : StatsRows(milliseconds, frames, programFiles, timers)) {
+    for (const StatsRow& row : StatsRows(measured, programFiles, timers)) {
         char numbers[80];
         snprintf(numbers, sizeof numbers, "%.4f,%.2f,", row.milliseconds, row.share);
         csv += field(row.effect) + "," + field(row.program) + "," + numbers;

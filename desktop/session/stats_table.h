@@ -15,6 +15,18 @@ std::vector<std::string> ProgramFilesOfLog(const std::string& logFile);
 inline constexpr char kGameRow[] = "the game";
 std::map<std::string, double> TimerFiguresOfLog(const std::string& logFile);
 
+// What the game stand-in measured over `frames` frames, in milliseconds: `programs` as
+// GameStandInShaderTimes gives them, [0] the game's own work and [1 + i] the mod's program created
+// i-th; `speedBlur` the work of the mod's replacement of emu_FlushAltRenderTarget, which is the
+// speed blur (GameStandInFlushHookTime).
+struct MeasuredTimes {
+    std::vector<double> programs;
+    double speedBlur = 0;
+    int frames = 0;
+};
+// The speed blur's row.
+inline constexpr char kSpeedBlurRow[] = "Speed blur";
+
 // One row of the table: a program's render-thread time per frame and share, and the mod's timer
 // figure for its effect on the effect's first row (-1 elsewhere, and where there is none).
 struct StatsRow {
@@ -24,22 +36,21 @@ struct StatsRow {
     double share; // percent
     double timerMs;
 };
-// `milliseconds` as the game stand-in measures them: [0] the game's own work, [1 + i] the mod's
-// program created i-th; over `frames` frames. `programFiles` names the programs in that order;
-// without it, the programs the mod makes at its start are taken to come first, in its order. A
-// row for the game, then one per program drawn.
-std::vector<StatsRow> StatsRows(const std::vector<double>& milliseconds, int frames,
-    const std::vector<std::string>& programFiles, const std::map<std::string, double>& timers);
+// `programFiles` names the programs in the order the mod made them; without it, the programs the
+// mod makes at its start are taken to come first, in its order. A row for the game, one per
+// program drawn, then one for the speed blur when it drew.
+std::vector<StatsRow> StatsRows(const MeasuredTimes& measured, const std::vector<std::string>& programFiles,
+    const std::map<std::string, double>& timers);
 // The rows as a table, with a total, and as the file stats.csv: a header row, then one row per row.
-std::string StatsTable(const std::vector<double>& milliseconds, int frames,
-    const std::vector<std::string>& programFiles = {}, const std::map<std::string, double>& timers = {});
-std::string StatsCsv(const std::vector<double>& milliseconds, int frames,
-    const std::vector<std::string>& programFiles, const std::map<std::string, double>& timers);
+std::string StatsTable(const MeasuredTimes& measured, const std::vector<std::string>& programFiles = {},
+    const std::map<std::string, double>& timers = {});
+std::string StatsCsv(const MeasuredTimes& measured, const std::vector<std::string>& programFiles,
+    const std::map<std::string, double>& timers);
 inline constexpr char kStatsCsvName[] = "stats.csv";
 // The same in one line: the render thread's time per frame, then the game's and each effect's
-// (its programs together) with its share, in the order the mod created them.
-std::string StatsLine(
-    const std::vector<double>& milliseconds, int frames, const std::vector<std::string>& programFiles = {});
+// (its programs together) with its share, in the order the mod created them, and the speed
+// blur's.
+std::string StatsLine(const MeasuredTimes& measured, const std::vector<std::string>& programFiles = {});
 
 // The settings with the mod's GPU timers on (Misc/Stats=1), for a run that measures; and the
 // settings file afterwards given back the value of Misc/Stats that `settingsText` has.

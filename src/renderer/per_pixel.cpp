@@ -16,21 +16,11 @@
 #include "renderer/render_thread/renderer_host.h"
 #include "renderer/shader_files.h"
 
+PixelProgramState PixelPrograms;
+
 namespace {
 
 NeutralSet NeutralBit(int effect, int value) { return NeutralSet{1} << (kMaxNeutralValues * effect + value); }
-
-// The programs made or given so far, each in a checked place of its own, taken the first time
-// its key is needed: made by the game thread, published in the place, whose verdict the game
-// thread waits for before it draws with it.
-struct PixelPlace {
-    PixelProgramKey key;
-    bool taken;
-    bool given; // made elsewhere, for each key of its set
-};
-struct PixelProgramState {
-    PixelPlace places[kCheckedProgramCount]; // game thread
-} PixelPrograms;
 
 bool SameSet(const PixelProgramKey& a, const PixelProgramKey& b)
 {
@@ -234,14 +224,6 @@ StageTexts ReadStages(const char* file)
     return texts;
 }
 
-const char* FileOf(EffectId effect)
-{
-    for (const ProgramRow& row : ProgramRows) {
-        if (row.effect == effect) return row.file;
-    }
-    return nullptr;
-}
-
 void LeaveOut(const char* file)
 {
     FastPathFailed.store(true, std::memory_order_release);
@@ -346,7 +328,7 @@ bool AssemblePixelProgram(const PixelProgramKey& key, std::string& vertex, std::
     int stage = 0;
     for (int effect = 0; effect < kPixelEffectCount; ++effect) {
         if ((effects & (1u << effect)) == 0) continue;
-        const StageTexts file = ReadStages(FileOf(PixelEffects[effect]));
+        const StageTexts file = ReadStages(PixelPartFile(PixelEffects[effect]));
         const std::string vertexPart = EffectPart(file.vertex.c_str());
         const std::string fragmentPart = EffectPart(file.fragment.c_str());
         if (!file.read || fragmentPart.empty()) return false;

@@ -50,6 +50,15 @@ inline constexpr PixelEffectSet PixelBitOf(EffectId effect)
     return 0;
 }
 
+// The file whose part a per-pixel effect adds to the draw: its first program's.
+inline constexpr const char* PixelPartFile(EffectId effect)
+{
+    for (const ProgramRow& row : ProgramRows) {
+        if (row.effect == effect) return row.file;
+    }
+    return nullptr;
+}
+
 // The set of the frame: the per-pixel effects that are on, and the layers whose stage leaves their
 // draw back to the per-pixel draw this frame.
 PixelEffectSet PixelEffectsOf(const FrameEffects& on);
@@ -80,6 +89,19 @@ struct PixelProgramKey {
     bool inPlace;
     NeutralSet neutral;
 };
+
+// The programs made or given so far, each in a checked place (CheckedPrograms) of its own, taken
+// the first time its key is needed: made by the game thread, published in the place, whose verdict
+// the game thread waits for before it draws with it.
+struct PixelPlace {
+    PixelProgramKey key;
+    bool taken;
+    bool given; // made elsewhere, for each key of its set
+};
+struct PixelProgramState {
+    PixelPlace places[kCheckedProgramCount]; // game thread
+};
+extern PixelProgramState PixelPrograms;
 
 // Programs are kept for the life of the process, each in a place of program_checks'. A key with
 // neutral values takes a place only while more than these are free, and is drawn with its set's

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -478,6 +479,73 @@ TEST_P(GameStandIn, FrameCallsEveryHookInTheGamesOrder)
     EXPECT_EQ(frameCalls, expected);
     EXPECT_EQ(GameStandInViewportSenderRuns(), 1u);
     EXPECT_NE(GameStandInLastFrame(nullptr, nullptr), nullptr);
+}
+
+// A replacement of the flush as a mod's: a layer of its own over the screen, or none, then the
+// game's function, which draws the game's own speed effect there (the replacement leaves the back
+// buffer unmarked).
+bool flushDrawsALayer = false;
+void* oldFlush = nullptr;
+void FlushWithALayer()
+{
+    if (flushDrawsALayer) {
+        RwOpenGLVertex quad[4] = {};
+        for (int corner = 0; corner < 4; ++corner) {
+            quad[corner].x = corner % 2 == 0 ? 0.0f : static_cast<float>(kWidth);
+            quad[corner].y = corner < 2 ? 0.0f : static_cast<float>(kHeight);
+            quad[corner].u = corner % 2 == 0 ? 0.0f : 1.0f;
+            quad[corner].v = corner < 2 ? 1.0f : 0.0f;
+            std::memset(quad[corner].color, 255, sizeof quad[corner].color);
+        }
+        CPostEffects::ImmediateModeRenderStatesStore();
+        CPostEffects::ImmediateModeRenderStatesSet();
+        RwIm2DRenderPrimitive_BUGFIX(rwPRIMTYPETRISTRIP, quad, 4);
+        CPostEffects::ImmediateModeRenderStatesReStore();
+    }
+    reinterpret_cast<void (*)()>(oldFlush)();
+}
+
+// What a replacement of the flush queues itself is timed apart; what the game's function queues
+// within it (its own speed effect) stays the game's work.
+TEST_P(GameStandIn, AFlushReplacementsOwnWorkIsTimedApartFromTheGames)
+{
+    GameStandInSetVehicle(true, 0);
+    GameStandInSetPlayerSpeed(1.0f);
+    const struct {
+        bool replaced, layer;
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.replaced ? "replaced" : "the game's own") + (c.layer ? ", a layer" : ""));
+        std::optional<SlotSwap> flush;
+        if (c.replaced) {
+            flush.emplace(Game(), Symbol(Game(), "_Z24emu_FlushAltRenderTargetv"),
+                reinterpret_cast<void*>(&FlushWithALayer));
+            oldFlush = flush->old();
+        }
+        flushDrawsALayer = c.layer;
+        GameStandInMeasureShaderTimes(true);
+        GameStandInRunFrames(3);
+        double game = 0;
+        ASSERT_GE(GameStandInShaderTimes(&game, 1), 1);
+        const double replacement = GameStandInFlushHookTime();
+        GameStandInMeasureShaderTimes(false);
+        // The game's own speed effect drew its tinted layers in the last frame, and the layer its own.
+        int tinted = 0, white = 0;
+        for (int i = 0; i < GameStandInCallCount(); ++i) {
+            const GameStandInCall* call = GameStandInCallAt(i);
+            if (strcmp(call->function, "RwIm2DRenderPrimitive_BUGFIX") != 0 || call->argCount < 6) continue;
+            tinted += call->args[3] == 176.0f;
+            white += call->args[3] == 255.0f;
+        }
+        EXPECT_GT(tinted, 0);
+        EXPECT_EQ(white, c.layer ? 1 : 0);
+        EXPECT_GT(game, 0.0);
+        if (c.layer) {
+            EXPECT_GT(replacement, 0.0);
+        } else {
+            EXPECT_EQ(replacement, 0.0);
+        }
+    }
 }
 
 TEST_P(GameStandIn, ShadowPassRebindsTheAltTargetWhileShadowTargetIsSet)

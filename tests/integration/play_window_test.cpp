@@ -390,26 +390,43 @@ std::pair<double, double> RedAndRest(const Image& shot)
     return {red / count, rest / count};
 }
 
-// On either path: the demo's vignette draws with vignette.glsl, and on the fast path emboss, when
-// it is the one per-pixel effect on, draws with emboss.glsl (an effect that reads only its own
-// pixel is drawn there in place, with the program assembled from the files).
+// On either path: the demo's vignette draws with vignette.glsl; on the fast path emboss, when it is
+// the one per-pixel effect on, draws with emboss.glsl, and colour correction and vignette together
+// draw with the program the mod assembled from combined.glsl and their files' parts, vignette's
+// last (in place where the framebuffer can be read: an effect that reads only its own pixel).
 TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGoodLook)
 {
     const std::string shaders = folder / "shaders";
     fs::create_directory(shaders);
     test::WriteFile(folder / "fast.ini", "[Fxaa]\nEnable=1\n[Emboss]\nEnable=1\n[Misc]\nFastPath=1\n");
+    test::WriteFile(
+        folder / "assembled.ini", "[ColorCorrection]\nEnable=1\n[Vignette]\nEnable=1\n[Misc]\nFastPath=1\n");
     const struct {
         const char* settings;
         const char* file;
-        const char* output; // the line that writes the colour
+        const char* output; // the line that gives the colour
+        const char* red;    // the same with its red alone
         const char* effect; // the one that draws with the file
         int panelRow;       // its row on the panel
     } cases[] = {
         {LV_DEMO_SETTINGS, "vignette.glsl",
-            "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);", "Vignette",
-            kPanelFirstEffectRow + 5},
+            "gl_FragColor = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0);",
+            "vec4 shown = vec4(Effect(texture2D(Diffuse, v_TexCoord).rgb, v_TexCoord), 1.0); "
+            "gl_FragColor = vec4(shown.r, 0.0, 0.0, 1.0);",
+            "Vignette", kPanelFirstEffectRow + 5},
         {"fast.ini", "emboss.glsl", "gl_FragColor = vec4(Effect(Source(v_TexCoord), v_TexCoord), 1.0);",
+            "vec4 shown = vec4(Effect(Source(v_TexCoord), v_TexCoord), 1.0); "
+            "gl_FragColor = vec4(shown.r, 0.0, 0.0, 1.0);",
             "Emboss", kPanelFirstEffectRow + 6},
+        // Within the part the assembly takes, and in the frame it sets the parts into, which draws
+        // with no effect of its own.
+        {"assembled.ini", "vignette.glsl", "return color * clamp(1.0 - u_settings.x * distance2, 0.0, 1.0);",
+            "return vec3((color * clamp(1.0 - u_settings.x * distance2, 0.0, 1.0)).r, 0.0, 0.0);", "Vignette",
+            kPanelFirstEffectRow + 5},
+        {"assembled.ini", "combined.glsl", "void main() { gl_FragColor = vec4(FRAME(v_TexCoord), 1.0); }",
+            "void main() { vec4 shown = vec4(FRAME(v_TexCoord), 1.0); gl_FragColor = vec4(shown.r, 0.0, 0.0, "
+            "1.0); }",
+            nullptr, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -433,8 +450,7 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
 
         // The red channel alone: what the line wrote, its red kept.
         size_t before = Output().size();
-        edit("vec4 shown = " + std::string(c.output).substr(15, strlen(c.output) - 16) +
-            "; gl_FragColor = vec4(shown.r, 0.0, 0.0, 1.0);");
+        edit(c.red);
         const Clock::time_point edited = Clock::now();
         ASSERT_TRUE(WaitFor([&] { return Output().find(shown + ": reloaded", before) != std::string::npos; }))
             << Output() << test::ReadFile(folder / "play.err");
@@ -450,9 +466,11 @@ TEST_F(PlayWindow, AnEditedShaderShowsWithinASecondAndABrokenOneKeepsTheLastGood
         // terminal and the status bar, and the red look stays.
         before = Output().size();
         edit("float broken = ;");
+        const std::string marked = c.effect != nullptr
+            ? std::string(" (") + c.effect + " marked \"shader error\" in the panel)"
+            : "";
         ASSERT_TRUE(WaitFor([&] {
-            return Output().find(shown + ": does not build; the last good one runs on (" + c.effect +
-                           " marked \"shader error\" in the panel)",
+            return Output().find(shown + ": does not build; the last good one runs on" + marked + "\n",
                        before) != std::string::npos;
         })) << Output();
         EXPECT_NE(test::ReadFile(folder / "play.err")
@@ -830,7 +848,8 @@ TEST_F(PlayWindow, WhileItWaitsForAHungGameWithoutTheModTheWindowStillCloses)
         << test::ReadFile(folder / "play.err");
 }
 
-// Every effect on, on a picture that stays still, so that any two frames are alike.
+// Every effect on, the speed blur too, on a picture that stays still, so that any two frames are
+// alike.
 TEST_F(PlayWindow, TheWindowResizesTheFrameScalesToFitAndEveryEffectHasItsCost)
 {
     Image picture;
@@ -851,9 +870,12 @@ TEST_F(PlayWindow, TheWindowResizesTheFrameScalesToFitAndEveryEffectHasItsCost)
     ASSERT_TRUE(WritePng(folder / "still.png", picture, error)) << error;
     test::WriteFile(folder / "every.ini",
         "[Bloom]\nEnable=1\n[ColorCorrection]\nEnable=1\n[Fxaa]\nEnable=1\n[DOF]\nEnable=1\n"
-        "[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Sharpen]\nEnable=1\n[Misc]\nTrails=1\n");
+        "[Vignette]\nEnable=1\n[Emboss]\nEnable=1\n[Sharpen]\nEnable=1\n[Misc]\nTrails=1\nSpeedFX=1\n");
     Start({"--image", folder / "still.png", "--settings", folder / "every.ini"});
     if (HasFatalFailure()) return;
+    // In a car at 0.7: the speed blur's layers, none of them shaken.
+    Xdotool({"key", "--delay", "50", "v", "Page_Up", "Page_Up", "Page_Up", "Page_Up", "Page_Up", "Page_Up",
+        "Page_Up"});
     constexpr int kWide = 640, kTall = 400;
     // On the screen whole (a window beyond its edge cannot be read back).
     Xdotool({"windowmove", "--sync", window, "0", "0"});
@@ -903,8 +925,8 @@ TEST_F(PlayWindow, TheWindowResizesTheFrameScalesToFitAndEveryEffectHasItsCost)
     const size_t last = output.find("the last measurement: ");
     ASSERT_NE(last, std::string::npos) << output;
     const std::string measured = output.substr(last, output.find('\n', last) - last);
-    for (const char* effect :
-        {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss", "Sharpen", "Trails"})
+    for (const char* effect : {"FXAA", "Depth of field", "Bloom", "Colour correction", "Vignette", "Emboss",
+             "Sharpen", "Trails", "Speed blur"})
         EXPECT_NE(measured.find(std::string(effect) + " "), std::string::npos) << effect << ": " << measured;
     // The window wraps the line onto as many rows as it needs, each within the bar.
     const std::string cost = measured.substr(measured.find("render thread"));
@@ -1010,9 +1032,12 @@ TEST(PlayCostLine, GivesEachEffectItsProgramsTogetherWithItsShare)
     // The game's work, then the mod's programs in the order it makes them: grading, FXAA, colour
     // correction, vignette, then bloom's three.
     const std::vector<double> milliseconds = {12.0, 0.0, 4.0, 0.0, 0.0, 2.0, 4.0, 2.0};
-    EXPECT_EQ(StatsLine(milliseconds, 2),
+    EXPECT_EQ(StatsLine({milliseconds, 0.0, 2}),
         "render thread 12.0 ms: the game 6.0 (50%), FXAA 2.0 (17%), Bloom 4.0 (33%)");
-    EXPECT_EQ(StatsLine({3.0}, 1), "render thread 3.0 ms: the game 3.0 (100%)");
+    EXPECT_EQ(StatsLine({{3.0}, 0.0, 1}), "render thread 3.0 ms: the game 3.0 (100%)");
+    // The speed blur's work, measured apart from the game's, comes last.
+    EXPECT_EQ(StatsLine({milliseconds, 8.0, 2}),
+        "render thread 16.0 ms: the game 6.0 (38%), FXAA 2.0 (12%), Bloom 4.0 (25%), Speed blur 4.0 (25%)");
 }
 
 } // namespace

@@ -1010,6 +1010,49 @@ TEST_F(PreviewTool, TheModsTimerFiguresAgreeWithTheToolsOwnOnBothPaths)
     }
 }
 
+// The speed blur's work is measured apart from the game's, as a row of its own: present while it
+// draws, costing more with more layers and about what a full-screen draw costs per layer; absent
+// while it draws nothing (standing still) or is off (the game then draws its own speed effect,
+// which is the game's work).
+TEST_F(PreviewTool, StatsGiveTheSpeedBlurARowOfItsOwnWhileItDraws)
+{
+    const struct {
+        const char* speedFX;
+        const char* speed;
+        bool row;
+    } cases[] = {{"1", "1.0", true}, {"1", "0.6", true}, {"1", "0", false}, {"0", "1.0", false}};
+    std::map<std::string, double> blur; // by speed
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("Misc/SpeedFX=") + c.speedFX + ", speed " + c.speed);
+        test::WriteFile(
+            folder / "blur.ini", std::string("[Vignette]\nEnable=1\n[Misc]\nSpeedFX=") + c.speedFX + "\n");
+        test::WriteFile(folder / "drive.txt", std::string("at 0: vehicle 0\nat 0: speed ") + c.speed + "\n");
+        const test::ProgramResult result =
+            Preview({"--settings", folder / "blur.ini", "--script", folder / "drive.txt", "--stats", "--size",
+                "320x180", "--frames", "30", "--save", "none", "--no-compare"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        std::map<std::string, double> tool;
+        double share = 0;
+        const std::vector<std::vector<std::string>> rows = CsvRows(test::ReadFile(out + "/stats.csv"));
+        for (size_t i = 1; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].size(), 5u) << i;
+            tool[rows[i][0]] += atof(rows[i][2].c_str());
+            share += atof(rows[i][3].c_str());
+        }
+        EXPECT_NEAR(share, 100.0, 0.5) << result.out;
+        ASSERT_GT(tool["Vignette"], 0.0) << result.out;
+        EXPECT_EQ(tool.count("Speed blur"), c.row ? 1u : 0u) << result.out;
+        if (!c.row) continue;
+        EXPECT_NE(result.out.find("  Speed blur "), std::string::npos) << result.out;
+        const double perDraw = tool["Speed blur"] / tool["Vignette"];
+        EXPECT_GT(perDraw, 0.1) << result.out;
+        EXPECT_LT(perDraw, 10.0) << result.out;
+        blur[c.speed] = tool["Speed blur"];
+    }
+    // Five layers at full speed, one at 0.6.
+    EXPECT_GT(blur["1.0"], 1.5 * blur["0.6"]);
+}
+
 // Programs the mod makes after its start (Sharpen's, the fast path's per-pixel ones) are named
 // by the order its log gives them, whichever comes first.
 TEST_F(PreviewTool, StatsNameTheProgramsMadeLaterFromTheLog)

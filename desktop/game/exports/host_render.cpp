@@ -16,6 +16,7 @@
 #include "queue/frame.h"
 #include "queue/render_queue.h"
 #include "queue/render_thread.h"
+#include "queue/stats.h"
 #include "scene/scene.h"
 
 namespace {
@@ -85,11 +86,27 @@ HOOKABLE_HOST_FUNCTION(void, emu_SetAltRenderTarget, setAltRenderTargetSlot, Hos
     QueueCommand(kCommandSetAltTarget, &payload, sizeof payload);
 }
 
-HOOKABLE_HOST_FUNCTION(
-    void, emu_FlushAltRenderTarget, flushAltRenderTargetSlot, HostFlushAltRenderTarget, (), ())
+// Forwarded through its hook slot as HOOKABLE_HOST_FUNCTION does. A mod's replacement calls the
+// game's own body as its original, or not at all: what it queues outside that body is the mod's
+// own drawing at the flush, which the statistics time apart.
+static void HostFlushAltRenderTarget();
+void* flushAltRenderTargetSlot = reinterpret_cast<void*>(&HostFlushAltRenderTarget);
+
+void emu_FlushAltRenderTarget()
 {
+    const bool replaced = flushAltRenderTargetSlot != reinterpret_cast<void*>(&HostFlushAltRenderTarget);
+    if (replaced) SetFlushHookWork(true);
+    reinterpret_cast<void (*)()>(flushAltRenderTargetSlot)();
+    if (replaced) SetFlushHookWork(false);
+}
+
+static void HostFlushAltRenderTarget()
+{
+    const bool hookWork = FlushHookWork();
+    SetFlushHookWork(false);
     RunPostEffectsAtFlush();
     QueueCommand(kCommandFlushAltTarget, nullptr, 0);
+    SetFlushHookWork(hookWork);
 }
 
 // The game's texture set-up, reached through its hook slot like HOOKABLE_HOST_FUNCTION's; after

@@ -1,5 +1,6 @@
 // The game's custom shaders and immediate-mode drawing: game-thread senders that queue their
 // work, the queue-thread handlers, and the shader records the mods read and write.
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstddef>
@@ -110,12 +111,24 @@ namespace {
 // A program built again from new sources, asked for through the control API between frames and
 // built on the queue thread; the game thread reads the outcome once the frame is done.
 struct ShaderReplacement {
-    CustomShader* shader = nullptr;
+    CustomShader* shader = nullptr; // null: only built, to see whether it builds
     std::string vertexSource, fragmentSource;
     int outcome = -1;    // 1 replaced, 0 failed
     std::string failure; // the first failed step and the driver's info log: "fragment: 0:3(1): ..."
 };
-std::unique_ptr<ShaderReplacement> replacement;
+// Those asked for since the outcome was last taken, in the order asked.
+std::vector<std::unique_ptr<ShaderReplacement>> replacements;
+
+void AskForBuild(CustomShader* shader, const char* vertexSource, const char* fragmentSource)
+{
+    auto replacement = std::make_unique<ShaderReplacement>();
+    replacement->shader = shader;
+    replacement->vertexSource = vertexSource;
+    replacement->fragmentSource = fragmentSource;
+    ShaderReplacement* request = replacement.get();
+    replacements.push_back(std::move(replacement));
+    QueueCommand(kCommandShaderReplace, &request, sizeof request);
+}
 
 } // namespace
 
@@ -124,29 +137,42 @@ bool GameStandInReplaceShader(int index, const char* vertexSource, const char* f
     if (index < 0 || static_cast<size_t>(index) >= shaders.size() || vertexSource == nullptr ||
         fragmentSource == nullptr)
         return false;
-    replacement = std::make_unique<ShaderReplacement>();
-    replacement->shader = shaders[static_cast<size_t>(index)].get();
-    replacement->vertexSource = vertexSource;
-    replacement->fragmentSource = fragmentSource;
-    ShaderReplacement* request = replacement.get();
-    QueueCommand(kCommandShaderReplace, &request, sizeof request);
+    AskForBuild(shaders[static_cast<size_t>(index)].get(), vertexSource, fragmentSource);
+    return true;
+}
+
+bool GameStandInTryShader(const char* vertexSource, const char* fragmentSource)
+{
+    if (vertexSource == nullptr || fragmentSource == nullptr) return false;
+    AskForBuild(nullptr, vertexSource, fragmentSource);
     return true;
 }
 
 int GameStandInShaderReplaced(char* failure, int capacity)
 {
-    if (replacement == nullptr || replacement->outcome < 0) return -1;
-    if (failure != nullptr && capacity > 0)
-        snprintf(failure, static_cast<size_t>(capacity), "%s", replacement->failure.c_str());
-    const int outcome = replacement->outcome;
-    replacement.reset();
+    if (replacements.empty()) return -1;
+    for (const auto& replacement : replacements)
+        if (replacement->outcome < 0) return -1;
+    const auto failed = std::find_if(replacements.begin(), replacements.end(),
+        [](const auto& replacement) { return replacement->outcome == 0; });
+    if (failed != replacements.end() && failure != nullptr && capacity > 0)
+        snprintf(failure, static_cast<size_t>(capacity), "%s", (*failed)->failure.c_str());
+    const int outcome = failed == replacements.end() ? 1 : 0;
+    replacements.clear();
     return outcome;
+}
+
+int GameStandInShaderIndex(const void* handle)
+{
+    for (size_t index = 0; index < shaders.size(); ++index)
+        if (&shaders[index]->handle == handle) return static_cast<int>(index);
+    return -1;
 }
 
 // The new program takes the old one's place in the record, with its uniforms' values and the
 // slots' locations carried over by name, so that the mod, which set them up once, draws on with
 // it. A failed build leaves the old program in place. The old program is kept: the mod may still
-// know its name.
+// know its name. A program only tried is deleted.
 void RQ_Command_rqShaderReplace(char*& readPointer)
 {
     assert(OnQueueThread());
@@ -156,8 +182,10 @@ void RQ_Command_rqShaderReplace(char*& readPointer)
         [&failure](const char* step, const char* infoLog) {
             if (failure.empty()) failure = std::string(step) + ": " + infoLog;
         });
-    ShaderRecord& record = request->shader->record;
-    if (failure.empty()) {
+    if (request->shader == nullptr) {
+        GlDeleteProgram(program);
+    } else if (failure.empty()) {
+        ShaderRecord& record = request->shader->record;
         const auto old = static_cast<uint32_t>(record.program);
         GlCarryUniforms(old, program);
         for (UniformSlot& slot : record.slots)

@@ -69,6 +69,8 @@ uint32_t GlBuildProgram(
 
 void GlUseProgram(uint32_t program) { glUseProgram(program); }
 
+void GlDeleteProgram(uint32_t program) { glDeleteProgram(program); }
+
 namespace {
 
 // Each active uniform of `program`: its name, type and location.

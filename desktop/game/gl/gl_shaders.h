@@ -16,6 +16,7 @@ void GlCreateShaderObjects();
 uint32_t GlBuildProgram(
     const char* vertexSource, const char* fragmentSource, void (*reportFailure)(const char* infoLog));
 void GlUseProgram(uint32_t program);
+void GlDeleteProgram(uint32_t program);
 // Gives `to` the values that `from` holds in its active uniforms of the same name and type
 // (floats, vectors of them, whole numbers and samplers); the current program stays current.
 void GlCarryUniforms(uint32_t from, uint32_t to);

@@ -72,6 +72,7 @@ void Rewind(RenderQueue& q)
     q.readPointer = q.bufferStart;
     q.cursor = q.bufferStart;
     q.committed.store(q.bufferStart, std::memory_order_release);
+    ForgetQueuedPackets();
 }
 
 void ExecutePacket(char*& read)
@@ -125,6 +126,7 @@ void QueueCommand(uint32_t command, const void* payload, uint32_t payloadSize)
     if (q.cursor + sizeof command + payloadSize > q.limit) q.Flush();
     std::memcpy(q.cursor, &command, sizeof command);
     if (payloadSize != 0) std::memcpy(q.cursor + sizeof command, payload, payloadSize);
+    NoteQueuedPacket(q.cursor);
     q.cursor += sizeof command + payloadSize;
     q.lastCommand = command;
     Commit(q);

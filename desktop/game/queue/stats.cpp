@@ -1,6 +1,7 @@
-// Times the render thread's packets by the custom shader selected when they ran. While measuring,
-// each packet's GL work is finished before its time is taken (llvmpipe draws asynchronously), so
-// the time of a draw lands on the shader that drew it.
+// Times the render thread's packets by the custom shader selected when they ran, and the packets of
+// a mod's own work at the flush of the alternative target apart. While measuring, each packet's GL
+// work is finished before its time is taken (llvmpipe draws asynchronously), so the time of a draw
+// lands on the shader that drew it.
 #include "queue/stats.h"
 
 #include <GLES3/gl3.h>
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 #include "exports/host_internal.h"
@@ -28,6 +31,22 @@ double pending = 0;          // shader work with no custom shader selected, in m
 std::vector<double> elapsed; // milliseconds: [0] the game's own work, [1 + i] custom shader i
 // The mod's command types whose work joins the next packet's; none at first.
 uint32_t joinedFirst = 1, joinedLast = 0;
+
+bool flushHookWork = false; // game thread
+// The flush hook's packets that have not run yet, in queue order: noted by the game thread as it
+// writes them, taken by the queue thread as each runs.
+std::mutex hookPacketsMutex;
+std::deque<const char*> hookPackets;
+double flushHookMs = 0; // queue thread
+
+// Whether the packet at `packet`, running now, is the flush hook's next one.
+bool TakeHookPacket(const char* packet)
+{
+    const std::lock_guard<std::mutex> lock(hookPacketsMutex);
+    if (hookPackets.empty() || hookPackets.front() != packet) return false;
+    hookPackets.pop_front();
+    return true;
+}
 
 bool Joined(uint32_t command, const char* payload)
 {
@@ -75,6 +94,7 @@ uint64_t ShaderTimeStart() { return measuring.load(std::memory_order_relaxed) ? 
 // that draws next.
 void ShaderTimeEnd(uint32_t command, const char* payload, uint64_t started)
 {
+    const bool hookWork = TakeHookPacket(payload - sizeof command);
     if (command == kCommandShaderCreate) {
         created.push_back(PayloadPointer(payload));
         return; // compiling is start-up work, not frame work
@@ -103,7 +123,9 @@ void ShaderTimeEnd(uint32_t command, const char* payload, uint64_t started)
     if (started == 0 || Joined(command, payload)) return;
     glFinish();
     const double milliseconds = static_cast<double>(Now() - started) / 1e6;
-    if (!IsShaderWork(command)) {
+    if (hookWork) {
+        flushHookMs += milliseconds;
+    } else if (!IsShaderWork(command)) {
         Add(-1, milliseconds);
     } else if (current >= 0 && !(drawn && command == kCommandTargetViewport)) {
         Add(current, milliseconds);
@@ -116,6 +138,7 @@ void GameStandInMeasureShaderTimes(bool on)
 {
     elapsed.clear();
     pending = 0;
+    flushHookMs = 0;
     measuring.store(on, std::memory_order_relaxed);
 }
 
@@ -125,6 +148,25 @@ int GameStandInShaderTimes(double* milliseconds, int capacity)
     for (int i = 0; i < capacity && i < count; ++i)
         milliseconds[i] = static_cast<size_t>(i) < elapsed.size() ? elapsed[i] : 0.0;
     return count;
+}
+
+double GameStandInFlushHookTime() { return flushHookMs; }
+
+void SetFlushHookWork(bool on) { flushHookWork = on; }
+
+bool FlushHookWork() { return flushHookWork; }
+
+void NoteQueuedPacket(const char* packet)
+{
+    if (!flushHookWork) return;
+    const std::lock_guard<std::mutex> lock(hookPacketsMutex);
+    hookPackets.push_back(packet);
+}
+
+void ForgetQueuedPackets()
+{
+    const std::lock_guard<std::mutex> lock(hookPacketsMutex);
+    hookPackets.clear();
 }
 
 void GameStandInJoinModCommands(uint32_t first, uint32_t last)
