@@ -75,7 +75,9 @@ bool FindAssembledPrograms(const ModLibrary& mod)
 bool AssembledProgramsHold(const std::string& file)
 {
     bool held = false;
-    EachProgram([&](const PixelProgramKey& key, CustomShaderHandle) { held = held || HoldsPartOf(key.effects, file); });
+    EachProgram([&](const PixelProgramKey& key, CustomShaderHandle) {
+        held = held || HoldsPartOf(key.effects, file);
+    });
     return held;
 }
 
@@ -85,7 +87,8 @@ bool AssembleAgain(const std::string& file, const std::string& folder, const std
     programs.clear();
     failure.clear();
     EachProgram([&](const PixelProgramKey& key, CustomShaderHandle program) {
-        if (!failure.empty() || !HoldsPartOf(key.effects, file) || !FilesRead(key.effects, folder, shown, failure))
+        if (!failure.empty() || !HoldsPartOf(key.effects, file) ||
+            !FilesRead(key.effects, folder, shown, failure))
             return;
         AssembledProgram again{GameStandInShaderIndex(program), "", ""};
         if (!assemble(key, again.vertex, again.fragment)) {
