@@ -24,6 +24,7 @@
 #include "recording_host.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
+#include "renderer/passes.h"
 #include "renderer/per_pixel.h"
 #include "renderer/render_thread/dispatch.h"
 #include "renderer/render_thread/fast_targets.h"
@@ -171,6 +172,12 @@ public:
             if (program == 0) return false;
             SetUpProgram(draw.handle, program);
         }
+        std::string vertex, fragment;
+        const GLuint halving = BloomHalvingTexts(vertex, fragment)
+            ? Link(bench::BloomHalvingDraw().program.file, vertex, fragment)
+            : 0;
+        if (halving == 0) return false;
+        SetUpProgram(bench::BloomHalvingDraw().handle, halving);
         fake_aml::SetDataFolder("./");
         return true;
     }

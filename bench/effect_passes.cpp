@@ -7,6 +7,7 @@
 #include "recording_host.h"
 #include "renderer/compositor.h"
 #include "renderer/fast_path.h"
+#include "renderer/passes.h"
 #include "renderer/per_pixel.h"
 #include "renderer/render_thread/fast_targets.h"
 #include "settings/effect_settings.h"
@@ -122,9 +123,18 @@ const std::vector<CombinedDraw>& CombinedDraws()
     return draws;
 }
 
+const FastProgram& BloomHalvingDraw()
+{
+    // Each pixel of the half-size target reads the four frame texels under it.
+    static const FastProgram draw = {
+        rechost::MakeProgram(230), {nullptr, "bloom_darken.glsl", {{DiffuseUnit, [](int) { return 4; }}}}};
+    return draw;
+}
+
 const EffectProgram* ProgramOf(CustomShaderHandle handle)
 {
     if (handle == nullptr) return nullptr;
+    if (handle == BloomHalvingDraw().handle) return &BloomHalvingDraw().program;
     for (const CombinedDraw& draw : CombinedDraws()) {
         if (handle == draw.handle) return &draw.program;
     }
@@ -152,6 +162,7 @@ void MakeEffectPrograms()
     }
     EffectPrograms.handles = made;
     for (const CombinedDraw& draw : CombinedDraws()) SetPixelProgram(draw.effects, draw.inPlace, draw.handle);
+    SetBloomHalvingProgram(BloomHalvingDraw().handle);
 }
 
 namespace {

@@ -20,14 +20,34 @@ varying vec2 v_TexCoord;
 
 const vec3 LUMA = vec3(0.299, 0.587, 0.114);
 
-void main()
+vec3 Darkened(vec3 color)
 {
-    vec3 color = texture2D(Diffuse, v_TexCoord).rgb;
     float luma = dot(color, LUMA);
     // 0 at the threshold, rising to 1 at white, so the layer fades in instead of cutting hard.
     float keep = clamp((luma - u_settings.x) / max(1.0 - u_settings.x, 0.001), 0.0, 1.0);
     vec3 kept = color * keep;
     kept = mix(vec3(dot(kept, LUMA)), kept, u_settings.y);
-    gl_FragColor = vec4(clamp(kept, 0.0, 1.0), 1.0);
+    return clamp(kept, 0.0, 1.0);
 }
+
+#ifdef HALVING
+// Drawn into a target of half the frame's size: each pixel is the average of the darkened frame
+// texels under it, the 2 x 2 from twice its place on, fewer where a side of odd length leaves its
+// last texel alone. Darkened before they are averaged, a light of a pixel keeps its glow.
+uniform vec2 u_Resolution; // the frame's width and height in texels
+
+vec3 DarkenedTexel(vec2 texel) { return Darkened(texture2D(Diffuse, (texel + 0.5) / u_Resolution).rgb); }
+
+void main()
+{
+    vec2 first = floor(gl_FragCoord.xy) * 2.0;
+    // 1 where the second texel along that side is on the frame.
+    vec2 second = step(first + 1.5, u_Resolution);
+    vec3 sum = DarkenedTexel(first) + second.x * DarkenedTexel(first + vec2(1.0, 0.0)) +
+        second.y * (DarkenedTexel(first + vec2(0.0, 1.0)) + second.x * DarkenedTexel(first + vec2(1.0, 1.0)));
+    gl_FragColor = vec4(sum / ((1.0 + second.x) * (1.0 + second.y)), 1.0);
+}
+#else
+void main() { gl_FragColor = vec4(Darkened(texture2D(Diffuse, v_TexCoord).rgb), 1.0); }
+#endif
 FRAGMENT_END

@@ -14,6 +14,7 @@
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
+#include "renderer/passes.h"
 #include "renderer/per_pixel.h"
 #include "renderer/render_thread/dispatch.h"
 #include "renderer/render_thread/fast_targets.h"
@@ -29,6 +30,7 @@ using rechost::Packet;
 using rechost::Sequence;
 
 constexpr int32_t kQuarterWidth = 320, kQuarterHeight = 180;
+CustomShaderHandle halving = nullptr; // bloom's first step, each test's
 
 class FastPathTest : public renderertest::RendererTest {
 protected:
@@ -42,6 +44,8 @@ protected:
             SetPixelProgram(effects, false, combined);
             SetPixelProgram(effects, true, inPlace);
         }
+        halving = rechost::MakeProgram(113);
+        SetBloomHalvingProgram(halving);
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
         MiscFastPath->nValue = 1;
@@ -52,6 +56,7 @@ protected:
             SetPixelProgram(effects, false, nullptr);
             SetPixelProgram(effects, true, nullptr);
         }
+        SetBloomHalvingProgram(nullptr);
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
         FramebufferFetch.store(false);
@@ -113,17 +118,17 @@ void BlurPair(
     s.Add(Packet(DrawInto, ChainTarget(level), SpareTarget(level))).Uniform(program, 2, down).Quad();
 }
 
-// Bloom's layer at the defaults: `from` darkened at full size into `layer`, halved to the quarter,
-// blurred there in one pair of the two passes' whole width.
-void BloomLayer(Sequence& s, FastTarget from, FastTarget layer)
+// Bloom's layer at the defaults: `from` darkened and halved in one draw into the chain's first
+// level, halved again to the quarter, blurred there in one pair of the two passes' whole width.
+void BloomLayer(Sequence& s, FastTarget from)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
     const float radius = std::sqrt(2.0f);
     const ChainBlur bloom = PlanChainBlur(radius / 200, radius / 200);
     ASSERT_EQ(bloom.level, 2);
-    s.Add(Packet(DrawInto, layer, from)).Add(rechost::Call("GetDayNightBalance"));
-    s.Set(p.bloomDarken).Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad();
-    s.Add(Packet(ScaleTarget, layer, ChainTarget(1))).Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
+    s.Add(rechost::Call("GetDayNightBalance")).Add(Packet(DrawInto, ChainTarget(1), from));
+    s.Set(halving).Uniform(halving, 3, {0.6f, 1.0f}).Uniform(halving, 0, {1280.0f, 720.0f}).Quad();
+    s.Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
     s.Set(p.bloomBlur);
     BlurPair(s, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share},
         {0.0f, 1.0f / 180, radius * bloom.share});
@@ -157,7 +162,7 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     s.Add(Packet(DrawInto, FullTargetA, FullTargetB)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
     s.Unit(33995).Bind(65453).Unit(33984).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Quad();
     // Bloom: A darkened into B, its layer left on the quarter for the per-pixel draw to add to A.
-    BloomLayer(s, FullTargetA, FullTargetB);
+    BloomLayer(s, FullTargetA);
     // Bloom's add and the per-pixel effects from A into the host's framebuffer, reading the layer
     // on unit 10; then kept for the next frame. Each effect's uniforms one after another in the
     // host's slots: bloom's two, colour correction's four (which no longer fit the first slot) and
@@ -381,7 +386,7 @@ TEST_F(FastPathTest, BloomsAddIsAPartOfThePerPixelDraw)
     const EffectProgramHandles& p = EffectPrograms.handles;
     Sequence layer;
     layer.Set(hostArg).Add(Packet(StartFastFrame)).Add(Packet(BindTarget, FullTargetA)).Copy();
-    BloomLayer(layer, FullTargetA, FullTargetB);
+    BloomLayer(layer, FullTargetA);
     const auto withLayer = [&](FastTarget to, FastTarget from) {
         return Sequence(layer)
             .Add(Packet(DrawInto, to, from))

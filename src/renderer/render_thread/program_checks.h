@@ -14,7 +14,9 @@ struct CheckedProgram {
     std::atomic<CustomShaderHandle> program;
     std::atomic<int32_t> check;
 };
-inline constexpr int kCheckedProgramCount = 256;
+// The per-pixel sets' places come first; the last is bloom's halving program's.
+inline constexpr int kCheckedProgramCount = 257;
+inline constexpr int kBloomHalvingPlace = kCheckedProgramCount - 1;
 extern CheckedProgram CheckedPrograms[kCheckedProgramCount];
 
 // Render thread, handler of CheckProgram.
