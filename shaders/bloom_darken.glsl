@@ -31,9 +31,10 @@ vec3 Darkened(vec3 color)
 }
 
 #ifdef HALVING
-// Drawn into a target of half the frame's size: each pixel is the average of the darkened frame
-// texels under it, the 2 x 2 from twice its place on, fewer where a side of odd length leaves its
-// last texel alone. Darkened before they are averaged, a light of a pixel keeps its glow.
+// Drawn into a target of half the frame's size, rounded up: each pixel is the average of the
+// darkened frame texels under it, the 2 x 2 from twice its place on. Past the last texel of a side
+// of odd length the clamped read is that texel again, so the last pixel averages its own texels
+// only. Darkened before they are averaged, a light of a pixel keeps its glow.
 uniform vec2 u_Resolution; // the frame's width and height in texels
 
 vec3 DarkenedTexel(vec2 texel) { return Darkened(texture2D(Diffuse, (texel + 0.5) / u_Resolution).rgb); }
@@ -41,11 +42,9 @@ vec3 DarkenedTexel(vec2 texel) { return Darkened(texture2D(Diffuse, (texel + 0.5
 void main()
 {
     vec2 first = floor(gl_FragCoord.xy) * 2.0;
-    // 1 where the second texel along that side is on the frame.
-    vec2 second = step(first + 1.5, u_Resolution);
-    vec3 sum = DarkenedTexel(first) + second.x * DarkenedTexel(first + vec2(1.0, 0.0)) +
-        second.y * (DarkenedTexel(first + vec2(0.0, 1.0)) + second.x * DarkenedTexel(first + vec2(1.0, 1.0)));
-    gl_FragColor = vec4(sum / ((1.0 + second.x) * (1.0 + second.y)), 1.0);
+    vec3 sum = DarkenedTexel(first) + DarkenedTexel(first + vec2(1.0, 0.0)) +
+        DarkenedTexel(first + vec2(0.0, 1.0)) + DarkenedTexel(first + vec2(1.0, 1.0));
+    gl_FragColor = vec4(sum * 0.25, 1.0);
 }
 #else
 void main() { gl_FragColor = vec4(Darkened(texture2D(Diffuse, v_TexCoord).rgb), 1.0); }
