@@ -345,7 +345,7 @@ void RunComposeBench()
     // designed.
     for (const bench::CombinedDraw& draw : bench::CombinedDraws())
         SetPixelProgram(draw.effects, draw.inPlace, draw.handle);
-    SetBloomHalvingProgram(bench::BloomHalvingDraw().handle);
+    SetBloomLayerProgram(bench::BloomLayerDraw().handle);
     FastTargetsSize.store(PackedSize(screen.width, screen.height));
     const auto onPath = [](bool fast) {
         return [fast](int frames) {
@@ -359,7 +359,7 @@ void RunComposeBench()
     FastTargetsSize.store(0);
     for (const bench::CombinedDraw& draw : bench::CombinedDraws())
         SetPixelProgram(draw.effects, draw.inPlace, nullptr);
-    SetBloomHalvingProgram(nullptr);
+    SetBloomLayerProgram(nullptr);
 
     EffectPrograms.handles = programsBefore;
     for (size_t i = 0; i < std::size(kEffectSwitches); ++i) (*kEffectSwitches[i])->SetBool(wasOn[i]);

@@ -173,11 +173,11 @@ public:
             SetUpProgram(draw.handle, program);
         }
         std::string vertex, fragment;
-        const GLuint halving = BloomHalvingTexts(vertex, fragment)
-            ? Link(bench::BloomHalvingDraw().program.file, vertex, fragment)
+        const GLuint layer = BloomLayerTexts(vertex, fragment)
+            ? Link(bench::BloomLayerDraw().program.file, vertex, fragment)
             : 0;
-        if (halving == 0) return false;
-        SetUpProgram(bench::BloomHalvingDraw().handle, halving);
+        if (layer == 0) return false;
+        SetUpProgram(bench::BloomLayerDraw().handle, layer);
         fake_aml::SetDataFolder("./");
         return true;
     }

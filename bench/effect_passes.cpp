@@ -123,18 +123,18 @@ const std::vector<CombinedDraw>& CombinedDraws()
     return draws;
 }
 
-const FastProgram& BloomHalvingDraw()
+const FastProgram& BloomLayerDraw()
 {
-    // Each pixel of the half-size target reads the four frame texels under it.
-    static const FastProgram draw = {
-        rechost::MakeProgram(230), {nullptr, "bloom_darken.glsl", {{DiffuseUnit, [](int) { return 4; }}}}};
+    // Each pixel of the layer's level reads the frame texels of its square.
+    static const FastProgram draw = {rechost::MakeProgram(230),
+        {nullptr, "bloom_darken.glsl", {{DiffuseUnit, [](int) { return 1 << (2 * kLayerLevel); }}}}};
     return draw;
 }
 
 const EffectProgram* ProgramOf(CustomShaderHandle handle)
 {
     if (handle == nullptr) return nullptr;
-    if (handle == BloomHalvingDraw().handle) return &BloomHalvingDraw().program;
+    if (handle == BloomLayerDraw().handle) return &BloomLayerDraw().program;
     for (const CombinedDraw& draw : CombinedDraws()) {
         if (handle == draw.handle) return &draw.program;
     }
@@ -162,7 +162,7 @@ void MakeEffectPrograms()
     }
     EffectPrograms.handles = made;
     for (const CombinedDraw& draw : CombinedDraws()) SetPixelProgram(draw.effects, draw.inPlace, draw.handle);
-    SetBloomHalvingProgram(BloomHalvingDraw().handle);
+    SetBloomLayerProgram(BloomLayerDraw().handle);
 }
 
 namespace {

@@ -54,7 +54,7 @@ struct FastProgram {
     CustomShaderHandle handle;
     EffectProgram program;
 };
-const FastProgram& BloomHalvingDraw();
+const FastProgram& BloomLayerDraw();
 // The table's row of a handle in EffectPrograms (or of the per-pixel program), or null.
 const EffectProgram* ProgramOf(CustomShaderHandle handle);
 

@@ -30,21 +30,28 @@ vec3 Darkened(vec3 color)
     return clamp(kept, 0.0, 1.0);
 }
 
-#ifdef HALVING
-// Drawn into a target of half the frame's size, rounded up: each pixel is the average of the
-// darkened frame texels under it, the 2 x 2 from twice its place on. Past the last texel of a side
-// of odd length the clamped read is that texel again, so the last pixel averages its own texels
-// only. Darkened before they are averaged, a light of a pixel keeps its glow.
+#ifdef BLOCK
+// Drawn into a target of the frame's size divided by BLOCK, rounded up: each pixel is the average
+// of the darkened frame texels of its square of BLOCK x BLOCK, of those of it that are on the
+// frame where a side's length is no multiple of BLOCK. Darkened before they are averaged, a light
+// of a pixel keeps its glow.
 uniform vec2 u_Resolution; // the frame's width and height in texels
-
-vec3 DarkenedTexel(vec2 texel) { return Darkened(texture2D(Diffuse, (texel + 0.5) / u_Resolution).rgb); }
 
 void main()
 {
-    vec2 first = floor(gl_FragCoord.xy) * 2.0;
-    vec3 sum = DarkenedTexel(first) + DarkenedTexel(first + vec2(1.0, 0.0)) +
-        DarkenedTexel(first + vec2(0.0, 1.0)) + DarkenedTexel(first + vec2(1.0, 1.0));
-    gl_FragColor = vec4(sum * 0.25, 1.0);
+    vec2 first = floor(gl_FragCoord.xy) * float(BLOCK);
+    vec3 sum = vec3(0.0);
+    float texels = 0.0;
+    for (int row = 0; row < BLOCK; ++row) {
+        for (int column = 0; column < BLOCK; ++column) {
+            vec2 centre = first + vec2(float(column), float(row)) + 0.5;
+            vec2 onFrame = step(centre, u_Resolution);
+            float weight = onFrame.x * onFrame.y;
+            sum += weight * Darkened(texture2D(Diffuse, centre / u_Resolution).rgb);
+            texels += weight;
+        }
+    }
+    gl_FragColor = vec4(sum / texels, 1.0);
 }
 #else
 void main() { gl_FragColor = vec4(Darkened(texture2D(Diffuse, v_TexCoord).rgb), 1.0); }

@@ -19,8 +19,8 @@
 namespace {
 
 constexpr char kDarkenFile[] = "bloom_darken.glsl";
-static_assert(2 * kPixelEffectSets <= kBloomHalvingPlace, "the halving's place is none of the sets'");
-bool halvingTried = false; // game thread
+static_assert(2 * kPixelEffectSets <= kBloomLayerPlace, "the layer's place is none of the sets'");
+bool layerTried = false; // game thread
 
 UniformValue DarkenSettings() { return {SettingsSlot, 2, {BloomDarknessNow(), ReadFloat(BloomChroma)}}; }
 
@@ -47,10 +47,11 @@ BlurUniform BlurDown(int32_t side)
 // bloom_blur.glsl's standard deviation of a pass at a radius of 1, in screen heights.
 constexpr float kSigmaPerRadius = 1.0f / 200.0f;
 
-// The chain's first level is the darkened frame averaged 2 x 2 in one draw, which reads each
-// texel of the frame once and writes none at full size: each texel is darkened before the
-// average, so that a light of a pixel crosses the threshold as it does as designed, and the
-// averages down the chain keep each light's energy wherever it falls on the texel grid. The passes
+// The layer's level of the chain is the darkened frame averaged in squares of its side in one draw,
+// which reads each texel of the frame once and writes nothing at full size nor on the levels
+// between: each texel is darkened before the average, so that a light of a pixel crosses the
+// threshold as it does as designed, and the averages keep each light's energy wherever it falls
+// on the texel grid (a square of 2^k texels a side is k halvings of 2 x 2). The passes
 // are one pair on the level where their whole width spans one to two texels: the variances of
 // Gaussian passes add, so `passes` of a radius are one of radius * sqrt(passes). The layer is
 // added back by the per-pixel draw, which reads it on the blur texture's unit, unless the layer is
@@ -60,19 +61,19 @@ bool BloomInPixelDraw(const FrameEffects& /*on*/) { return !ReadSwitch(BloomDebu
 FastTarget BloomStage(FastTarget from, bool last, bool inPixelDraw)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
-    const CustomShaderHandle halving = BloomHalvingProgram();
+    const CustomShaderHandle layer = BloomLayerProgram();
     const UniformValue frameSize = {
         ResolutionSlot, 2, {static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())}};
     const ProgramUniforms uniforms = {2, {DarkenSettings(), frameSize}};
-    DrawFrom(ChainTarget(1), from);
-    UseEffectProgram(halving);
-    SetProgramUniforms(halving, uniforms);
+    DrawFrom(ChainTarget(kLayerLevel), from);
+    UseEffectProgram(layer);
+    SetProgramUniforms(layer, uniforms);
     DrawFullscreenQuad();
     const int passes = ReadBoundedInt(BloomBlurPassCount);
     const float radius = ReadFloat(BloomBlurRadius) * std::sqrt(static_cast<float>(std::max(passes, 0)));
     const float sigma = radius * kSigmaPerRadius;
     const ChainBlur blur = passes >= 1 ? PlanChainBlur(sigma, sigma) : ChainBlur{kLayerLevel, 1.0f};
-    HalveOnChain(1, blur.level);
+    HalveOnChain(kLayerLevel, blur.level);
     if (passes >= 1) {
         BlurOnChain(blur.level, p.bloomBlur, 1, {BlurSlot, 3, {1.0f, 0.0f, radius * blur.share}},
             {BlurSlot, 3, {0.0f, 1.0f, radius * blur.share}});
@@ -90,30 +91,30 @@ bool BloomSwitchedOn(const ConfigEntry* enable)
 } // namespace
 
 const EffectPass BloomPass = {RenderBloom, BloomUniforms, BloomStage, BloomInPixelDraw, BloomSwitchedOn,
-    false, [] { return BloomHalvingProgram() != nullptr; }};
+    false, [] { return BloomLayerProgram() != nullptr; }};
 
-bool BloomHalvingTexts(std::string& vertex, std::string& fragment)
+bool BloomLayerTexts(std::string& vertex, std::string& fragment)
 {
     const ShaderSection vertexStage = ReadShaderSection(kDarkenFile, ShaderStage::Vertex);
     const ShaderSection fragmentStage = ReadShaderSection(kDarkenFile, ShaderStage::Fragment);
     const bool read = vertexStage.text != nullptr && fragmentStage.text != nullptr;
     if (read) {
         vertex = vertexStage.text;
-        fragment = std::string("#define HALVING\n") + fragmentStage.text;
+        fragment = "#define BLOCK " + std::to_string(1 << kLayerLevel) + "\n" + fragmentStage.text;
     }
     free(vertexStage.buffer);
     free(fragmentStage.buffer);
     return read;
 }
 
-CustomShaderHandle BloomHalvingProgram()
+CustomShaderHandle BloomLayerProgram()
 {
-    return CheckedLateProgram(halvingTried, kBloomHalvingPlace, kDarkenFile, BloomHalvingTexts);
+    return CheckedLateProgram(layerTried, kBloomLayerPlace, kDarkenFile, BloomLayerTexts);
 }
 
-void SetBloomHalvingProgram(CustomShaderHandle program)
+void SetBloomLayerProgram(CustomShaderHandle program)
 {
-    SetCheckedLateProgram(halvingTried, kBloomHalvingPlace, program);
+    SetCheckedLateProgram(layerTried, kBloomLayerPlace, program);
 }
 
 // Lowered at night: only a positive balance changes it.

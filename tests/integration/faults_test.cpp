@@ -340,13 +340,13 @@ const std::vector<Row>& Rows()
                 });
             },
             testlog::Line(logtext::FastPathProgramMissing, "combined.glsl"), true},
-        // Bloom's first step on the fast path, the darkening file's halving variant, does not
+        // Bloom's first step on the fast path, the darkening file's variant of squares, does not
         // compile (the file as designed still does): the effects run as designed.
-        {"FastPathBloomHalvingThatFailsToCompile",
+        {"FastPathBloomLayerThatFailsToCompile",
             SettingsText({{"Misc", "FastPath", "1"}, {"Bloom", "Enable", "1"}}), false,
             [](const std::string&, Layout& l) {
                 EditShader(l, "bloom_darken.glsl", [](std::string& t) {
-                    const size_t variant = t.find("#ifdef HALVING");
+                    const size_t variant = t.find("#ifdef BLOCK");
                     t.insert(t.find('\n', variant) + 1, "this is not GLSL;\n");
                 });
             },

@@ -806,16 +806,16 @@ Glow Bloom(const Rgb& spotColour, float power, float chroma)
     return glow;
 }
 
-// Bloom's first step on the fast path, bloom_darken.glsl with HALVING: each pixel of a target of
-// half the frame's size (rounded up) is the average of the darkened frame texels under it, as the
-// frame darkened whole and then averaged 2 x 2 would be; at a side of odd length the last pixel
-// averages only the texels that are there, so the layer's light is the darkened frame's. Frames
-// of even and odd sides, with lights of a texel on the last row and column.
-TEST_F(ShaderPack, BloomsHalvingAveragesTheDarkenedTexelsUnderEachPixel)
+// Bloom's first step on the fast path, bloom_darken.glsl with BLOCK: each pixel of a target of
+// the frame's size divided by BLOCK (rounded up) is the average of the darkened frame texels of
+// its square, as the frame darkened whole and then averaged in squares would be; where a side's
+// length is no multiple of BLOCK the last pixel averages only the texels that are there, so the
+// layer's light is the darkened frame's. Squares of 2 and 4, frames whose sides leave each
+// remainder, with lights of a texel on the last row and column.
+TEST_F(ShaderPack, BloomsLayerAveragesTheDarkenedTexelsOfEachSquare)
 {
     const std::vector<Uniform> settings = {{"u_settings", {0.4f, 0.7f}}};
-    for (const auto& [width, height] : {std::pair{16, 10}, std::pair{17, 11}, std::pair{9, 16}}) {
-        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    for (const auto& [width, height] : {std::pair{16, 10}, std::pair{17, 11}, std::pair{19, 18}}) {
         Image frame{width, height, std::vector<Rgb>(static_cast<size_t>(width * height))};
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -830,33 +830,39 @@ TEST_F(ShaderPack, BloomsHalvingAveragesTheDarkenedTexelsUnderEachPixel)
         const auto texture = ColourTexture(frame);
         const Image darkened =
             Render("bloom_darken.glsl", {{"Diffuse", texture.get()}}, settings, {width, height, ""});
-        std::vector<Uniform> halvingUniforms = settings;
-        halvingUniforms.push_back({"u_Resolution", {static_cast<float>(width), static_cast<float>(height)}});
-        const Target half = {(width + 1) / 2, (height + 1) / 2, "#define HALVING\n"};
-        const Image halved = Render("bloom_darken.glsl", {{"Diffuse", texture.get()}}, halvingUniforms, half);
-        float largest = 0.0f;
-        double lightIn = 0.0, lightOut = 0.0;
-        for (int y = 0; y < half.height; ++y) {
-            for (int x = 0; x < half.width; ++x) {
-                Rgb sum{};
-                int texels = 0;
-                for (int below = 2 * y; below < std::min(2 * y + 2, height); ++below) {
-                    for (int beside = 2 * x; beside < std::min(2 * x + 2, width); ++beside) {
-                        for (int c = 0; c < 3; ++c) sum[c] += darkened.at(beside, below)[c];
-                        ++texels;
+        std::vector<Uniform> layerUniforms = settings;
+        layerUniforms.push_back({"u_Resolution", {static_cast<float>(width), static_cast<float>(height)}});
+        for (const int block : {2, 4}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + ", squares of " +
+                std::to_string(block));
+            const Target small = {(width + block - 1) / block, (height + block - 1) / block,
+                "#define BLOCK " + std::to_string(block) + "\n"};
+            const Image layer =
+                Render("bloom_darken.glsl", {{"Diffuse", texture.get()}}, layerUniforms, small);
+            float largest = 0.0f;
+            double lightIn = 0.0, lightOut = 0.0;
+            for (int y = 0; y < small.height; ++y) {
+                for (int x = 0; x < small.width; ++x) {
+                    Rgb sum{};
+                    int texels = 0;
+                    for (int below = block * y; below < std::min(block * (y + 1), height); ++below) {
+                        for (int beside = block * x; beside < std::min(block * (x + 1), width); ++beside) {
+                            for (int c = 0; c < 3; ++c) sum[c] += darkened.at(beside, below)[c];
+                            ++texels;
+                        }
+                    }
+                    for (int c = 0; c < 3; ++c) {
+                        const float mean = sum[c] / static_cast<float>(texels);
+                        largest = std::max(largest, std::abs(layer.at(x, y)[c] - mean));
+                        lightOut += layer.at(x, y)[c] * texels;
+                        lightIn += sum[c];
                     }
                 }
-                for (int c = 0; c < 3; ++c) {
-                    largest =
-                        std::max(largest, std::abs(halved.at(x, y)[c] - sum[c] / static_cast<float>(texels)));
-                    lightOut += halved.at(x, y)[c] * texels;
-                    lightIn += sum[c];
-                }
             }
+            EXPECT_GT(lightIn, 1.0);
+            EXPECT_LE(largest, 1.01f * kLevel);
+            EXPECT_NEAR(lightOut / lightIn, 1.0, 0.005);
         }
-        EXPECT_GT(lightIn, 1.0);
-        EXPECT_LE(largest, 1.01f * kLevel);
-        EXPECT_NEAR(lightOut / lightIn, 1.0, 0.005);
     }
 }
 

@@ -30,7 +30,7 @@ using rechost::Packet;
 using rechost::Sequence;
 
 constexpr int32_t kQuarterWidth = 320, kQuarterHeight = 180;
-CustomShaderHandle halving = nullptr; // bloom's first step, each test's
+CustomShaderHandle bloomLayer = nullptr; // bloom's first step, each test's
 
 class FastPathTest : public renderertest::RendererTest {
 protected:
@@ -44,8 +44,8 @@ protected:
             SetPixelProgram(effects, false, combined);
             SetPixelProgram(effects, true, inPlace);
         }
-        halving = rechost::MakeProgram(113);
-        SetBloomHalvingProgram(halving);
+        bloomLayer = rechost::MakeProgram(113);
+        SetBloomLayerProgram(bloomLayer);
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
         MiscFastPath->nValue = 1;
@@ -56,7 +56,7 @@ protected:
             SetPixelProgram(effects, false, nullptr);
             SetPixelProgram(effects, true, nullptr);
         }
-        SetBloomHalvingProgram(nullptr);
+        SetBloomLayerProgram(nullptr);
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
         FramebufferFetch.store(false);
@@ -118,17 +118,16 @@ void BlurPair(
     s.Add(Packet(DrawInto, ChainTarget(level), SpareTarget(level))).Uniform(program, 2, down).Quad();
 }
 
-// Bloom's layer at the defaults: `from` darkened and halved in one draw into the chain's first
-// level, halved again to the quarter, blurred there in one pair of the two passes' whole width.
+// Bloom's layer at the defaults: `from` darkened and averaged down in one draw onto the quarter,
+// blurred there in one pair of the two passes' whole width.
 void BloomLayer(Sequence& s, FastTarget from)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
     const float radius = std::sqrt(2.0f);
     const ChainBlur bloom = PlanChainBlur(radius / 200, radius / 200);
     ASSERT_EQ(bloom.level, 2);
-    s.Add(rechost::Call("GetDayNightBalance")).Add(Packet(DrawInto, ChainTarget(1), from));
-    s.Set(halving).Uniform(halving, 3, {0.6f, 1.0f}).Uniform(halving, 0, {1280.0f, 720.0f}).Quad();
-    s.Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
+    s.Add(rechost::Call("GetDayNightBalance")).Add(Packet(DrawInto, BlurTarget, from));
+    s.Set(bloomLayer).Uniform(bloomLayer, 3, {0.6f, 1.0f}).Uniform(bloomLayer, 0, {1280.0f, 720.0f}).Quad();
     s.Set(p.bloomBlur);
     BlurPair(s, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share},
         {0.0f, 1.0f / 180, radius * bloom.share});

@@ -64,7 +64,7 @@ protected:
         StatsPageShown = false;
         for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
             SetPixelProgram(effects, false, rechost::MakeProgram(111));
-        SetBloomHalvingProgram(rechost::MakeProgram(112));
+        SetBloomLayerProgram(rechost::MakeProgram(112));
         FastTargetsSize.store(PackedSize(1280, 720));
         FastPathFailed.store(false);
     }
@@ -76,7 +76,7 @@ protected:
         StatsPageShown = false;
         for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
             SetPixelProgram(effects, false, nullptr);
-        SetBloomHalvingProgram(nullptr);
+        SetBloomLayerProgram(nullptr);
         FastTargetsSize.store(0);
         RendererTest::TearDown();
     }

@@ -14,9 +14,9 @@ struct CheckedProgram {
     std::atomic<CustomShaderHandle> program;
     std::atomic<int32_t> check;
 };
-// The per-pixel sets' places come first; the last is bloom's halving program's.
+// The per-pixel sets' places come first; the last is the program of bloom's layer.
 inline constexpr int kCheckedProgramCount = 257;
-inline constexpr int kBloomHalvingPlace = kCheckedProgramCount - 1;
+inline constexpr int kBloomLayerPlace = kCheckedProgramCount - 1;
 extern CheckedProgram CheckedPrograms[kCheckedProgramCount];
 
 // Render thread, handler of CheckProgram.
