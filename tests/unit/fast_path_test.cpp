@@ -19,6 +19,7 @@
 #include "renderer/render_thread/dispatch.h"
 #include "renderer/render_thread/fast_targets.h"
 #include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/program_checks.h"
 #include "renderer/render_thread/render_commands.h"
 #include "settings/effect_settings.h"
 #include "unit/renderer_support.h"
@@ -545,6 +546,52 @@ TEST_F(FastPathTest, AnAssembledProgramIsDrawnWithOnlyOnceTheRenderThreadFoundIt
         EXPECT_EQ(log.find(line) != std::string::npos, !links) << log;
         EXPECT_EQ(log.find(line), log.rfind(line)) << log;
         VignetteEnable->nValue = EmbossEnable->nValue = 0;
+    }
+    fake_aml::SetDataFolder("./");
+}
+
+// Bloom's first fast frame makes the program of its layer, bloom_darken.glsl in squares of the
+// quarter's side, has the render thread check it and still runs as designed; the frames after
+// draw with it once it compiled and linked. One that did not leaves the fast path out, logged once.
+TEST_F(FastPathTest, BloomsLayerProgramIsDrawnWithOnlyOnceTheRenderThreadFoundItLinked)
+{
+    fake_aml::SetDataFolder(LV_PROJECT_DIR); // the shader pack
+    SwitchOn({BloomEnable});
+    TargetsMade();
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links);
+        FastPathFailed.store(false);
+        SetBloomLayerProgram(nullptr);
+        std::vector<Event> designed = DesignedFrame();
+
+        ComposeFrame(hostArg);
+        std::vector<Event> first = rechost::Events();
+        ASSERT_GE(first.size(), 4u);
+        ASSERT_EQ(first[1].call, "emu_CustomShaderCreate") << LogText();
+        EXPECT_EQ(first[1].texts[0].rfind("#define BLOCK 4\n", 0), 0u) << first[1].texts[0];
+        EXPECT_NE(first[1].texts[0].find("vec3 Darkened(vec3 color)"), std::string::npos);
+        EXPECT_EQ(first[2], Packet(CheckProgram, kBloomLayerPlace));
+        EXPECT_EQ(first[3], Packet(StartFastFrame));
+        first.erase(first.begin() + 1, first.begin() + 4);
+        EXPECT_EQ(first, designed);
+
+        recgl::programLinks = links;
+        Dispatch(CheckProgram, kBloomLayerPlace);
+        for (int frame = 0; frame < 2; ++frame) {
+            rechost::Events().clear();
+            ComposeFrame(hostArg);
+            if (links) {
+                ASSERT_GE(rechost::Events().size(), 3u);
+                EXPECT_EQ(rechost::Events()[1], Packet(StartFastFrame));
+                EXPECT_EQ(rechost::Events()[2], Packet(BindTarget, FullTargetA));
+            } else {
+                EXPECT_EQ(rechost::Events(), designed);
+            }
+        }
+        const std::string log = LogText();
+        const std::string line = testlog::Line(logtext::FastPathProgramMissing, "bloom_darken.glsl");
+        EXPECT_EQ(log.find(line) != std::string::npos, !links) << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << log;
     }
     fake_aml::SetDataFolder("./");
 }
