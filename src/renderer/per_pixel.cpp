@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "host/render_channel.h"
-#include "modframe/log_texts.h"
 #include "renderer/effect_programs.h"
 #include "renderer/passes.h"
 #include "renderer/render_thread/fast_targets.h"
 #include "renderer/render_thread/program_checks.h"
-#include "renderer/render_thread/render_commands.h"
 #include "renderer/render_thread/renderer_host.h"
 #include "renderer/shader_files.h"
 
@@ -181,12 +179,6 @@ const char* FileOf(EffectId effect)
     return nullptr;
 }
 
-void LeaveOut(const char* file)
-{
-    FastPathFailed.store(true, std::memory_order_release);
-    logline::FastPathProgramMissing(file);
-}
-
 } // namespace
 
 PixelEffectSet PixelEffectsOf(const FrameEffects& on)
@@ -288,32 +280,11 @@ bool AssemblePixelProgram(PixelEffectSet effects, bool inPlace, std::string& ver
 
 CustomShaderHandle PixelProgram(PixelEffectSet effects, bool inPlace)
 {
-    PixelProgramState& state = PixelPrograms;
     const int place = PlaceOf(effects, inPlace);
-    if (!state.tried[place]) {
-        state.tried[place] = true;
-        logline::Compiling(kCombinedShaderFile);
-        std::string vertex, fragment;
-        if (!AssemblePixelProgram(effects, inPlace, vertex, fragment)) {
-            LeaveOut(kCombinedShaderFile);
-            return nullptr;
-        }
-        // The host keeps both texts for the life of the process.
-        const CustomShaderHandle program =
-            RendererHost.emu_CustomShaderCreate(strdup(fragment.c_str()), strdup(vertex.c_str()));
-        if (program == nullptr) {
-            LeaveOut(kCombinedShaderFile);
-            return nullptr;
-        }
-        CheckedPrograms[place].program.store(program, std::memory_order_release);
-        LateProgramMade(program);
-        // After the host's own command that compiles it.
-        PushRenderCommand(CheckProgram, place);
-        return nullptr;
-    }
-    const int32_t check = CheckedPrograms[place].check.load(std::memory_order_acquire);
-    if (check == Broken && !FastPathFailed.load(std::memory_order_relaxed)) LeaveOut(kCombinedShaderFile);
-    return check == Usable ? CheckedPrograms[place].program.load(std::memory_order_relaxed) : nullptr;
+    return CheckedLateProgram(PixelPrograms.tried[place], place, kCombinedShaderFile,
+        [effects, inPlace](std::string& vertex, std::string& fragment) {
+            return AssemblePixelProgram(effects, inPlace, vertex, fragment);
+        });
 }
 
 void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects)
@@ -340,8 +311,5 @@ void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects)
 void SetPixelProgram(PixelEffectSet effects, bool inPlace, CustomShaderHandle program)
 {
     const int place = PlaceOf(effects, inPlace);
-    PixelPrograms.tried[place] = program != nullptr;
-    CheckedPrograms[place].program.store(program);
-    CheckedPrograms[place].check.store(program != nullptr ? Usable : Unchecked);
-    LateProgramMade(program);
+    SetCheckedLateProgram(PixelPrograms.tried[place], place, program);
 }
