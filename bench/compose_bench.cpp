@@ -19,6 +19,7 @@
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
+#include "renderer/passes.h"
 #include "renderer/per_pixel.h"
 #include "renderer/render_thread/fast_targets.h"
 #include "renderer/render_thread/frame_targets.h"
@@ -344,6 +345,7 @@ void RunComposeBench()
     // designed.
     for (const bench::CombinedDraw& draw : bench::CombinedDraws())
         SetPixelProgram(draw.effects, draw.inPlace, draw.handle);
+    SetBloomLayerProgram(bench::BloomLayerDraw().handle);
     FastTargetsSize.store(PackedSize(screen.width, screen.height));
     const auto onPath = [](bool fast) {
         return [fast](int frames) {
@@ -357,6 +359,7 @@ void RunComposeBench()
     FastTargetsSize.store(0);
     for (const bench::CombinedDraw& draw : bench::CombinedDraws())
         SetPixelProgram(draw.effects, draw.inPlace, nullptr);
+    SetBloomLayerProgram(nullptr);
 
     EffectPrograms.handles = programsBefore;
     for (size_t i = 0; i < std::size(kEffectSwitches); ++i) (*kEffectSwitches[i])->SetBool(wasOn[i]);

@@ -24,6 +24,7 @@
 #include "recording_host.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
+#include "renderer/passes.h"
 #include "renderer/per_pixel.h"
 #include "renderer/render_thread/dispatch.h"
 #include "renderer/render_thread/fast_targets.h"
@@ -172,6 +173,12 @@ public:
             if (program == 0) return false;
             SetUpProgram(draw.handle, program);
         }
+        std::string vertex, fragment;
+        const GLuint layer = BloomLayerTexts(vertex, fragment)
+            ? Link(bench::BloomLayerDraw().program.file, vertex, fragment)
+            : 0;
+        if (layer == 0) return false;
+        SetUpProgram(bench::BloomLayerDraw().handle, layer);
         fake_aml::SetDataFolder("./");
         return true;
     }

@@ -7,6 +7,7 @@
 #include "recording_host.h"
 #include "renderer/compositor.h"
 #include "renderer/fast_path.h"
+#include "renderer/passes.h"
 #include "renderer/per_pixel.h"
 #include "renderer/render_thread/fast_targets.h"
 #include "settings/effect_settings.h"
@@ -122,9 +123,18 @@ const std::vector<CombinedDraw>& CombinedDraws()
     return draws;
 }
 
+const FastProgram& BloomLayerDraw()
+{
+    // Each pixel of the layer's level reads the frame texels of its square.
+    static const FastProgram draw = {rechost::MakeProgram(230),
+        {nullptr, "bloom_darken.glsl", {{DiffuseUnit, [](int) { return 1 << (2 * kLayerLevel); }}}}};
+    return draw;
+}
+
 const EffectProgram* ProgramOf(CustomShaderHandle handle)
 {
     if (handle == nullptr) return nullptr;
+    if (handle == BloomLayerDraw().handle) return &BloomLayerDraw().program;
     for (const CombinedDraw& draw : CombinedDraws()) {
         if (handle == draw.handle) return &draw.program;
     }
@@ -152,6 +162,7 @@ void MakeEffectPrograms()
     }
     EffectPrograms.handles = made;
     for (const CombinedDraw& draw : CombinedDraws()) SetPixelProgram(draw.effects, draw.inPlace, draw.handle);
+    SetBloomLayerProgram(BloomLayerDraw().handle);
 }
 
 namespace {

@@ -49,6 +49,12 @@ struct CombinedDraw {
     EffectProgram program;
 };
 const std::vector<CombinedDraw>& CombinedDraws();
+// The fast path's first step of bloom's layer, drawn only on that path: its handle and fetches.
+struct FastProgram {
+    CustomShaderHandle handle;
+    EffectProgram program;
+};
+const FastProgram& BloomLayerDraw();
 // The table's row of a handle in EffectPrograms (or of the per-pixel program), or null.
 const EffectProgram* ProgramOf(CustomShaderHandle handle);
 
@@ -60,7 +66,8 @@ struct Effect {
 const std::vector<Effect>& Effects();
 
 // Gives every program a handle of the recording host, kept for the run, and the fast path its
-// per-pixel program for every per-pixel effect; the GL bench names their records' programs.
+// per-pixel program for every per-pixel effect and bloom's first step its own; the GL bench names their
+// records' programs.
 void MakeEffectPrograms();
 
 // The compositor's sequence for `effect` alone on a screen of the given size, with the settings

@@ -30,7 +30,7 @@ bool HoldsPartOf(PixelEffectSet effects, const std::string& file)
 template <typename Visit> void EachProgram(Visit visit)
 {
     if (checked == nullptr || places == nullptr || assemble == nullptr) return;
-    for (int at = 0; at < kCheckedProgramCount; ++at) {
+    for (int at = 0; at < kPixelProgramPlaces; ++at) {
         const PixelPlace& place = places->places[at];
         if (!place.taken || place.given) continue;
         const CustomShaderHandle program = checked[at].program.load(std::memory_order_acquire);

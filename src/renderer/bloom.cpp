@@ -1,26 +1,36 @@
 // Bloom: the darkened frame, blurred, drawn back over the frame.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "host/render_channel.h"
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
 #include "renderer/passes.h"
+#include "renderer/per_pixel.h"
 #include "renderer/render_thread/frame_targets.h"
+#include "renderer/render_thread/program_checks.h"
 #include "renderer/render_thread/render_commands.h"
 #include "renderer/render_thread/renderer_host.h"
+#include "renderer/shader_files.h"
 #include "settings/effect_settings.h"
 
 namespace {
+
+constexpr char kDarkenFile[] = "bloom_darken.glsl";
+static_assert(2 * kPixelEffectSets <= kBloomLayerPlace, "the layer's place is none of the sets'");
+bool layerTried = false; // game thread
+
+UniformValue DarkenSettings() { return {SettingsSlot, 2, {BloomDarknessNow(), ReadFloat(BloomChroma)}}; }
 
 // The frame with only its bright parts left, drawn over the target in place.
 void DrawDarkened()
 {
     const CustomShaderHandle program = EffectPrograms.handles.bloomDarken;
-    const float darkness = BloomDarknessNow();
+    const UniformValue settings = DarkenSettings();
     UseEffectProgram(program);
-    SetEffectUniform(program, SettingsSlot, {darkness, ReadFloat(BloomChroma)});
+    SetProgramUniforms(program, {1, {settings}});
     DrawFullscreenQuad();
 }
 
@@ -37,9 +47,11 @@ BlurUniform BlurDown(int32_t side)
 // bloom_blur.glsl's standard deviation of a pass at a radius of 1, in screen heights.
 constexpr float kSigmaPerRadius = 1.0f / 200.0f;
 
-// The frame is darkened at its full size into the other full-size target, so that a light of a
-// pixel crosses the threshold as it does as designed, and the chain's halvings then average the
-// bright layer, which keeps each light's energy wherever it falls on the texel grid. The passes
+// The layer's level of the chain is the darkened frame averaged in squares of its side in one draw,
+// which reads each texel of the frame once and writes nothing at full size nor on the levels
+// between: each texel is darkened before the average, so that a light of a pixel crosses the
+// threshold as it does as designed, and the averages keep each light's energy wherever it falls
+// on the texel grid (a square of 2^k texels a side is k halvings of 2 x 2). The passes
 // are one pair on the level where their whole width spans one to two texels: the variances of
 // Gaussian passes add, so `passes` of a radius are one of radius * sqrt(passes). The layer is
 // added back by the per-pixel draw, which reads it on the blur texture's unit, unless the layer is
@@ -49,14 +61,19 @@ bool BloomInPixelDraw(const FrameEffects& /*on*/) { return !ReadSwitch(BloomDebu
 FastTarget BloomStage(FastTarget from, bool last, bool inPixelDraw)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
-    const FastTarget layer = NextTarget(from, false);
-    DrawFrom(layer, from);
-    DrawDarkened();
+    const CustomShaderHandle layer = BloomLayerProgram();
+    const UniformValue frameSize = {
+        ResolutionSlot, 2, {static_cast<float>(ScreenWidth()), static_cast<float>(ScreenHeight())}};
+    const ProgramUniforms uniforms = {2, {DarkenSettings(), frameSize}};
+    DrawFrom(ChainTarget(kLayerLevel), from);
+    UseEffectProgram(layer);
+    SetProgramUniforms(layer, uniforms);
+    DrawFullscreenQuad();
     const int passes = ReadBoundedInt(BloomBlurPassCount);
     const float radius = ReadFloat(BloomBlurRadius) * std::sqrt(static_cast<float>(std::max(passes, 0)));
     const float sigma = radius * kSigmaPerRadius;
     const ChainBlur blur = passes >= 1 ? PlanChainBlur(sigma, sigma) : ChainBlur{kLayerLevel, 1.0f};
-    DownTheChain(layer, blur.level);
+    HalveOnChain(kLayerLevel, blur.level);
     if (passes >= 1) {
         BlurOnChain(blur.level, p.bloomBlur, 1, {BlurSlot, 3, {1.0f, 0.0f, radius * blur.share}},
             {BlurSlot, 3, {0.0f, 1.0f, radius * blur.share}});
@@ -75,7 +92,31 @@ bool BloomSwitchedOn(const ConfigEntry* enable)
 
 // Neutral: a power of 0, a chroma of 1 (the layer's own colours).
 const EffectPass BloomPass = {RenderBloom, BloomUniforms, BloomStage, BloomInPixelDraw, BloomSwitchedOn,
-    false, {2, {{0, 0, 0.0f}, {0, 1, 1.0f}}}};
+    false, {2, {{0, 0, 0.0f}, {0, 1, 1.0f}}}, [] { return BloomLayerProgram() != nullptr; }};
+
+bool BloomLayerTexts(std::string& vertex, std::string& fragment)
+{
+    const ShaderSection vertexStage = ReadShaderSection(kDarkenFile, ShaderStage::Vertex);
+    const ShaderSection fragmentStage = ReadShaderSection(kDarkenFile, ShaderStage::Fragment);
+    const bool read = vertexStage.text != nullptr && fragmentStage.text != nullptr;
+    if (read) {
+        vertex = vertexStage.text;
+        fragment = "#define BLOCK " + std::to_string(1 << kLayerLevel) + "\n" + fragmentStage.text;
+    }
+    free(vertexStage.buffer);
+    free(fragmentStage.buffer);
+    return read;
+}
+
+CustomShaderHandle BloomLayerProgram()
+{
+    return CheckedLateProgram(layerTried, kBloomLayerPlace, kDarkenFile, BloomLayerTexts);
+}
+
+void SetBloomLayerProgram(CustomShaderHandle program)
+{
+    SetCheckedLateProgram(layerTried, kBloomLayerPlace, program);
+}
 
 // Lowered at night: only a positive balance changes it.
 float BloomDarknessNow()

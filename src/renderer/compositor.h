@@ -52,6 +52,9 @@ struct EffectPass {
     bool readsAround;
     // A per-pixel effect's neutral values.
     NeutralValues neutral = {};
+    // Whether the programs its fast stage draws with beyond its own are there; asked every fast
+    // frame it runs, it makes them at the first. Null: it needs none.
+    bool (*fastProgramsReady)() = nullptr;
 };
 // Each effect's, defined in its pass's source as <id>Pass.
 #define LV_DECLARE_EFFECT_PASS(id, entry, kind, page, label) extern const EffectPass id##Pass;

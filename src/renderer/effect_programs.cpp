@@ -2,9 +2,14 @@
 // operations every pass draws with.
 #include "renderer/effect_programs.h"
 
+#include <cstring>
+
 #include "host/hook_table.h"
 #include "host/render_channel.h"
 #include "host/thread_check.h"
+#include "modframe/log_texts.h"
+#include "renderer/render_thread/fast_targets.h"
+#include "renderer/render_thread/program_checks.h"
 #include "renderer/render_thread/render_commands.h"
 #include "renderer/shader_files.h"
 #include "settings/effect_settings.h"
@@ -19,6 +24,46 @@ void LateProgramMade(CustomShaderHandle program)
 {
     if (program == nullptr || IsLateProgram(program) || latePrograms == kMaxLatePrograms) return;
     LatePrograms[latePrograms++].store(program, std::memory_order_release);
+}
+
+void LeaveFastPathOut(const char* file)
+{
+    FastPathFailed.store(true, std::memory_order_release);
+    logline::FastPathProgramMissing(file);
+}
+
+CustomShaderHandle CheckedLateProgram(bool& tried, int place, const char* file, const StageAssembly& assemble)
+{
+    CheckedProgram& checked = CheckedPrograms[place];
+    if (!tried) {
+        tried = true;
+        logline::Compiling(file);
+        std::string vertex, fragment;
+        // The host keeps both texts for the life of the process.
+        const CustomShaderHandle program = assemble(vertex, fragment)
+            ? RendererHost.emu_CustomShaderCreate(strdup(fragment.c_str()), strdup(vertex.c_str()))
+            : nullptr;
+        if (program == nullptr) {
+            LeaveFastPathOut(file);
+            return nullptr;
+        }
+        checked.program.store(program, std::memory_order_release);
+        LateProgramMade(program);
+        // After the host's own command that compiles it.
+        PushRenderCommand(CheckProgram, place);
+        return nullptr;
+    }
+    const int32_t check = checked.check.load(std::memory_order_acquire);
+    if (check == Broken && !FastPathFailed.load(std::memory_order_relaxed)) LeaveFastPathOut(file);
+    return check == Usable ? checked.program.load(std::memory_order_relaxed) : nullptr;
+}
+
+void SetCheckedLateProgram(bool& tried, int place, CustomShaderHandle program)
+{
+    tried = program != nullptr;
+    CheckedPrograms[place].program.store(program);
+    CheckedPrograms[place].check.store(program != nullptr ? Usable : Unchecked);
+    LateProgramMade(program);
 }
 
 void OnSetAltRenderTarget(int first, int second)

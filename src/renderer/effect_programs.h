@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "host/host_layout.h"
 #include "renderer/render_thread/programs.h"
@@ -19,6 +21,22 @@ void LateProgramMade(CustomShaderHandle program);
 // True when every program of the effect exists; a program made at first use is made here, once.
 // Game thread.
 bool EffectProgramsExist(EffectId effect);
+
+// The fast path's program made from `file` cannot be had: the effects run as designed from now
+// on, and the log says so.
+void LeaveFastPathOut(const char* file);
+
+// A program the mod puts together after start-up, for the fast path only, drawn with once the
+// render thread has checked in place `place` of CheckedPrograms that it compiled and linked: made
+// the first time it is asked for (`tried` notes that), from the stage texts `assemble` gives
+// (false: they cannot be had), `file` naming it in the log. Null until it is checked usable; one
+// that cannot be made or is broken leaves the fast path out, logged once. Game thread.
+using StageAssembly = std::function<bool(std::string& vertex, std::string& fragment)>;
+CustomShaderHandle CheckedLateProgram(
+    bool& tried, int place, const char* file, const StageAssembly& assemble);
+// A program made and checked elsewhere (the bench builds its own) used in that place from now on;
+// null forgets it, so that it is made again when next asked for.
+void SetCheckedLateProgram(bool& tried, int place, CustomShaderHandle program);
 
 // Pass operations, game thread: the host queues their GL work for the render thread.
 void UseEffectProgram(CustomShaderHandle program);

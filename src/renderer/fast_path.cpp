@@ -30,11 +30,14 @@ void BindOnUnit(TextureUnit unit, FastTarget target)
 
 void DownTheChain(FastTarget from, int level)
 {
-    FastTarget at = from;
-    for (int halving = 1; halving <= level; ++halving) {
-        PushRenderCommand(ScaleTarget, at, ChainTarget(halving));
-        at = ChainTarget(halving);
-    }
+    PushRenderCommand(ScaleTarget, from, ChainTarget(1));
+    HalveOnChain(1, level);
+}
+
+void HalveOnChain(int from, int level)
+{
+    for (int halving = from + 1; halving <= level; ++halving)
+        PushRenderCommand(ScaleTarget, ChainTarget(halving - 1), ChainTarget(halving));
 }
 
 void UpTheChain(int level)
@@ -185,6 +188,11 @@ bool ComposeFastFrame(const FrameEffects& on)
         if (!inPlace && PixelEffectCountOf(draws[draw]) < 2) continue;
         assembled[draw] = PixelProgram({draws[draw], inPlace, NeutralValuesOf(draws[draw])});
         programsReady = programsReady && assembled[draw] != nullptr;
+    }
+    for (int effect = 0; effect < kEffectCount; ++effect) {
+        const EffectPass& pass = PassOf(static_cast<EffectId>(effect));
+        if (on.on[effect] && pass.fastStage != nullptr && pass.fastProgramsReady != nullptr)
+            programsReady = pass.fastProgramsReady() && programsReady;
     }
     if (FastPathFailed.load(std::memory_order_relaxed)) return false;
     const GpuTimer first = FirstStageTimer(on, pixelDraws > 0 ? draws[0] : 0);

@@ -20,6 +20,8 @@ void DrawFrom(FastTarget target, FastTarget source);
 void BindOnUnit(TextureUnit unit, FastTarget target);
 // Halves `from` down the chain to level `level` (linear filtering: a box of 2 x 2 texels a step).
 void DownTheChain(FastTarget from, int level);
+// Halves level `from` of the chain, already filled, down to level `level`.
+void HalveOnChain(int from, int level);
 // Scales level `level` back up the chain, step by step, to BlurTarget.
 void UpTheChain(int level);
 // Where a blur runs on the chain: the level on which a blur of `levelSigma` screen heights spans

@@ -23,5 +23,12 @@ ProgramUniforms EmbossUniforms();
 ProgramUniforms TrailsUniforms();
 // Bloom/Darkness, lowered at night; asks the host for its day/night balance.
 float BloomDarknessNow();
+// The fast path's first step of bloom's layer: bloom_darken.glsl with BLOCK defined, which draws
+// the darkened frame straight onto the chain's level kLayerLevel. Made at first need and checked
+// (CheckedLateProgram); its stage texts, false when the file cannot be read; a program made
+// elsewhere (the bench's).
+CustomShaderHandle BloomLayerProgram();
+bool BloomLayerTexts(std::string& vertex, std::string& fragment);
+void SetBloomLayerProgram(CustomShaderHandle program);
 // ColorCorrection/Hue as the shaders take it, in turns.
 float HueInTurns();

@@ -30,7 +30,7 @@ bool SameSet(const PixelProgramKey& a, const PixelProgramKey& b)
 // The place of the key's own program, or -1.
 int PlaceOf(const PixelProgramKey& key)
 {
-    for (int place = 0; place < kCheckedProgramCount; ++place) {
+    for (int place = 0; place < kPixelProgramPlaces; ++place) {
         const PixelPlace& at = PixelPrograms.places[place];
         if (at.taken && SameSet(at.key, key) && (at.given || at.key.neutral == key.neutral)) return place;
     }
@@ -46,7 +46,7 @@ int FreePlaces()
 
 int TakePlace(const PixelProgramKey& key, bool given)
 {
-    for (int place = 0; place < kCheckedProgramCount; ++place) {
+    for (int place = 0; place < kPixelProgramPlaces; ++place) {
         PixelPlace& at = PixelPrograms.places[place];
         if (at.taken) continue;
         at = {key, true, given};
@@ -68,7 +68,7 @@ CustomShaderHandle StandIn(const PixelProgramKey& key)
 {
     CustomShaderHandle best = nullptr;
     int bestCount = -1;
-    for (int place = 0; place < kCheckedProgramCount; ++place) {
+    for (int place = 0; place < kPixelProgramPlaces; ++place) {
         const PixelPlace& at = PixelPrograms.places[place];
         if (!at.taken || !SameSet(at.key, key) || (at.key.neutral & ~key.neutral) != 0) continue;
         const CustomShaderHandle program = UsableIn(place);
@@ -222,12 +222,6 @@ StageTexts ReadStages(const char* file)
     free(fragment.buffer);
     free(vertex.buffer);
     return texts;
-}
-
-void LeaveOut(const char* file)
-{
-    FastPathFailed.store(true, std::memory_order_release);
-    logline::FastPathProgramMissing(file);
 }
 
 // A GLSL float constant of the value.
@@ -385,33 +379,24 @@ NeutralSet NeutralValuesOf(PixelEffectSet effects)
 CustomShaderHandle PixelProgram(const PixelProgramKey& key)
 {
     int place = PlaceOf(key);
+    bool tried = place >= 0;
     if (place < 0) {
         if (key.neutral != 0 && FreePlaces() <= kPlacesKeptForSets)
             return PixelProgram({key.effects, key.inPlace, 0});
         place = TakePlace(key, false);
-        logline::Compiling(kCombinedShaderFile);
-        std::string vertex, fragment;
-        if (place < 0 || !AssemblePixelProgram(key, vertex, fragment)) {
-            LeaveOut(kCombinedShaderFile);
+        if (place < 0) {
+            logline::Compiling(kCombinedShaderFile);
+            LeaveFastPathOut(kCombinedShaderFile);
             return nullptr;
         }
-        // The host keeps both texts for the life of the process.
-        const CustomShaderHandle program =
-            RendererHost.emu_CustomShaderCreate(strdup(fragment.c_str()), strdup(vertex.c_str()));
-        if (program == nullptr) {
-            LeaveOut(kCombinedShaderFile);
-            return nullptr;
-        }
-        CheckedPrograms[place].program.store(program, std::memory_order_release);
-        LateProgramMade(program);
-        // After the host's own command that compiles it.
-        PushRenderCommand(CheckProgram, place);
-        return StandIn(key);
     }
-    const int32_t check = CheckedPrograms[place].check.load(std::memory_order_acquire);
-    if (check == Broken && !FastPathFailed.load(std::memory_order_relaxed)) LeaveOut(kCombinedShaderFile);
-    if (check == Unchecked) return StandIn(key);
-    return UsableIn(place);
+    const CustomShaderHandle program = CheckedLateProgram(
+        tried, place, kCombinedShaderFile, [&key](std::string& vertex, std::string& fragment) {
+            return AssemblePixelProgram(key, vertex, fragment);
+        });
+    // Until the render thread has checked it, one made for fewer of its neutral values stands in.
+    if (program != nullptr || FastPathFailed.load(std::memory_order_relaxed)) return program;
+    return StandIn(key);
 }
 
 void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects)
@@ -438,7 +423,7 @@ void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects)
 void SetPixelProgram(PixelEffectSet effects, bool inPlace, CustomShaderHandle program)
 {
     const PixelProgramKey key{effects, inPlace, 0};
-    for (int place = 0; place < kCheckedProgramCount; ++place) {
+    for (int place = 0; place < kPixelProgramPlaces; ++place) {
         PixelPlace& at = PixelPrograms.places[place];
         if (!at.taken || !SameSet(at.key, key)) continue;
         at.taken = false;

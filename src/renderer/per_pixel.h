@@ -99,14 +99,14 @@ struct PixelPlace {
     bool given; // made elsewhere, for each key of its set
 };
 struct PixelProgramState {
-    PixelPlace places[kCheckedProgramCount]; // game thread
+    PixelPlace places[kPixelProgramPlaces]; // game thread
 };
 extern PixelProgramState PixelPrograms;
 
 // Programs are kept for the life of the process, each in a place of program_checks'. A key with
 // neutral values takes a place only while more than these are free, and is drawn with its set's
 // program for none after that: however many settings a player moves, new sets still find room.
-inline constexpr int kPlacesKeptForSets = kCheckedProgramCount / 4;
+inline constexpr int kPlacesKeptForSets = kPixelProgramPlaces / 4;
 
 // The program of a key, made the first time it is asked for. Until it is there, another one of its
 // set's made before, for some of its neutral values only; null while there is none: the render

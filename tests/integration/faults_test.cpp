@@ -340,6 +340,17 @@ const std::vector<Row>& Rows()
                 });
             },
             testlog::Line(logtext::FastPathProgramMissing, "combined.glsl"), true},
+        // Bloom's first step on the fast path, the darkening file's variant of squares, does not
+        // compile (the file as designed still does): the effects run as designed.
+        {"FastPathBloomLayerThatFailsToCompile",
+            SettingsText({{"Misc", "FastPath", "1"}, {"Bloom", "Enable", "1"}}), false,
+            [](const std::string&, Layout& l) {
+                EditShader(l, "bloom_darken.glsl", [](std::string& t) {
+                    const size_t variant = t.find("#ifdef BLOCK");
+                    t.insert(t.find('\n', variant) + 1, "this is not GLSL;\n");
+                });
+            },
+            testlog::Line(logtext::FastPathProgramMissing, "bloom_darken.glsl"), true},
     };
     return rows;
 }

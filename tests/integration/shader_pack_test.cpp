@@ -263,7 +263,8 @@ struct Built {
     std::string log; // empty when it compiled and linked
 };
 
-Built Build(const std::string& file)
+// `defines`: lines set before the fragment stage, as the renderer sets them for a variant.
+Built Build(const std::string& file, const std::string& defines)
 {
     Built built;
     const std::optional<std::string> text = shader_pack::ReadText(std::string(LV_SHADER_DIR) + file);
@@ -273,7 +274,7 @@ Built Build(const std::string& file)
         built.log = "cannot read both stages of " + file;
         return built;
     }
-    built.program = BuildGlProgram(vertex->c_str(), fragment->c_str(),
+    built.program = BuildGlProgram(vertex->c_str(), (defines + *fragment).c_str(),
         [&built](const char* step, const char* infoLog) { built.log += std::string(step) + ": " + infoLog; });
     return built;
 }
@@ -289,10 +290,10 @@ public:
 
     const std::string& error() const { return context_.error(); }
 
-    const Built& Program(const std::string& file)
+    const Built& Program(const std::string& file, const std::string& defines = "")
     {
-        auto found = programs_.find(file);
-        if (found == programs_.end()) found = programs_.emplace(file, Build(file)).first;
+        auto found = programs_.find(defines + file);
+        if (found == programs_.end()) found = programs_.emplace(defines + file, Build(file, defines)).first;
         return found->second;
     }
 
@@ -311,11 +312,18 @@ struct Input {
     const Texture* texture;
 };
 
-// One full-screen draw of a program into a fresh kSize × kSize target, read back.
-Image Render(const std::string& file, const std::vector<Input>& inputs, const std::vector<Uniform>& uniforms)
+// One full-screen draw of a program into a fresh target of the given size (kSize × kSize unless
+// said), read back.
+struct Target {
+    int width = kSize;
+    int height = kSize;
+    std::string defines; // of the program's variant
+};
+Image Render(const std::string& file, const std::vector<Input>& inputs, const std::vector<Uniform>& uniforms,
+    const Target& size = {})
 {
-    Image result;
-    const Built& built = Gpu::Get().Program(file);
+    Image result{size.width, size.height, std::vector<Rgb>(static_cast<size_t>(size.width * size.height))};
+    const Built& built = Gpu::Get().Program(file, size.defines);
     if (!built.log.empty()) {
         ADD_FAILURE() << file << ": " << built.log;
         return result;
@@ -324,13 +332,13 @@ Image Render(const std::string& file, const std::vector<Input>& inputs, const st
     Texture target;
     glBindTexture(GL_TEXTURE_2D, target.id());
     SetFrameTextureParameters();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width, size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.id(), 0);
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    glViewport(0, 0, kSize, kSize);
+    glViewport(0, 0, size.width, size.height);
 
     glUseProgram(built.program);
     for (const Input& input : inputs) {
@@ -370,9 +378,9 @@ Image Render(const std::string& file, const std::vector<Input>& inputs, const st
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
-    std::vector<unsigned char> bytes(kSize * kSize * 4);
-    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-    for (int i = 0; i < kSize * kSize; ++i) {
+    std::vector<unsigned char> bytes(result.pixels.size() * 4);
+    glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    for (size_t i = 0; i < result.pixels.size(); ++i) {
         for (int c = 0; c < 3; ++c) result.pixels[i][c] = bytes[i * 4 + c] / 255.0f;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << file;
@@ -796,6 +804,66 @@ Glow Bloom(const Rgb& spotColour, float power, float chroma)
     Figure("bloom power " + std::to_string(power) + " chroma " + std::to_string(chroma) + ": ring gain " +
         std::to_string(glow.ringGain) + ", ring saturation " + std::to_string(glow.ringSaturation));
     return glow;
+}
+
+// Bloom's first step on the fast path, bloom_darken.glsl with BLOCK: each pixel of a target of
+// the frame's size divided by BLOCK (rounded up) is the average of the darkened frame texels of
+// its square, as the frame darkened whole and then averaged in squares would be; where a side's
+// length is no multiple of BLOCK the last pixel averages only the texels that are there, so the
+// layer's light is the darkened frame's. Squares of 2 and 4, frames whose sides leave each
+// remainder, with lights of a texel on the last row and column.
+TEST_F(ShaderPack, BloomsLayerAveragesTheDarkenedTexelsOfEachSquare)
+{
+    const std::vector<Uniform> settings = {{"u_settings", {0.4f, 0.7f}}};
+    for (const auto& [width, height] : {std::pair{16, 10}, std::pair{17, 11}, std::pair{19, 18}}) {
+        Image frame{width, height, std::vector<Rgb>(static_cast<size_t>(width * height))};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                // A dim ramp, with lights of a texel here and there and at the far edges.
+                const bool light = (x * 7 + y * 3) % 11 == 0 || x == width - 1 || y == height - 1;
+                const float base =
+                    0.1f + 0.4f * static_cast<float>(x + y) / static_cast<float>(width + height);
+                frame.at(x, y) = light ? Rgb{1.0f, Quantise(0.5f + 0.02f * static_cast<float>(y)), 0.8f}
+                                       : Rgb{Quantise(base), Quantise(base * 0.8f), Quantise(base * 1.2f)};
+            }
+        }
+        const auto texture = ColourTexture(frame);
+        const Image darkened =
+            Render("bloom_darken.glsl", {{"Diffuse", texture.get()}}, settings, {width, height, ""});
+        std::vector<Uniform> layerUniforms = settings;
+        layerUniforms.push_back({"u_Resolution", {static_cast<float>(width), static_cast<float>(height)}});
+        for (const int block : {2, 4}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + ", squares of " +
+                std::to_string(block));
+            const Target small = {(width + block - 1) / block, (height + block - 1) / block,
+                "#define BLOCK " + std::to_string(block) + "\n"};
+            const Image layer =
+                Render("bloom_darken.glsl", {{"Diffuse", texture.get()}}, layerUniforms, small);
+            float largest = 0.0f;
+            double lightIn = 0.0, lightOut = 0.0;
+            for (int y = 0; y < small.height; ++y) {
+                for (int x = 0; x < small.width; ++x) {
+                    Rgb sum{};
+                    int texels = 0;
+                    for (int below = block * y; below < std::min(block * (y + 1), height); ++below) {
+                        for (int beside = block * x; beside < std::min(block * (x + 1), width); ++beside) {
+                            for (int c = 0; c < 3; ++c) sum[c] += darkened.at(beside, below)[c];
+                            ++texels;
+                        }
+                    }
+                    for (int c = 0; c < 3; ++c) {
+                        const float mean = sum[c] / static_cast<float>(texels);
+                        largest = std::max(largest, std::abs(layer.at(x, y)[c] - mean));
+                        lightOut += layer.at(x, y)[c] * texels;
+                        lightIn += sum[c];
+                    }
+                }
+            }
+            EXPECT_GT(lightIn, 1.0);
+            EXPECT_LE(largest, 1.01f * kLevel);
+            EXPECT_NEAR(lightOut / lightIn, 1.0, 0.005);
+        }
+    }
 }
 
 TEST_F(ShaderPack, BloomAddsLightAroundBrightSpotsMoreWithMorePower)

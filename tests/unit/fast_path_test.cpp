@@ -15,6 +15,7 @@
 #include "renderer/compositor.h"
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
+#include "renderer/passes.h"
 #include "renderer/per_pixel.h"
 #include "renderer/render_thread/dispatch.h"
 #include "renderer/render_thread/fast_targets.h"
@@ -31,6 +32,7 @@ using rechost::Packet;
 using rechost::Sequence;
 
 constexpr int32_t kQuarterWidth = 320, kQuarterHeight = 180;
+CustomShaderHandle bloomLayer = nullptr; // bloom's first step, each test's
 
 class FastPathTest : public renderertest::RendererTest {
 protected:
@@ -44,6 +46,8 @@ protected:
             SetPixelProgram(effects, false, combined);
             SetPixelProgram(effects, true, inPlace);
         }
+        bloomLayer = rechost::MakeProgram(113);
+        SetBloomLayerProgram(bloomLayer);
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
         MiscFastPath->nValue = 1;
@@ -54,6 +58,7 @@ protected:
             SetPixelProgram(effects, false, nullptr);
             SetPixelProgram(effects, true, nullptr);
         }
+        SetBloomLayerProgram(nullptr);
         FastTargetsSize.store(0);
         FastPathFailed.store(false);
         FramebufferFetch.store(false);
@@ -115,17 +120,16 @@ void BlurPair(
     s.Add(Packet(DrawInto, ChainTarget(level), SpareTarget(level))).Uniform(program, 2, down).Quad();
 }
 
-// Bloom's layer at the defaults: `from` darkened at full size into `layer`, halved to the quarter,
+// Bloom's layer at the defaults: `from` darkened and averaged down in one draw onto the quarter,
 // blurred there in one pair of the two passes' whole width.
-void BloomLayer(Sequence& s, FastTarget from, FastTarget layer)
+void BloomLayer(Sequence& s, FastTarget from)
 {
     const EffectProgramHandles& p = EffectPrograms.handles;
     const float radius = std::sqrt(2.0f);
     const ChainBlur bloom = PlanChainBlur(radius / 200, radius / 200);
     ASSERT_EQ(bloom.level, 2);
-    s.Add(Packet(DrawInto, layer, from)).Add(rechost::Call("GetDayNightBalance"));
-    s.Set(p.bloomDarken).Uniform(p.bloomDarken, 3, {0.6f, 1.0f}).Quad();
-    s.Add(Packet(ScaleTarget, layer, ChainTarget(1))).Add(Packet(ScaleTarget, ChainTarget(1), BlurTarget));
+    s.Add(rechost::Call("GetDayNightBalance")).Add(Packet(DrawInto, BlurTarget, from));
+    s.Set(bloomLayer).Uniform(bloomLayer, 3, {0.6f, 1.0f}).Uniform(bloomLayer, 0, {1280.0f, 720.0f}).Quad();
     s.Set(p.bloomBlur);
     BlurPair(s, 2, p.bloomBlur, {1.0f / 320, 0.0f, radius * bloom.share},
         {0.0f, 1.0f / 180, radius * bloom.share});
@@ -159,7 +163,7 @@ TEST_F(FastPathTest, WithEveryEffectOnTheFrameTakesOneCopyInAndTheTrailsCopyOut)
     s.Add(Packet(DrawInto, FullTargetA, FullTargetB)).Unit(33994).Add(Packet(BindTarget, BlurTarget));
     s.Unit(33995).Bind(65453).Unit(33984).Set(p.dof).Uniform(p.dof, 3, {0.3f, 0.05f, 1.0f}).Quad();
     // Bloom: A darkened into B, its layer left on the quarter for the per-pixel draw to add to A.
-    BloomLayer(s, FullTargetA, FullTargetB);
+    BloomLayer(s, FullTargetA);
     // Bloom's add and the per-pixel effects from A into the host's framebuffer, reading the layer
     // on unit 10; then kept for the next frame. Each effect's uniforms one after another in the
     // host's slots: bloom's two, colour correction's four (which no longer fit the first slot) and
@@ -383,7 +387,7 @@ TEST_F(FastPathTest, BloomsAddIsAPartOfThePerPixelDraw)
     const EffectProgramHandles& p = EffectPrograms.handles;
     Sequence layer;
     layer.Set(hostArg).Add(Packet(StartFastFrame)).Add(Packet(BindTarget, FullTargetA)).Copy();
-    BloomLayer(layer, FullTargetA, FullTargetB);
+    BloomLayer(layer, FullTargetA);
     const auto withLayer = [&](FastTarget to, FastTarget from) {
         return Sequence(layer)
             .Add(Packet(DrawInto, to, from))
@@ -626,8 +630,8 @@ TEST_F(FastPathTest, AProgramIsMadeForTheNeutralSettingsThatHoldAndKept)
     // program for none is made.
     SetPixelProgram(effects, false, nullptr);
     int given = 0;
-    for (PixelEffectSet each = 0;
-         each < kPixelEffectSets && given < kCheckedProgramCount - kPlacesKeptForSets; ++each) {
+    for (PixelEffectSet each = 0; each < kPixelEffectSets && given < kPixelProgramPlaces - kPlacesKeptForSets;
+         ++each) {
         if (each == effects) continue;
         SetPixelProgram(each, false, combined);
         SetPixelProgram(each, true, combined);
@@ -642,6 +646,52 @@ TEST_F(FastPathTest, AProgramIsMadeForTheNeutralSettingsThatHoldAndKept)
     ColorCorrectionEnable->nValue = VignetteEnable->nValue = 0;
     fake_aml::SetDataFolder("./");
     EXPECT_EQ(LogText().find("Fast path left out"), std::string::npos) << LogText();
+}
+
+// Bloom's first fast frame makes the program of its layer, bloom_darken.glsl in squares of the
+// quarter's side, has the render thread check it and still runs as designed; the frames after
+// draw with it once it compiled and linked. One that did not leaves the fast path out, logged once.
+TEST_F(FastPathTest, BloomsLayerProgramIsDrawnWithOnlyOnceTheRenderThreadFoundItLinked)
+{
+    fake_aml::SetDataFolder(LV_PROJECT_DIR); // the shader pack
+    SwitchOn({BloomEnable});
+    TargetsMade();
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links);
+        FastPathFailed.store(false);
+        SetBloomLayerProgram(nullptr);
+        std::vector<Event> designed = DesignedFrame();
+
+        ComposeFrame(hostArg);
+        std::vector<Event> first = rechost::Events();
+        ASSERT_GE(first.size(), 4u);
+        ASSERT_EQ(first[1].call, "emu_CustomShaderCreate") << LogText();
+        EXPECT_EQ(first[1].texts[0].rfind("#define BLOCK 4\n", 0), 0u) << first[1].texts[0];
+        EXPECT_NE(first[1].texts[0].find("vec3 Darkened(vec3 color)"), std::string::npos);
+        EXPECT_EQ(first[2], Packet(CheckProgram, kBloomLayerPlace));
+        EXPECT_EQ(first[3], Packet(StartFastFrame));
+        first.erase(first.begin() + 1, first.begin() + 4);
+        EXPECT_EQ(first, designed);
+
+        recgl::programLinks = links;
+        Dispatch(CheckProgram, kBloomLayerPlace);
+        for (int frame = 0; frame < 2; ++frame) {
+            rechost::Events().clear();
+            ComposeFrame(hostArg);
+            if (links) {
+                ASSERT_GE(rechost::Events().size(), 3u);
+                EXPECT_EQ(rechost::Events()[1], Packet(StartFastFrame));
+                EXPECT_EQ(rechost::Events()[2], Packet(BindTarget, FullTargetA));
+            } else {
+                EXPECT_EQ(rechost::Events(), designed);
+            }
+        }
+        const std::string log = LogText();
+        const std::string line = testlog::Line(logtext::FastPathProgramMissing, "bloom_darken.glsl");
+        EXPECT_EQ(log.find(line) != std::string::npos, !links) << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+    }
+    fake_aml::SetDataFolder("./");
 }
 
 // A per-pixel effect that reads around each pixel after another that does starts a draw of its

@@ -14,6 +14,7 @@
 #include "renderer/compositor.h"
 #include "renderer/fast_path.h"
 #include "renderer/frame_timing.h"
+#include "renderer/passes.h"
 #include "renderer/per_pixel.h"
 #include "renderer/render_thread/dispatch.h"
 #include "renderer/render_thread/fast_targets.h"
@@ -63,6 +64,7 @@ protected:
         StatsPageShown = false;
         for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
             SetPixelProgram(effects, false, rechost::MakeProgram(111));
+        SetBloomLayerProgram(rechost::MakeProgram(112));
         FastTargetsSize.store(PackedSize(1280, 720));
         FastPathFailed.store(false);
     }
@@ -74,6 +76,7 @@ protected:
         StatsPageShown = false;
         for (PixelEffectSet effects = 0; effects < kPixelEffectSets; ++effects)
             SetPixelProgram(effects, false, nullptr);
+        SetBloomLayerProgram(nullptr);
         FastTargetsSize.store(0);
         RendererTest::TearDown();
     }

@@ -14,7 +14,10 @@ struct CheckedProgram {
     std::atomic<CustomShaderHandle> program;
     std::atomic<int32_t> check;
 };
-inline constexpr int kCheckedProgramCount = 256;
+// The per-pixel programs' places come first; the last is the program of bloom's layer.
+inline constexpr int kPixelProgramPlaces = 256;
+inline constexpr int kBloomLayerPlace = kPixelProgramPlaces;
+inline constexpr int kCheckedProgramCount = kPixelProgramPlaces + 1;
 extern CheckedProgram CheckedPrograms[kCheckedProgramCount];
 
 // Render thread, handler of CheckProgram.
