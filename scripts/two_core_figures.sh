@@ -81,7 +81,8 @@ best_of() {
   done
 }
 
-value() { awk -v k="$2" '$1 == k { v = $2 } END { print v + 0 }' "$work/$1.stats"; }
+# A key's ms in a run: a program drawn in more than one draw has a row for each, summed.
+value() { awk -v k="$2" '$1 == k { v += $2 } END { print v + 0 }' "$work/$1.stats"; }
 
 stage_table() {
   local title=$1 designed=$2 fast=$3
