@@ -168,7 +168,8 @@ public:
         for (const bench::CombinedDraw& draw : bench::CombinedDraws()) {
             std::string vertex, fragment;
             const bool assembled = AssemblePixelProgram(
-                {draw.effects, draw.inPlace, NeutralValuesOf(draw.effects)}, vertex, fragment);
+                {draw.effects, draw.inPlace, NeutralValuesOf(draw.effects, PixelUniformsOf(draw.effects))},
+                vertex, fragment);
             const GLuint program = assembled ? Link(kCombinedShaderFile, vertex, fragment) : 0;
             if (program == 0) return false;
             SetUpProgram(draw.handle, program);

@@ -123,7 +123,8 @@ GpuTimer FirstStageTimer(const FrameEffects& on, PixelEffectSet firstDraw)
 // One draw of per-pixel effects, from `from` into `to` (in place when both are the host's
 // framebuffer): with the program assembled for them from their files when there is one (for two
 // or more, or in place), else with the one effect's own program.
-void PixelStage(FastTarget from, FastTarget to, PixelEffectSet effects, CustomShaderHandle assembled)
+void PixelStage(FastTarget from, FastTarget to, PixelEffectSet effects, CustomShaderHandle assembled,
+    const PixelUniforms& uniforms)
 {
     const bool trails = (effects & PixelBitOf(EffectId::Trails)) != 0;
     const bool dof = (effects & PixelBitOf(EffectId::DepthOfField)) != 0;
@@ -143,7 +144,7 @@ void PixelStage(FastTarget from, FastTarget to, PixelEffectSet effects, CustomSh
     if (dof || bloom || trails) SelectTextureUnit(DiffuseUnit);
     if (assembled != nullptr) {
         UseEffectProgram(assembled);
-        SetPixelUniforms(assembled, effects);
+        SetPixelUniforms(assembled, effects, uniforms);
     } else {
         for (int effect = 0; effect < kPixelEffectCount; ++effect) {
             if ((effects & (1u << effect)) == 0) continue;
@@ -181,12 +182,13 @@ bool ComposeFastFrame(const FrameEffects& on)
     // Its per-pixel programs (each for the neutral values its settings hold, or while that one is
     // being made, one for fewer of them) and its targets are made in the same frame; until all
     // are there, the frame runs as designed.
+    const PixelUniforms uniforms = PixelUniformsOf(pixelEffects);
     CustomShaderHandle assembled[kPixelEffectCount] = {};
     bool programsReady = true;
     for (int draw = 0; draw < pixelDraws; ++draw) {
         const bool inPlace = lastInPlace && draw == pixelDraws - 1;
         if (!inPlace && PixelEffectCountOf(draws[draw]) < 2) continue;
-        assembled[draw] = PixelProgram({draws[draw], inPlace, NeutralValuesOf(draws[draw])});
+        assembled[draw] = PixelProgram({draws[draw], inPlace, NeutralValuesOf(draws[draw], uniforms)});
         programsReady = programsReady && assembled[draw] != nullptr;
     }
     for (int effect = 0; effect < kEffectCount; ++effect) {
@@ -226,7 +228,7 @@ bool ComposeFastFrame(const FrameEffects& on)
     for (int draw = 0; draw < pixelDraws; ++draw) {
         timeStage(PixelTimer(draws[draw]));
         const FastTarget to = at == HostTarget ? HostTarget : NextTarget(at, --stages == 0);
-        PixelStage(at, to, draws[draw], assembled[draw]);
+        PixelStage(at, to, draws[draw], assembled[draw], uniforms);
         at = to;
     }
     ClearEffectProgram();

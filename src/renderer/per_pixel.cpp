@@ -92,12 +92,12 @@ struct PixelLayout {
     int used[kShaderSlotCount]; // components taken of each slot
 };
 
-bool LayOut(PixelEffectSet effects, PixelLayout& layout)
+bool LayOut(PixelEffectSet effects, const PixelUniforms& given, PixelLayout& layout)
 {
     layout = {};
     for (int effect = 0; effect < kPixelEffectCount; ++effect) {
         if ((effects & (1u << effect)) == 0) continue;
-        const ProgramUniforms uniforms = PassOf(PixelEffects[effect]).uniforms();
+        const ProgramUniforms& uniforms = given.of[effect];
         for (int uniform = 0; uniform < uniforms.count; ++uniform) {
             const int count = uniforms.uniforms[uniform].count;
             int slot = 0;
@@ -315,7 +315,7 @@ bool AssemblePixelProgram(const PixelProgramKey& key, std::string& vertex, std::
 {
     const PixelEffectSet effects = key.effects;
     PixelLayout layout;
-    if (!LayOut(effects, layout)) return false;
+    if (!LayOut(effects, PixelUniformsOf(effects), layout)) return false;
     const StageTexts frame = ReadStages(kCombinedShaderFile);
     if (!frame.read) return false;
     std::string vertexParts, corners, fragmentParts;
@@ -360,16 +360,25 @@ bool AssemblePixelProgram(const PixelProgramKey& key, std::string& vertex, std::
         Insert(fragment, "PER_PIXEL_EFFECTS", fragmentParts);
 }
 
-NeutralSet NeutralValuesOf(PixelEffectSet effects)
+PixelUniforms PixelUniformsOf(PixelEffectSet effects)
+{
+    PixelUniforms uniforms;
+    for (int effect = 0; effect < kPixelEffectCount; ++effect) {
+        uniforms.of[effect] =
+            (effects & (1u << effect)) != 0 ? PassOf(PixelEffects[effect]).uniforms() : ProgramUniforms{};
+    }
+    return uniforms;
+}
+
+NeutralSet NeutralValuesOf(PixelEffectSet effects, const PixelUniforms& uniforms)
 {
     NeutralSet neutral = 0;
     for (int effect = 0; effect < kPixelEffectCount; ++effect) {
         if ((effects & (1u << effect)) == 0) continue;
         const EffectPass& pass = PassOf(PixelEffects[effect]);
-        const ProgramUniforms uniforms = pass.uniforms();
         for (int value = 0; value < pass.neutral.count; ++value) {
             const NeutralValue& at = pass.neutral.values[value];
-            if (uniforms.uniforms[at.uniform].values[at.component] == at.value)
+            if (uniforms.of[effect].uniforms[at.uniform].values[at.component] == at.value)
                 neutral |= NeutralBit(effect, value);
         }
     }
@@ -399,14 +408,14 @@ CustomShaderHandle PixelProgram(const PixelProgramKey& key)
     return StandIn(key);
 }
 
-void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects)
+void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects, const PixelUniforms& given)
 {
     PixelLayout layout;
-    LayOut(effects, layout);
+    LayOut(effects, given, layout);
     float packed[kShaderSlotCount][4] = {};
     for (int effect = 0; effect < kPixelEffectCount; ++effect) {
         if ((effects & (1u << effect)) == 0) continue;
-        const ProgramUniforms uniforms = PassOf(PixelEffects[effect]).uniforms();
+        const ProgramUniforms& uniforms = given.of[effect];
         for (int uniform = 0; uniform < uniforms.count; ++uniform) {
             const UniformValue& value = uniforms.uniforms[uniform];
             const PackedUniform at = layout.uniforms[effect][uniform];

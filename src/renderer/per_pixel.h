@@ -75,11 +75,18 @@ PixelEffectSet LayerPartsOf(PixelEffectSet effects);
 // around its pixel, and it draws no layer back (whose stage needs the frame as a texture).
 bool CanDrawInPlace(PixelEffectSet effects);
 
+// The uniforms of each per-pixel effect of a frame, as its settings give them (read once a frame:
+// the program's choice and its uniforms both need them).
+struct PixelUniforms {
+    ProgramUniforms of[kPixelEffectCount];
+};
+PixelUniforms PixelUniformsOf(PixelEffectSet effects);
+
 // The neutral values (an EffectPass's) that the settings of a set's effects hold: bit
 // kMaxNeutralValues * i + n is the n-th of the i-th per-pixel effect's. Reads the settings.
 using NeutralSet = uint64_t;
 static_assert(kPixelEffectCount * kMaxNeutralValues <= 64, "a bit for each neutral value");
-NeutralSet NeutralValuesOf(PixelEffectSet effects);
+NeutralSet NeutralValuesOf(PixelEffectSet effects, const PixelUniforms& uniforms);
 
 // What a per-pixel program is made for: its effects, in place, reading the pixel from the
 // framebuffer it draws into (GL_EXT_shader_framebuffer_fetch), or from a texture on unit 0, and
@@ -114,7 +121,7 @@ inline constexpr int kPlacesKeptForSets = kPixelProgramPlaces / 4;
 // once, and the fast path is left out). Game thread.
 CustomShaderHandle PixelProgram(const PixelProgramKey& key);
 // Gives it each effect's uniforms, where the assembly packed them.
-void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects);
+void SetPixelUniforms(CustomShaderHandle program, PixelEffectSet effects, const PixelUniforms& uniforms);
 
 // The assembled stage texts; false when a file or a part is missing, or the uniforms do not fit
 // the host's slots. Reads the shader files.
