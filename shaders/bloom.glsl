@@ -22,9 +22,12 @@ varying vec2 v_TexCoord;
 // EFFECT_START
 const vec3 LUMA = vec3(0.299, 0.587, 0.114);
 
+// The layer is read at the pixel drawn, not at `at`: where an effect after it in one draw reads
+// the points around the pixel (sharpen, emboss), each of them gets the pixel's glow, which a layer
+// blurred this wide barely changes from one pixel to the next, and the layer is read once.
 vec3 Effect(vec3 scene, vec2 at)
 {
-    vec3 glow = texture2D(BlurTexture, at).rgb;
+    vec3 glow = texture2D(BlurTexture, v_TexCoord).rgb;
     glow = max(mix(vec3(dot(glow, LUMA)), glow, u_settings.y), 0.0);
     return clamp(scene + u_settings.x * glow, 0.0, 1.0);
 }
