@@ -8,7 +8,6 @@
 #include "renderer/effect_programs.h"
 #include "renderer/fast_path.h"
 #include "renderer/passes.h"
-#include "renderer/per_pixel.h"
 #include "renderer/render_thread/frame_targets.h"
 #include "renderer/render_thread/program_checks.h"
 #include "renderer/render_thread/render_commands.h"
@@ -19,7 +18,6 @@
 namespace {
 
 constexpr char kDarkenFile[] = "bloom_darken.glsl";
-static_assert(2 * kPixelEffectSets <= kBloomLayerPlace, "the layer's place is none of the sets'");
 bool layerTried = false; // game thread
 
 UniformValue DarkenSettings() { return {SettingsSlot, 2, {BloomDarknessNow(), ReadFloat(BloomChroma)}}; }

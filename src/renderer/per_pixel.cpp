@@ -315,7 +315,8 @@ bool AssemblePixelProgram(const PixelProgramKey& key, std::string& vertex, std::
 {
     const PixelEffectSet effects = key.effects;
     PixelLayout layout;
-    if (!LayOut(effects, PixelUniformsOf(effects), layout)) return false;
+    const PixelUniforms given = PixelUniformsOf(effects);
+    if (!LayOut(effects, given, layout)) return false;
     const StageTexts frame = ReadStages(kCombinedShaderFile);
     if (!frame.read) return false;
     std::string vertexParts, corners, fragmentParts;
@@ -337,7 +338,7 @@ bool AssemblePixelProgram(const PixelProgramKey& key, std::string& vertex, std::
         names["Source"] = "Stage" + std::to_string(stage - 1);
         // Depth of field's layer is kept beside bloom's, which the blur texture's unit reads.
         if (PixelEffects[effect] == EffectId::DepthOfField) names["BlurTexture"] = kKeptLayerSampler;
-        const ProgramUniforms uniforms = PassOf(PixelEffects[effect]).uniforms();
+        const ProgramUniforms& uniforms = given.of[effect];
         for (int uniform = 0; uniform < uniforms.count; ++uniform) {
             names[kUniformNames[uniforms.uniforms[uniform].slot]] =
                 PackedUniformText(layout.uniforms[effect][uniform], uniforms.uniforms[uniform].count, effect,

@@ -37,14 +37,19 @@ bool flushHookWork = false; // game thread
 // writes them, taken by the queue thread as each runs.
 std::mutex hookPacketsMutex;
 std::deque<const char*> hookPackets;
+// Their number, changed under the mutex: a packet runs after it was noted and committed, so none
+// pending means the packet running is not one, and most packets need no lock.
+std::atomic<size_t> hookPacketsPending{0};
 double flushHookMs = 0; // queue thread
 
 // Whether the packet at `packet`, running now, is the flush hook's next one.
 bool TakeHookPacket(const char* packet)
 {
+    if (hookPacketsPending.load(std::memory_order_acquire) == 0) return false;
     const std::lock_guard<std::mutex> lock(hookPacketsMutex);
     if (hookPackets.empty() || hookPackets.front() != packet) return false;
     hookPackets.pop_front();
+    hookPacketsPending.store(hookPackets.size(), std::memory_order_release);
     return true;
 }
 
@@ -161,12 +166,14 @@ void NoteQueuedPacket(const char* packet)
     if (!flushHookWork) return;
     const std::lock_guard<std::mutex> lock(hookPacketsMutex);
     hookPackets.push_back(packet);
+    hookPacketsPending.store(hookPackets.size(), std::memory_order_release);
 }
 
 void ForgetQueuedPackets()
 {
     const std::lock_guard<std::mutex> lock(hookPacketsMutex);
     hookPackets.clear();
+    hookPacketsPending.store(0, std::memory_order_release);
 }
 
 void GameStandInJoinModCommands(uint32_t first, uint32_t last)
